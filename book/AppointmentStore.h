@@ -1,0 +1,18 @@
+#pragma once
+// The appointment store: "Calendario.ddt" and the four lists of the main window.
+#include <string>
+
+inline constexpr const char* kArchivoCitas = "Calendario.ddt";
+
+// Reads the file into the hidden lists (upcoming and past against today), rebuilds both shown
+// lists and announces past appointments with "Hay citas caducadas".
+void CargarCitas();
+// Writes the upcoming appointments (and any part of the file that a load never read).
+void GuardarCitas();
+// Selects in lstCalendario the first upcoming appointment of the calendar's day, if there is one.
+void SeleccionarCitaDelDia();
+
+// A stored line: the stored key, ";", the description.
+std::string LineaGuardada(const std::string& clave, const std::string& descripcion);
+// A display line: the display date, a blank, characters 12 to 266 of the stored line.
+std::string LineaVisible(const std::string& fechaVisible, const std::string& lineaGuardada);

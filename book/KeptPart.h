@@ -1,0 +1,30 @@
+#pragma once
+// What a load never read of a data file, kept so the next write puts it back after what the
+// window holds: nothing of a file is lost because one line of it is bad or unreadable.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct KeptPart {
+  bool active = false;
+  // Where in the file the unread part begins.
+  std::uint64_t offset = 0;
+  // Its bytes; nullopt while they still have to be read (the open or a read failed), which is done
+  // just before the next write.
+  std::optional<std::string> bytes;
+
+  void Clear() { *this = KeptPart{}; }
+  // The load stopped at offset; takes the rest of the file now if it can.
+  void KeepFrom(const std::string& fileName, std::uint64_t fromOffset);
+  // The whole file could not be read; it is read just before the next write.
+  void KeepWholeFile();
+  // Before a write: fetches bytes not yet read. Throws the read's EInOutError, so the write fails
+  // and the file stays as it was.
+  const std::string& BytesForWrite(const std::string& fileName);
+};
+
+// The kept parts of the two files whose content is the user's.
+struct KeptParts {
+  KeptPart citas;
+  KeptPart notas;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// A top-level window: fixed single border (minimise and close, no maximise, no resizing) or a
+// dialog frame, a client area of a set size, a caption and an icon. Top and Left are the outer
+// frame's position; the outer Height is the client height plus 34, whatever frame the window
+// manager draws.
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+enum class TBorderStyle { Single, Dialog };
+
+class TForm {
+ public:
+  TForm();
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  QWidget* Widget() const;        // the window
+  QWidget* ClientWidget() const;  // parent of the controls
+
+  std::string Caption() const;  // code page 1252
+  void SetCaption(const std::string& caption);
+
+  int Top() const;
+  void SetTop(int top);
+  int Left() const;
+  void SetLeft(int left);
+  int Height() const;
+  void SetHeight(int height);
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void SetClientSize(int width, int height);
+
+  void SetBorderStyle(TBorderStyle style);
+  void SetIconResource(const std::string& resourcePath);
+
+  bool Visible() const;
+  void Show();
+  void Hide();
+  void Close();
+  // Shows the window modal to the whole application and returns its modal result when closed.
+  int ShowModal();
+  static constexpr int mrCancel = 2;
+
+  // Bound by the window class; run by the application with errors going to the error report.
+  std::function<void()> OnCreate;
+  std::function<void()> OnDestroy;
+  void DoCreate();
+  void DoDestroy();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

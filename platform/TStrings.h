@@ -1,0 +1,59 @@
+#pragma once
+// An ordered list of text lines (code page 1252 bytes), kept compactly in one byte store so a
+// million lines cost little more than the file. A sorted list keeps the order of
+// CompareSortedLines; inside BeginUpdate/EndUpdate additions are appended and sorted once at the
+// end (skipped when already in order).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Told of every change, so a view can follow the list.
+class TStringsObserver {
+ public:
+  virtual ~TStringsObserver() = default;
+  virtual void LinesReset() = 0;
+  virtual void LineInserted(int index) = 0;
+  virtual void LineRemoved(int index) = 0;
+};
+
+class TStrings {
+ public:
+  explicit TStrings(bool sorted = false) : sorted_(sorted) {}
+  TStrings(const TStrings&) = delete;
+  TStrings& operator=(const TStrings&) = delete;
+
+  int Count() const { return static_cast<int>(index_.size()); }
+  // Valid until the list changes.
+  std::string_view Get(int i) const;
+  std::string operator[](int i) const { return std::string(Get(i)); }
+
+  // Adds a line at its sorted place (after equal lines) or at the end; returns its index (-1
+  // inside an update of a sorted list). Throws Exception "Unable to insert a line" when the list
+  // cannot grow.
+  int Add(std::string_view line);
+  void Delete(int i);
+  void Clear();
+
+  void BeginUpdate();
+  void EndUpdate();
+
+  bool Sorted() const { return sorted_; }
+  void SetSorted(bool sorted);
+  void SetObserver(TStringsObserver* observer) { observer_ = observer; }
+
+ private:
+  struct Entry {
+    std::uint64_t offset;
+    std::uint32_t length;
+  };
+  void SortIfNeeded();
+  void CompactIfWasteful();
+
+  bool sorted_;
+  int updateDepth_ = 0;
+  std::string bytes_;
+  std::vector<Entry> index_;
+  std::uint64_t liveBytes_ = 0;
+  TStringsObserver* observer_ = nullptr;
+};

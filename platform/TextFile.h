@@ -1,0 +1,46 @@
+#pragma once
+// Text files as the program's data files use them: opened by name, read line by line (LF or
+// CR LF ends a line, a lone CR is dropped, a byte 26 at the start of a line ends the file),
+// written with CR LF after each line. A write replaces the file atomically when it is closed.
+// While a file is open for reading another instance may read it but not write it (flock).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+bool FileExists(const std::string& name);
+
+class TextFile {
+ public:
+  explicit TextFile(std::string name);
+  ~TextFile();  // Closes; a write not yet closed is abandoned and the old file stays whole.
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Open for reading / for writing. Throw EInOutError.
+  void Reset();
+  void Rewrite();
+
+  // Reading: true when no byte is left or the next byte is 26.
+  bool Eof();
+  // Reading: the next line without its line end; "" at the end. Throws EInOutError.
+  std::string ReadLn();
+  // Reading: the byte offset in the file where the line last returned by ReadLn began.
+  std::uint64_t LastLineOffset() const;
+
+  // Writing. Throw EInOutError.
+  void Write(std::string_view text);
+  void WriteLn(std::string_view line);
+
+  // Ends a read, or commits a write (flush, fsync, permissions of the old file, rename over it).
+  // Throws EInOutError; a failed commit leaves the old file whole.
+  void Close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The raw bytes of a file from an offset to its physical end (a byte 26 does not stop it).
+// Throws EInOutError.
+std::string ReadFileBytesFrom(const std::string& name, std::uint64_t offset);

@@ -1,0 +1,64 @@
+#pragma once
+// The main window: month calendar, notes pane, upcoming and past appointments.
+#include "book/KeptPart.h"
+#include "platform/TCalendar.h"
+#include "platform/TForm.h"
+#include "platform/TImage.h"
+#include "platform/TLabel.h"
+#include "platform/TListBox.h"
+#include "platform/TMemo.h"
+#include "platform/TSpeedButton.h"
+
+class TfrmTarvel : public TForm {
+ public:
+  TfrmTarvel();
+  ~TfrmTarvel() override;
+
+  TCalendar calCalendario{*this};
+  TListBox lstCalendario{*this};
+  TMemo mmoNotas{*this};
+  TListBox lstCalendarioOculto{*this, true};
+  TSpeedButton spdNuevo{*this};
+  TSpeedButton spdEliminar{*this};
+  TSpeedButton spdAntes{*this};
+  TSpeedButton spdHoy{*this};
+  TSpeedButton spdDespues{*this};
+  TListBox lstCalendarioViejo{*this};
+  TListBox LstCalendarioViejoOculto{*this, true};
+  TSpeedButton spdModificarFecha{*this};
+  TSpeedButton spdVerViejo{*this};
+  TImage imgFondo{*this};
+  TLabel Label1{*this};
+  TLabel Label2{*this};
+  TLabel Label3{*this};
+  TLabel Label4{*this};
+  TLabel Label5{*this};
+  TSpeedButton spdAcerca{*this};
+
+  void FormCreate(TForm* Sender);
+  void FormDestroy(TForm* Sender);
+  void spdDespuesClick(void* Sender);
+  void spdAntesClick(void* Sender);
+  void spdHoyClick(void* Sender);
+  void spdNuevoClick(void* Sender);
+  void spdEliminarClick(void* Sender);
+  void calCalendarioChange(void* Sender);
+  void lstCalendarioClick(void* Sender);
+  void spdModificarFechaClick(void* Sender);
+  void spdVerViejoClick(void* Sender);
+  void spdAcercaClick(void* Sender);
+
+  // What the loads never read of the notes and appointments files (kept, not shown).
+  KeptParts partesNoLeidas;
+
+ private:
+  void ColocarControles();
+};
+
+extern TfrmTarvel* frmTarvel;
+
+// Puts the calendar's date into the caption and selects that day's first appointment.
+void ActualizarFecha();
+// The load and save sequences of the window's creation and destruction.
+void CargarDatos();
+void GuardarDatos();
