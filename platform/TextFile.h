@@ -27,6 +27,8 @@ class TextFile {
   std::string ReadLn();
   // Reading: the byte offset in the file where the line last returned by ReadLn began.
   std::uint64_t LastLineOffset() const;
+  // Reading: the byte offset where the next line begins (what a failing ReadLn was reading).
+  std::uint64_t NextLineOffset() const;
 
   // Writing. Throw EInOutError.
   void Write(std::string_view text);
