@@ -12,12 +12,17 @@ struct KeptPart {
   // Its bytes; nullopt while they still have to be read (the open or a read failed), which is done
   // just before the next write.
   std::optional<std::string> bytes;
+  // The window holds what the file held after a complete load or a write of ours; an open that
+  // fails then keeps nothing, since nothing of the file is missing from the window.
+  bool held = false;
 
-  void Clear() { *this = KeptPart{}; }
+  // A complete load: the window holds the whole file.
+  void Clear() { *this = KeptPart{.held = true}; }
   // The load stopped at offset; takes the rest of the file now if it can.
   void KeepFrom(const std::string& fileName, std::uint64_t fromOffset);
-  // The whole file could not be read; it is read just before the next write.
-  void KeepWholeFile();
+  // The file could not be opened for reading; unless the window already holds it, it is read just
+  // before the next write.
+  void OpenFailed();
   // Before a write: fetches bytes not yet read. Throws the read's EInOutError, so the write fails
   // and the file stays as it was.
   const std::string& BytesForWrite(const std::string& fileName);

@@ -1,0 +1,193 @@
+#include "book/AppointmentStore.h"
+
+#include <chrono>
+#include <optional>
+
+#include "book/DateTexts.h"
+#include "platform/CodePage1252.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextFile.h"
+#include "ui/Tarvel.h"
+#include "util/Utilidades.h"
+
+namespace {
+
+constexpr std::size_t kLongitudClave = 10;
+constexpr std::size_t kMaxDescripcionVisible = 255;
+
+int Digito(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+
+// The usual key "yyyy-mm-dd" read straight from its digits. Reading its reordered key through the
+// date texts gives the same date; anything else (blanks, a short line, an invalid date) goes the
+// long way, which also words the error.
+std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_view linea) {
+  if (linea.size() < kLongitudClave) return std::nullopt;
+  int d[8];
+  constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+  for (int i = 0; i < 8; ++i) {
+    d[i] = Digito(linea[posiciones[i]]);
+    if (d[i] < 0) return std::nullopt;
+  }
+  const int anio = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
+  const int mes = d[4] * 10 + d[5];
+  const int dia = d[6] * 10 + d[7];
+  if (!IsValidDate(anio, mes, dia)) return std::nullopt;
+  return std::chrono::year_month_day{std::chrono::year{anio}, std::chrono::month(mes),
+                                     std::chrono::day(dia)};
+}
+
+std::chrono::year_month_day FechaDeLinea(const std::string& linea) {
+  if (auto rapida = FechaDeClaveCorriente(linea)) return *rapida;
+  return DateToYmd(FechaDeLineaGuardada(linea).fecha);
+}
+
+void AnadirDosDigitos(std::string& texto, unsigned valor) {
+  texto += static_cast<char>('0' + valor / 10 % 10);
+  texto += static_cast<char>('0' + valor % 10);
+}
+
+// The display date of a stored line, as FormatDateTime("dd/mm/yyyy") writes it.
+void FechaVisibleDeLinea(const std::string& linea, std::string& salida) {
+  auto fecha = FechaDeClaveCorriente(linea);
+  if (!fecha) {
+    salida = FechaDeLineaGuardada(linea).visible;
+    return;
+  }
+  const char separador = FormatSettings.DateSeparator;
+  salida.clear();
+  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->day()));
+  salida += separador;
+  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->month()));
+  salida += separador;
+  const int anio = static_cast<int>(fecha->year());
+  AnadirDosDigitos(salida, static_cast<unsigned>(anio / 100));
+  AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
+}
+
+// Line i of the shown list is the display line of line i of the hidden one.
+void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
+  visible.Clear();
+  visible.BeginUpdate();
+  std::string fecha;
+  std::string linea;
+  for (int i = 0; i < oculta.Count(); ++i) {
+    const std::string guardada(oculta.Get(i));
+    FechaVisibleDeLinea(guardada, fecha);
+    linea = LineaVisible(fecha, guardada);
+    visible.Add(linea);
+  }
+  visible.EndUpdate();
+}
+
+void ReconstruirListasVisibles(TfrmTarvel& w) {
+  ReconstruirVisible(w.lstCalendarioOculto.Items, w.lstCalendario.Items);
+  ReconstruirVisible(w.LstCalendarioViejoOculto.Items, w.lstCalendarioViejo.Items);
+}
+
+}  // namespace
+
+std::string LineaGuardada(const std::string& clave, const std::string& descripcion) {
+  return clave + ";" + descripcion;
+}
+
+std::string LineaVisible(const std::string& fechaVisible, const std::string& lineaGuardada) {
+  std::string linea = fechaVisible + " ";
+  if (lineaGuardada.size() > kLongitudClave + 1)
+    linea.append(lineaGuardada, kLongitudClave + 1, kMaxDescripcionVisible);
+  return linea;
+}
+
+void CargarCitas() {
+  TfrmTarvel& w = *frmTarvel;
+  KeptPart& noLeido = w.partesNoLeidas.citas;
+  if (!FileExists(kArchivoCitas)) return;
+
+  TextFile archivo(kArchivoCitas);
+  try {
+    archivo.Reset();
+  } catch (const EInOutError&) {
+    noLeido.OpenFailed();
+    throw;
+  }
+
+  TStrings& futuras = w.lstCalendarioOculto.Items;
+  TStrings& pasadas = w.LstCalendarioViejoOculto.Items;
+  futuras.Clear();
+  pasadas.Clear();
+  futuras.BeginUpdate();
+  pasadas.BeginUpdate();
+  bool hayPasadas = false;
+  // Today as a number yyyymmdd, so each line costs one comparison.
+  const auto hoy = DateToYmd(Date());
+  const auto numero = [](std::chrono::year_month_day f) {
+    return static_cast<int>(f.year()) * 10000 + static_cast<int>(unsigned(f.month())) * 100 +
+           static_cast<int>(unsigned(f.day()));
+  };
+  const int hoyNumero = numero(hoy);
+
+  try {
+    while (!archivo.Eof()) {
+      const std::uint64_t inicio = archivo.NextLineOffset();
+      std::string linea;
+      try {
+        linea = archivo.ReadLn();
+      } catch (const EInOutError&) {
+        noLeido.KeepFrom(kArchivoCitas, inicio);
+        throw;
+      }
+      std::chrono::year_month_day fecha;
+      try {
+        fecha = FechaDeLinea(linea);
+      } catch (const EConvertError&) {
+        noLeido.KeepFrom(kArchivoCitas, inicio);
+        throw;
+      }
+      if (numero(fecha) < hoyNumero) {
+        pasadas.Add(linea);
+        hayPasadas = true;
+      } else {
+        futuras.Add(linea);
+      }
+    }
+    archivo.Close();
+    noLeido.Clear();
+  } catch (...) {
+    // What was read stays in the hidden lists, and the shown lists follow them.
+    futuras.EndUpdate();
+    pasadas.EndUpdate();
+    ReconstruirListasVisibles(w);
+    throw;
+  }
+  futuras.EndUpdate();
+  pasadas.EndUpdate();
+  ReconstruirListasVisibles(w);
+
+  if (hayPasadas) MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
+}
+
+void GuardarCitas() {
+  TfrmTarvel& w = *frmTarvel;
+  KeptPart& noLeido = w.partesNoLeidas.citas;
+  const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kArchivoCitas) : nullptr;
+
+  TextFile archivo(kArchivoCitas);
+  archivo.Rewrite();
+  const TStrings& futuras = w.lstCalendarioOculto.Items;
+  for (int i = 0; i < futuras.Count(); ++i) archivo.WriteLn(futuras.Get(i));
+  if (resto) archivo.Write(*resto);
+  archivo.Close();
+  noLeido.held = true;
+}
+
+void SeleccionarCitaDelDia() {
+  TfrmTarvel& w = *frmTarvel;
+  const std::string clave = ClaveDeFecha(w.calCalendario.CalendarDate());
+  const TStrings& futuras = w.lstCalendarioOculto.Items;
+  for (int i = 0; i < futuras.Count(); ++i) {
+    if (futuras.Get(i).substr(0, kLongitudClave) == clave) {
+      w.lstCalendario.SetItemIndex(i);
+      return;
+    }
+  }
+}

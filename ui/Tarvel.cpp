@@ -1,0 +1,148 @@
+#include "ui/Tarvel.h"
+
+#include "book/AppointmentStore.h"
+#include "book/DateTexts.h"
+#include "book/NotesFile.h"
+#include "book/PositionFile.h"
+#include "platform/Application.h"
+#include "platform/CodePage1252.h"
+#include "platform/ControlFont.h"
+#include "platform/TabOrder.h"
+
+TfrmTarvel* frmTarvel = nullptr;
+
+namespace {
+
+constexpr unsigned kColorPanel = 0xCECFE7;      // RGB (206, 207, 231)
+constexpr unsigned kColorTitleBlue = 0x215DC6;  // RGB (33, 93, 198)
+constexpr unsigned kColorWhite = 0xFFFFFF;
+
+TFont TahomaBold(unsigned color) {
+  return TFont{.name = "Tahoma", .pixelSize = 11, .bold = true, .color = color};
+}
+
+void ColocarBoton(TSpeedButton& boton, int left, int top, int width, const char* glyph,
+                  const char* hint) {
+  boton.SetBounds(left, top, width, 25);
+  if (glyph) boton.SetGlyph(glyph);
+  if (hint) boton.SetHint(Ansi(hint));
+}
+
+void ColocarTitulo(TLabel& label, int left, int top, const char* text) {
+  label.SetFont(TahomaBold(kColorTitleBlue));
+  label.SetColor(kColorWhite);
+  label.SetCaption(Ansi(text));
+  label.SetBounds(left, top, label.Width(), label.Height());
+}
+
+}  // namespace
+
+TfrmTarvel::TfrmTarvel() {
+  SetCaption("Tarvel");
+  SetBorderStyle(TBorderStyle::Single);
+  SetClientSize(504, 376);
+  SetLeft(349);
+  SetTop(261);
+  SetIconResource(":/icon.png");
+  ColocarControles();
+
+  OnCreate = [this] { FormCreate(this); };
+  OnDestroy = [this] { FormDestroy(this); };
+  spdNuevo.OnClick = [this] { spdNuevoClick(this); };
+  spdEliminar.OnClick = [this] { spdEliminarClick(this); };
+  spdAntes.OnClick = [this] { spdAntesClick(this); };
+  spdHoy.OnClick = [this] { spdHoyClick(this); };
+  spdDespues.OnClick = [this] { spdDespuesClick(this); };
+  spdModificarFecha.OnClick = [this] { spdModificarFechaClick(this); };
+  spdVerViejo.OnClick = [this] { spdVerViejoClick(this); };
+  spdAcerca.OnClick = [this] { spdAcercaClick(this); };
+  calCalendario.OnChange = [this] { calCalendarioChange(this); };
+  lstCalendario.OnClick = [this] { lstCalendarioClick(this); };
+}
+
+TfrmTarvel::~TfrmTarvel() {
+  if (frmTarvel == this) frmTarvel = nullptr;
+}
+
+void TfrmTarvel::ColocarControles() {
+  imgFondo.SetBounds(0, 0, 513, 525);
+  imgFondo.LoadPicture(":/background.jpg");
+
+  ColocarBoton(spdNuevo, 27, 168, 25, ":/glyphs/nuevo.png", "Añadir cita");
+  ColocarBoton(spdEliminar, 59, 168, 25, ":/glyphs/eliminar.png", "Eliminar cita");
+  ColocarBoton(spdAntes, 96, 168, 25, ":/glyphs/antes.png", "Retroceder un mes");
+  ColocarBoton(spdHoy, 126, 168, 29, nullptr, nullptr);
+  spdHoy.SetFont(TahomaBold(0x000000));
+  spdHoy.SetCaption("Hoy");
+  ColocarBoton(spdDespues, 160, 168, 25, ":/glyphs/despues.png", "Avanzar un mes");
+  spdModificarFecha.SetBounds(27, 481, 94, 18);
+  spdModificarFecha.SetFont(TahomaBold(0x000000));
+  spdModificarFecha.SetCaption("Modificar fecha");
+  ColocarBoton(spdVerViejo, 197, 168, 25, ":/glyphs/verviejo.png", "Citas pasadas");
+
+  ColocarTitulo(Label1, 276, 14, "Notas");
+  ColocarTitulo(Label2, 44, 211, "Citas");
+  ColocarTitulo(Label3, 44, 390, "Citas pasadas");
+  Label4.SetAutoSize(false);
+  Label4.SetColor(kColorPanel);
+  Label4.SetBounds(264, 33, 113, 158);
+  Label5.SetAutoSize(false);
+  Label5.SetFont(TahomaBold(kColorTitleBlue));
+  Label5.SetColor(kColorPanel);
+  Label5.SetCaption(Ansi(" Advertencia: al cerrar la tarvel las citas pasadas se eliminarán "));
+  Label5.SetBounds(128, 482, 366, 16);
+
+  ColocarBoton(spdAcerca, 233, 168, 25, ":/glyphs/acerca.png", "Acerca de...");
+
+  lstCalendario.SetBounds(27, 230, 466, 132);
+  calCalendario.SetBounds(26, 12, 231, 153);
+  calCalendario.SetStartOfWeek(1);
+  mmoNotas.SetBounds(268, 33, 227, 159);
+  SetControlFont(mmoNotas, TFont{.name = "Tahoma", .pixelSize = 11});
+  lstCalendarioOculto.SetBounds(158, 279, 321, 31);
+  lstCalendarioOculto.SetVisible(false);
+  lstCalendarioViejo.SetBounds(27, 410, 467, 60);
+  LstCalendarioViejoOculto.SetBounds(158, 428, 321, 34);
+  LstCalendarioViejoOculto.SetVisible(false);
+
+  // Creation order is painting order: a later control paints over an earlier one, and the six
+  // windowed controls lie above all the others.
+  for (TControl* c : std::initializer_list<TControl*>{
+           &imgFondo, &spdNuevo, &spdEliminar, &spdAntes, &spdHoy, &spdDespues,
+           &spdModificarFecha, &spdVerViejo, &Label1, &Label2, &Label3, &Label4, &Label5,
+           &spdAcerca, &lstCalendario, &calCalendario, &mmoNotas, &lstCalendarioOculto,
+           &lstCalendarioViejo, &LstCalendarioViejoOculto})
+    c->BringToFront();
+  SetTabOrder({&mmoNotas, &calCalendario, &lstCalendario, &lstCalendarioOculto,
+               &lstCalendarioViejo, &LstCalendarioViejoOculto});
+}
+
+// Every step runs even when an earlier one failed, and each failure is reported in its turn:
+// a bad position file must not cost the user the notes and the appointments.
+void TfrmTarvel::FormCreate(TForm*) {
+  Application.Guard(CargarPosicion);
+  CargarDatos();
+}
+
+void TfrmTarvel::FormDestroy(TForm*) {
+  Application.Guard(GuardarPosicion);
+  GuardarDatos();
+}
+
+void CargarDatos() {
+  Application.Guard(CargarNotas);
+  Application.Guard(CargarCitas);
+  Application.Guard(ActualizarFecha);
+}
+
+void GuardarDatos() {
+  Application.Guard(GuardarNotas);
+  Application.Guard(GuardarCitas);
+}
+
+void ActualizarFecha() {
+  TfrmTarvel& w = *frmTarvel;
+  const TDateTime fecha = w.calCalendario.CalendarDate();
+  w.SetCaption(FechaDeTitulo(fecha));
+  SeleccionarCitaDelDia();
+}
