@@ -36,6 +36,9 @@ class TForm {
 
   void SetBorderStyle(TBorderStyle style);
   void SetIconResource(const std::string& resourcePath);
+  void SetColor(unsigned rgb);  // client background, 0xRRGGBB
+  // The first showing centres the window on the screen; later showings keep where it was.
+  void SetCenteredAtFirstShow();
 
   bool Visible() const;
   void Show();
@@ -43,7 +46,10 @@ class TForm {
   void Close();
   // Shows the window modal to the whole application and returns its modal result when closed.
   int ShowModal();
+  static constexpr int mrNone = 0;
   static constexpr int mrCancel = 2;
+  // Ends a modal showing with this result (mrCancel when closed by its close button or Close).
+  void SetModalResult(int result);
 
   // Bound by the window class; run by the application with errors going to the error report.
   std::function<void()> OnCreate;
