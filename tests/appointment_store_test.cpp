@@ -1,0 +1,245 @@
+// Loading, saving and searching the appointments file.
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "book/AppointmentStore.h"
+#include "platform/CodePage1252.h"
+#include "platform/FileFaults.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextFile.h"
+#include "support/ErrorOf.h"
+#include "support/MainWindowFixture.h"
+#include "support/Unprivileged.h"
+
+using Lines = std::vector<std::string>;
+
+class AppointmentStoreTest : public MainWindowTest {
+ protected:
+  void Load(const std::string& bytes) {
+    WriteFileBytes(kArchivoCitas, bytes);
+    CargarCitas();
+  }
+  Lines Upcoming() const { return Lines(window->lstCalendarioOculto); }
+  Lines Past() const { return Lines(window->LstCalendarioViejoOculto); }
+  Lines ShownUpcoming() const { return Lines(window->lstCalendario); }
+  Lines ShownPast() const { return Lines(window->lstCalendarioViejo); }
+  // Lines() of the fixture is shadowed by the alias; keep both reachable.
+  static Lines Lines(const TListBox& list) { return MainWindowTest::Lines(list); }
+};
+
+// Today is 5 March 2024.
+TEST_F(AppointmentStoreTest, LoadSplitsSortsAndShowsAFileInAnyOrder) {
+  Load(
+      "2024-04-01;Dentista\n"
+      "2024-03-04;ayer\r\n"
+      "2024-03-05;hoy\r\n"
+      "2024-03-20;Médico\r\n"
+      "2024-03-20;comprar pan;y leche\r\n"
+      "2023-12-31\r\n"
+      "2024-03-20;Dentista\r\n"
+      "2024-03-20;Dentista\r\n"
+      "2025-01-01");
+  EXPECT_EQ(Upcoming(), (Lines{"2024-03-05;hoy", "2024-03-20;comprar pan;y leche",
+                               "2024-03-20;Dentista", "2024-03-20;Dentista", "2024-03-20;Médico",
+                               "2024-04-01;Dentista", "2025-01-01"}));
+  EXPECT_EQ(ShownUpcoming(),
+            (Lines{"05/03/2024 hoy", "20/03/2024 comprar pan;y leche", "20/03/2024 Dentista",
+                   "20/03/2024 Dentista", "20/03/2024 Médico", "01/04/2024 Dentista",
+                   "01/01/2025 "}));
+  EXPECT_EQ(Past(), (Lines{"2023-12-31", "2024-03-04;ayer"}));
+  EXPECT_EQ(ShownPast(), (Lines{"31/12/2023 ", "04/03/2024 ayer"}));
+  EXPECT_EQ(window->lstCalendario.ItemIndex(), -1);
+  EXPECT_EQ(window->lstCalendarioViejo.ItemIndex(), -1);
+
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "Hay citas caducadas");
+  EXPECT_EQ(messages[0].caption, "Tarvel");
+  EXPECT_EQ(messages[0].style, 64u);
+
+  GuardarCitas();
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+            "2024-03-05;hoy\r\n2024-03-20;comprar pan;y leche\r\n2024-03-20;Dentista\r\n"
+            "2024-03-20;Dentista\r\n2024-03-20;Médico\r\n2024-04-01;Dentista\r\n2025-01-01\r\n");
+}
+
+TEST_F(AppointmentStoreTest, MissingFileChangesNothingAndEmptyFileEmptiesTheLists) {
+  window->lstCalendarioOculto.Items.Add("2024-03-06;a");
+  window->lstCalendario.Items.Add("06/03/2024 a");
+  window->lstCalendario.SetItemIndex(0);
+  CargarCitas();
+  EXPECT_EQ(Upcoming(), Lines{"2024-03-06;a"});
+  EXPECT_EQ(window->lstCalendario.ItemIndex(), 0);
+
+  Load("");
+  EXPECT_TRUE(Upcoming().empty());
+  EXPECT_TRUE(ShownUpcoming().empty());
+  EXPECT_TRUE(messages.empty());
+  GuardarCitas();
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "");
+}
+
+TEST_F(AppointmentStoreTest, KeysThatAreNotQuiteIsoDates) {
+  struct Case {
+    std::string line;
+    std::string error;  // "" when the line loads
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"2024-03-5", "", "05/03/2024 "},
+      {"2024x03y06;otra forma", "", "06/03/2024 otra forma"},
+      {"2024- 3- 6;blancos", "", "06/03/2024 blancos"},
+      {"2024-03", "'/03/2024' is not a valid date", ""},
+      {"", "'//' is not a valid date", ""},
+      {"2024-02-30;nunca", "'30/02/2024' is not a valid date", ""},
+      {"dentista", "'/st/dent' is not a valid date", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteFileBytes(kArchivoCitas, c.line + "\r\n");
+    EXPECT_EQ(ErrorOf(CargarCitas), c.error);
+    if (c.error.empty()) EXPECT_EQ(ShownUpcoming(), Lines{c.shown});
+  }
+}
+
+TEST_F(AppointmentStoreTest, LongDescriptionIsShownCutAndStoredWhole) {
+  const std::string description(300, 'x');
+  Load("2024-03-06;" + description + "\r\n");
+  EXPECT_EQ(ShownUpcoming(), Lines{"06/03/2024 " + description.substr(0, 255)});
+  GuardarCitas();
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;" + description + "\r\n");
+}
+
+TEST_F(AppointmentStoreTest, ABadLineStopsTheLoadAndNothingOfTheFileIsLost) {
+  const std::string file =
+      "2024-03-10;antes\r\n"
+      "2024-03-01;pasada antes\r\n"
+      "2024-13-45;mala\r\n"
+      "2024-03-08;despues\r\n"
+      "2023-01-01;pasada despues\r\n";
+  WriteFileBytes(kArchivoCitas, file);
+  EXPECT_EQ(ErrorOf(CargarCitas), "'45/13/2024' is not a valid date");
+  EXPECT_EQ(Upcoming(), Lines{"2024-03-10;antes"});
+  EXPECT_EQ(ShownUpcoming(), Lines{"10/03/2024 antes"});
+  EXPECT_EQ(ShownPast(), Lines{"01/03/2024 pasada antes"});
+  EXPECT_TRUE(messages.empty()) << "no notice of past appointments after a failed load";
+
+  // An addition writes what the window holds and, after it, everything the load never read.
+  window->lstCalendarioOculto.Items.Add("2024-03-07;nueva");
+  GuardarCitas();
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+            "2024-03-07;nueva\r\n2024-03-10;antes\r\n"
+            "2024-13-45;mala\r\n2024-03-08;despues\r\n2023-01-01;pasada despues\r\n");
+  // The reload meets the bad line again; a second write keeps it once more.
+  EXPECT_EQ(ErrorOf(CargarCitas), "'45/13/2024' is not a valid date");
+  GuardarCitas();
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+            "2024-03-07;nueva\r\n2024-03-10;antes\r\n"
+            "2024-13-45;mala\r\n2024-03-08;despues\r\n2023-01-01;pasada despues\r\n");
+
+  // Once the user mends the line, a complete load takes it all in and nothing is kept twice.
+  WriteFileBytes(kArchivoCitas, "2024-03-07;nueva\r\n2024-03-09;arreglada\r\n");
+  CargarCitas();
+  GuardarCitas();
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-07;nueva\r\n2024-03-09;arreglada\r\n");
+}
+
+TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
+  // Long enough that the reader needs more than one read.
+  std::string file;
+  for (int i = 0; i < 5000; ++i) file += "2024-03-" + std::to_string(10 + i % 19) + ";cita " +
+                                         std::to_string(i) + " con algo de texto\r\n";
+  WriteFileBytes(kArchivoCitas, file);
+  FailFileOperation(EIO, 2);  // the open and the first read succeed
+  EXPECT_EQ(ErrorOf(CargarCitas), "I/O error 5");
+  const int loaded = window->lstCalendarioOculto.Items.Count();
+  EXPECT_GT(loaded, 0);
+  EXPECT_LT(loaded, 5000);
+  EXPECT_EQ(window->lstCalendario.Items.Count(), loaded);
+
+  GuardarCitas();
+  CargarCitas();
+  EXPECT_EQ(window->lstCalendarioOculto.Items.Count(), 5000);
+}
+
+TEST_F(AppointmentStoreTest, SelectionOfTheDaysFirstAppointment) {
+  Load("2024-03-20;b\r\n2024-03-20;a\r\n2024-03-21;c\r\n2024-3-22;corta\r\n");
+  window->calCalendario.SetCalendarDate(EncodeDate(2024, 3, 20));
+  SeleccionarCitaDelDia();
+  EXPECT_EQ(window->lstCalendario.ItemIndex(), 0);
+
+  window->lstCalendario.SetItemIndex(2);
+  for (int day : {19, 22}) {  // no appointment, and one whose key is not in the exact form
+    window->calCalendario.SetCalendarDate(EncodeDate(2024, 3, day));
+    SeleccionarCitaDelDia();
+    EXPECT_EQ(window->lstCalendario.ItemIndex(), 2) << day;
+  }
+}
+
+TEST_F(AppointmentStoreTest, DatesReadBackUnderEveryLocale) {
+  struct Case {
+    char separator;
+    const char* pattern;
+    const char* shown;
+  };
+  for (const Case& c : {Case{'/', "m/d/yy", "05/03/2024 x"}, Case{'.', "dd.mm.yyyy", "05.03.2024 x"},
+                        Case{'-', "yyyy-mm-dd", "05-03-2024 x"}}) {
+    SCOPED_TRACE(c.pattern);
+    FormatSettings.DateSeparator = c.separator;
+    FormatSettings.ShortDateFormat = c.pattern;
+    Load("2024-03-05;x\r\n2024-03-31;y\r\n");
+    EXPECT_EQ(Upcoming(), (Lines{"2024-03-05;x", "2024-03-31;y"}));
+    EXPECT_EQ(ShownUpcoming()[0], c.shown);
+  }
+}
+
+TEST_F(AppointmentStoreTest, AWriteThatFailsAnywhereLeavesTheOldFileWhole) {
+  Load("2024-03-06;a\r\n");
+  window->lstCalendarioOculto.Items.Add("2024-03-07;b");
+  int failures = 0;
+  for (int skip = 0; skip < 20; ++skip) {
+    FailFileOperation(ENOSPC, skip);
+    const std::string error = ErrorOf(GuardarCitas);
+    ClearFileFaults();
+    if (error.empty()) break;
+    ++failures;
+    EXPECT_EQ(error, "I/O error " + std::to_string(ENOSPC)) << skip;
+    EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n") << skip;
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n2024-03-07;b\r\n");
+}
+
+TEST_F(AppointmentStoreTest, UnreadableFileIsNeitherLoadedNorOverwritten) {
+  TARVEL_RUN_UNPRIVILEGED();
+  WriteFileBytes(kArchivoCitas, "2024-03-06;guardada\r\n");
+  chmod(kArchivoCitas, 0200);
+  EXPECT_EQ(ErrorOf(CargarCitas), "File access denied");
+  EXPECT_TRUE(Upcoming().empty());
+
+  window->lstCalendarioOculto.Items.Add("2024-03-07;nueva");
+  EXPECT_EQ(ErrorOf(GuardarCitas), "File access denied");
+  chmod(kArchivoCitas, 0600);
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;guardada\r\n");
+
+  // Readable again: the write puts the unread file after what the window holds.
+  GuardarCitas();
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-07;nueva\r\n2024-03-06;guardada\r\n");
+}
+
+TEST_F(AppointmentStoreTest, ReadOnlyFileAndReadOnlyDirectoryAreLeftAsTheyWere) {
+  TARVEL_RUN_UNPRIVILEGED();
+  Load("2024-03-06;a\r\n");
+  window->lstCalendarioOculto.Items.Add("2024-03-07;b");
+  chmod(kArchivoCitas, 0444);
+  EXPECT_EQ(ErrorOf(GuardarCitas), "File access denied");
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n");
+
+  std::remove(kArchivoCitas);
+  chmod(".", 0555);
+  EXPECT_EQ(ErrorOf(GuardarCitas), "File access denied");
+  chmod(".", 0755);
+  EXPECT_FALSE(FileExists(kArchivoCitas));
+}
