@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: once in a normal build, and
+# once more under AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the run.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$here/scripts/setup.sh"
+jobs="$(nproc)"
+
+cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_BUILD_BENCH=ON >/dev/null
+cmake --build "$here/build-test" -j"$jobs"
+(cd "$here/build-test" && ctest --output-on-failure -j"$jobs")
+
+cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTARVEL_SANITIZE=ON >/dev/null
+cmake --build "$here/build-sanitize" -j"$jobs"
+(cd "$here/build-sanitize" && ctest --output-on-failure -j"$jobs")
