@@ -1,13 +1,101 @@
-// The main window's commands.
+// The main window's commands: adding, deleting and re-dating appointments, moving the calendar,
+// and showing the past appointments.
+#include <cmath>
+#include <string>
+
+#include "book/AppointmentStore.h"
+#include "book/DateTexts.h"
+#include "platform/CodePage1252.h"
+#include "platform/InputBox.h"
 #include "ui/Tarvel.h"
 
-void TfrmTarvel::spdDespuesClick(void*) {}
-void TfrmTarvel::spdAntesClick(void*) {}
-void TfrmTarvel::spdHoyClick(void*) {}
-void TfrmTarvel::spdNuevoClick(void*) {}
-void TfrmTarvel::spdEliminarClick(void*) {}
-void TfrmTarvel::calCalendarioChange(void*) {}
-void TfrmTarvel::lstCalendarioClick(void*) {}
-void TfrmTarvel::spdModificarFechaClick(void*) {}
-void TfrmTarvel::spdVerViejoClick(void*) {}
+namespace {
+
+constexpr std::size_t kLongitudFecha = 10;
+constexpr std::size_t kInicioDescripcion = 11;
+constexpr std::size_t kMaxDescripcion = 255;
+constexpr int kAlturaPlegada = 410;
+constexpr int kAlturaDesplegada = 540;
+
+// Adds a stored line and rewrites the file. When the write fails the line goes out again: the
+// command failed as a whole, and what the window shows is what is saved.
+void AnadirYGuardar(TfrmTarvel& w, const std::string& linea) {
+  const int indice = w.lstCalendarioOculto.Items.Add(linea);
+  try {
+    GuardarCitas();
+  } catch (...) {
+    w.lstCalendarioOculto.Items.Delete(indice);
+    throw;
+  }
+  CargarCitas();
+}
+
+}  // namespace
+
+void TfrmTarvel::spdNuevoClick(void*) {
+  const std::string clave = ClaveDeFecha(calCalendario.CalendarDate());
+  const std::string descripcion = InputBox(Caption(), Ansi("Introduzca la descripción"), "");
+  if (descripcion.empty()) return;
+  AnadirYGuardar(*this, LineaGuardada(clave, descripcion));
+}
+
+void TfrmTarvel::spdEliminarClick(void*) {
+  const int indice = lstCalendario.ItemIndex();
+  if (indice == -1) return;
+  lstCalendario.Items.Delete(indice);
+  lstCalendarioOculto.Items.Delete(indice);
+  // No line stays selected, so a second "Eliminar cita" deletes nothing.
+  lstCalendario.SetItemIndex(-1);
+}
+
+void TfrmTarvel::spdAntesClick(void*) {
+  calCalendario.PrevMonth();
+  ActualizarFecha();
+}
+
+void TfrmTarvel::spdDespuesClick(void*) {
+  calCalendario.NextMonth();
+  ActualizarFecha();
+}
+
+void TfrmTarvel::spdHoyClick(void*) {
+  calCalendario.SetCalendarDate(Now());
+  ActualizarFecha();
+}
+
+void TfrmTarvel::calCalendarioChange(void*) {
+  ActualizarFecha();
+  SeleccionarCitaDelDia();
+}
+
+void TfrmTarvel::lstCalendarioClick(void*) {
+  const int indice = lstCalendario.ItemIndex();
+  if (indice == -1) return;
+  const std::string linea = lstCalendario.Items[lstCalendario.ItemIndex()];
+  calCalendario.SetCalendarDate(LeerFecha(linea.substr(0, kLongitudFecha)));
+  ActualizarFecha();
+  // The line the user picked stays picked, also when another of the same day comes first.
+  lstCalendario.SetItemIndex(indice);
+}
+
+void TfrmTarvel::spdModificarFechaClick(void*) {
+  if (lstCalendarioViejo.Items.Count() == 0 || lstCalendarioViejo.ItemIndex() == -1) return;
+  const int i = lstCalendarioViejo.ItemIndex();
+  const std::string fechaVieja = lstCalendarioViejo.Items[i].substr(0, kLongitudFecha);
+  const std::string guardada = LstCalendarioViejoOculto.Items[i];
+  const std::string descripcion = guardada.size() > kInicioDescripcion
+                                      ? guardada.substr(kInicioDescripcion, kMaxDescripcion)
+                                      : std::string();
+  const std::string porDefecto = FechaVisible(LeerFecha(fechaVieja));
+  const std::string respuesta = InputBox(Caption(), Ansi("Introduzca la nueva fecha"), porDefecto);
+  if (respuesta.empty()) return;
+  const TDateTime nueva = LeerFecha(respuesta);
+  if (std::floor(nueva) < Date()) return;
+  AnadirYGuardar(*this, LineaGuardada(ClaveDeFecha(nueva), descripcion));
+}
+
+void TfrmTarvel::spdVerViejoClick(void*) {
+  SetHeight(Height() <= kAlturaPlegada ? kAlturaDesplegada : kAlturaPlegada);
+}
+
 void TfrmTarvel::spdAcercaClick(void*) {}
