@@ -1,31 +1,55 @@
 #include "platform/TCalendar.h"
 
-#include <QWidget>
+#include <algorithm>
+#include <chrono>
 
-namespace {
-// Stand-in state until the month grid lands.
-struct State {
-  TDateTime date = 0;
-  int startOfWeek = 0;
-};
-}  // namespace
+#include "platform/MonthGrid.h"
 
-static State& StateOf(QWidget* w) {
-  auto* s = w->property("tarvelCalendarState").value<void*>();
-  return *static_cast<State*>(s);
+using namespace std::chrono;
+
+TCalendar::TCalendar(TForm& owner) : TControl(new MonthGrid(ClientWidgetOf(owner))) {
+  Grid().SetValue(Date());
+  Grid().OnDayPicked = [this](year_month_day day) { SetCalendarDate(YmdToDate(day)); };
 }
 
-TCalendar::TCalendar(TForm& owner) : TControl(new QWidget(ClientWidgetOf(owner))) {
-  auto* state = new State{Date(), 0};
-  Widget()->setProperty("tarvelCalendarState", QVariant::fromValue<void*>(state));
-  QObject::connect(Widget(), &QObject::destroyed, [state] { delete state; });
+// The window's widget outlives its controls and deletes the grid; the grid must not call back
+// into a calendar that is gone.
+TCalendar::~TCalendar() {
+  Grid().OnDayPicked = nullptr;
 }
-TDateTime TCalendar::CalendarDate() const { return StateOf(Widget()).date; }
+
+MonthGrid& TCalendar::Grid() const {
+  return *static_cast<MonthGrid*>(Widget());
+}
+
+TDateTime TCalendar::CalendarDate() const {
+  return Grid().Value();
+}
+
 void TCalendar::SetCalendarDate(TDateTime value) {
-  StateOf(Widget()).date = value;
+  Grid().SetValue(value);
   if (OnChange) OnChange();
 }
-void TCalendar::PrevMonth() {}
-void TCalendar::NextMonth() {}
-int TCalendar::StartOfWeek() const { return StateOf(Widget()).startOfWeek; }
-void TCalendar::SetStartOfWeek(int day) { StateOf(Widget()).startOfWeek = day; }
+
+void TCalendar::PrevMonth() {
+  StepMonths(-1);
+}
+void TCalendar::NextMonth() {
+  StepMonths(1);
+}
+
+void TCalendar::StepMonths(int count) {
+  const year_month_day from = DateToYmd(CalendarDate());
+  const year_month to = from.year() / from.month() + months{count};
+  // Keys have four-digit years.
+  if (to.year() < year{1} || to.year() > year{9999}) return;
+  const day lastDay = year_month_day_last{to / last}.day();
+  SetCalendarDate(YmdToDate(to / std::min(from.day(), lastDay)));
+}
+
+int TCalendar::StartOfWeek() const {
+  return Grid().StartOfWeek();
+}
+void TCalendar::SetStartOfWeek(int day) {
+  Grid().SetStartOfWeek(day);
+}

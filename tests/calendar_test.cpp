@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/CodePage1252.h"
 #include "platform/FormatSettings.h"
 #include "platform/MonthGrid.h"
 #include "platform/MonthLayout.h"
@@ -75,7 +76,7 @@ class CalendarTest : public testing::Test {
     calendar.SetCalendarDate(DateOf(2024, 9, 15) + 0.25);
     calendar.OnChange = [this] { ++changes; };
   }
-  void TearDown() override { FormatSettings = TFormatSettings{}; }
+  void TearDown() override { FormatSettings = savedSettings; }
 
   MonthGrid& Grid() { return *static_cast<MonthGrid*>(calendar.Widget()); }
   QPoint CentreOf(int row, int col) { return Grid().CellRect(row, col).center(); }
@@ -84,20 +85,14 @@ class CalendarTest : public testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
   }
 
+  const TFormatSettings savedSettings = FormatSettings;
   TForm form;
   TCalendar calendar{form};
   int changes = 0;
 };
 
 TEST_F(CalendarTest, HeaderReadsTheLocaleDayNamesFromTheWeeksFirstDay) {
-  FormatSettings.ShortDayNames = {"dom",
-                                  "lun",
-                                  "mar",
-                                  "mi\xe9",
-                                  "jue",
-                                  "vie",
-                                  "s\xe1"
-                                  "b"};
+  FormatSettings.ShortDayNames = {"dom", "lun", "mar", Ansi("mié"), "jue", "vie", Ansi("sáb")};
   const QStringList fromMonday{"lun", "mar", "mié", "jue", "vie", "sáb", "dom"};
   for (int col = 0; col < kGridColumns; ++col) EXPECT_EQ(Grid().CellText(0, col), fromMonday[col]);
 
@@ -202,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CalendarTest, ReleasingTheMouseOnADayPicksIt) {
   ShowForm();
-  const QPoint the20th = CentreOf(4, 0);
+  const QPoint the20th = CentreOf(4, 4);
   QTest::mousePress(&Grid(), Qt::LeftButton, {}, the20th);
   EXPECT_EQ(changes, 0);  // the press alone picks nothing
   QTest::mouseRelease(&Grid(), Qt::LeftButton, {}, the20th);
@@ -237,7 +232,7 @@ TEST_F(CalendarTest, AnErrorOfAPickGoesToTheErrorReport) {
     return 1;
   });
   calendar.OnChange = [] { throw std::runtime_error("handler failed"); };
-  QTest::mouseClick(&Grid(), Qt::LeftButton, {}, CentreOf(4, 0));
+  QTest::mouseClick(&Grid(), Qt::LeftButton, {}, CentreOf(4, 4));  // the 20th
   SetMessageBoxAnswerer({});
   EXPECT_NE(reported.find("handler failed"), std::string::npos);
   EXPECT_EQ(calendar.CalendarDate(), DateOf(2024, 9, 20));
