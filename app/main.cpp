@@ -1,1 +1,18 @@
-int main() { return 0; }
+// The program entry: the application, its two windows, the message loop, and the windows'
+// destruction in reverse order. The process always exits with code 0.
+#include "platform/Application.h"
+#include "platform/CodePage1252.h"
+#include "platform/PlatformSession.h"
+#include "ui/Tarvel.h"
+#include "ui/frmAcercaDe.h"
+
+int main(int argc, char** argv) {
+  TPlatformSession platform(argc, argv);
+  Application.Title = "Mi tarvel";
+  Application.CreateForm(frmTarvel);
+  Application.CreateForm(frmAcerca);
+  frmTarvel->Show();
+  Application.Run();
+  Application.DestroyForms();
+  return 0;
+}

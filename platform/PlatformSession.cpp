@@ -1,0 +1,44 @@
+#include "platform/PlatformSession.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <cstdlib>
+
+#include "platform/FormatSettings.h"
+#include "platform/Look.h"
+
+namespace {
+
+// Wayland gives a program no say over where its window stands; the stored position needs xcb.
+void PreferXcb() {
+  if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+class LocaleWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::LocaleChange) GetFormatSettings();
+    return false;
+  }
+};
+
+}  // namespace
+
+void WatchLocaleChanges() {
+  static bool installed = false;
+  if (installed || !qApp) return;
+  installed = true;
+  qApp->installEventFilter(new LocaleWatcher(qApp));
+}
+
+TPlatformSession::TPlatformSession(int& argc, char** argv) {
+  PreferXcb();
+  app_ = std::make_unique<QApplication>(argc, argv);
+  InstallLook();
+  GetFormatSettings();
+  WatchLocaleChanges();
+}
+
+TPlatformSession::~TPlatformSession() = default;
