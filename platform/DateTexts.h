@@ -6,7 +6,9 @@
 #include "platform/FormatSettings.h"
 
 // Patterns: d, dd, m, mm, mmm, mmmm, yy, yyyy (letters without regard to case), "/" gives the date
-// separator, every other character is copied. Only the whole day of the value counts.
+// separator, every other character is copied. A run of one letter longer than its longest pattern
+// starts that pattern again ("ddd" is "dd" then "d"); "y" is "yy" and "yyy" is "yyyy". Only the
+// whole day of the value counts.
 std::string FormatDateTime(const std::string& pattern, TDateTime value);
 std::string FormatDateTime(const std::string& pattern, TDateTime value,
                            const TFormatSettings& settings);

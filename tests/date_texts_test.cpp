@@ -1,0 +1,321 @@
+// Formatting and reading dates, the program's three date texts, and the dates of stored lines
+// under every locale.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "book/DateTexts.h"
+#include "platform/DateTexts.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+
+namespace {
+
+TDateTime Ymd(int y, int m, int d) {
+  return EncodeDate(y, m, d);
+}
+
+TFormatSettings Settings(const std::string& shortDateFormat, char separator) {
+  TFormatSettings s;
+  s.ShortDateFormat = shortDateFormat;
+  s.DateSeparator = separator;
+  return s;
+}
+
+// The message of the conversion error that fn raises, "" when it raises none.
+template <typename Fn>
+std::string ConvertErrorOf(Fn fn) {
+  try {
+    fn();
+  } catch (const EConvertError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A fixed clock in 2024 (noon, so the fraction shows wherever it leaks) and the locale settings
+// restored after each test.
+class DatesTest : public testing::Test {
+ protected:
+  void SetUp() override { SetClockForTesting(Ymd(2024, 6, 15) + 0.5); }
+  void TearDown() override {
+    SetClockForTesting(std::nullopt);
+    FormatSettings = saved_;
+  }
+
+ private:
+  TFormatSettings saved_ = FormatSettings;
+};
+
+struct Reading {
+  std::string text;
+  int y, m, d;  // y == 0: not a date
+};
+
+void ExpectReadings(const std::vector<Reading>& cases, const TFormatSettings& settings) {
+  for (const Reading& c : cases) {
+    SCOPED_TRACE("text \"" + c.text + "\" under " + settings.ShortDateFormat);
+    if (c.y == 0) {
+      EXPECT_EQ(ConvertErrorOf([&] { StrToDate(c.text, settings); }),
+                "'" + c.text + "' is not a valid date");
+    } else {
+      EXPECT_EQ(StrToDate(c.text, settings), Ymd(c.y, c.m, c.d));
+    }
+  }
+}
+
+using StrToDateTest = DatesTest;
+
+TEST_F(StrToDateTest, ReadsDayMonthYear) {
+  ExpectReadings(
+      {
+          {"5/3/2024", 2024, 3, 5},
+          {"05/03/2024", 2024, 3, 5},
+          {" 05 / 03 / 2024 ", 2024, 3, 5},
+          {"05/03/2024/", 2024, 3, 5},
+          {"05/03/2024 / ", 2024, 3, 5},
+          {"0005/03/2024", 2024, 3, 5},
+          {"5/3", 2024, 3, 5},
+          {"5/3   ", 2024, 3, 5},
+          {"5/3/24", 2024, 3, 5},
+          {"5/3/74", 1974, 3, 5},
+          {"5/3/73", 2073, 3, 5},
+          {"5/3/0", 2000, 3, 5},
+          {"5/3/024", 24, 3, 5},
+          {"5/3/0024", 24, 3, 5},
+          {"1/1/0001", 1, 1, 1},
+          {"31/12/9999", 9999, 12, 31},
+          {"29/02/2024", 2024, 2, 29},
+          {"29/02/2000", 2000, 2, 29},
+          {"31/02/2024", 0, 0, 0},
+          {"29/02/2023", 0, 0, 0},
+          {"29/02/1900", 0, 0, 0},
+          {"0/3/2024", 0, 0, 0},
+          {"5/0/2024", 0, 0, 0},
+          {"5/13/2024", 0, 0, 0},
+          {"5/3/0000", 0, 0, 0},
+          {"5/3/10000", 0, 0, 0},
+          {"12345/3/2024", 0, 0, 0},
+          {"5-3-2024", 0, 0, 0},
+          {"5/3/2024x", 0, 0, 0},
+          {"5/3/2024//", 0, 0, 0},
+          {"5//3/2024", 0, 0, 0},
+          {"5/3/", 0, 0, 0},
+          {"5/3/ ", 0, 0, 0},
+          {"5", 0, 0, 0},
+          {"/3/2024", 0, 0, 0},
+          {"+5/3/2024", 0, 0, 0},
+          {"\t5/3/2024", 0, 0, 0},
+          {"5/3/2024\t", 0, 0, 0},
+          {"", 0, 0, 0},
+          {"   ", 0, 0, 0},
+      },
+      Settings("d/m/yyyy", '/'));
+}
+
+TEST_F(StrToDateTest, ReadsMonthDayYear) {
+  ExpectReadings(
+      {
+          {"5/3/2024", 2024, 5, 3},
+          {"5/3", 2024, 5, 3},
+          {"12/31/99", 1999, 12, 31},
+          {"13/5/2024", 0, 0, 0},
+          {"5.3.2024", 0, 0, 0},
+      },
+      Settings("m/d/yy", '/'));
+}
+
+TEST_F(StrToDateTest, ReadsYearMonthDayWithItsSeparator) {
+  ExpectReadings(
+      {
+          {"2024-03-05", 2024, 3, 5},
+          {"24-3-5", 2024, 3, 5},
+          {"3-5", 2024, 3, 5},  // two numbers are month and day
+          {"2024/03/05", 0, 0, 0},
+      },
+      Settings("yyyy-mm-dd", '-'));
+}
+
+TEST_F(StrToDateTest, TheFirstDateLetterOfThePatternDecidesTheOrder) {
+  const struct {
+    std::string pattern;
+    int y, m, d;  // what "1/2/3" reads as
+  } cases[] = {
+      {"dd/mm/yy", 2003, 2, 1}, {"DD.MM.YYYY", 2003, 2, 1}, {"hh dd mm", 2003, 2, 1},
+      {"mm/dd/yy", 2003, 1, 2}, {"M/d/y", 2003, 1, 2},      {"", 2003, 1, 2},
+      {"xx", 2003, 1, 2},       {"yyyy-mm-dd", 2001, 2, 3}, {"ee/mm/dd", 2001, 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("pattern \"" + c.pattern + "\"");
+    EXPECT_EQ(StrToDate("1/2/3", Settings(c.pattern, '/')), Ymd(c.y, c.m, c.d));
+  }
+}
+
+TEST_F(StrToDateTest, TwoDigitYearsAndMissingYearsFollowTheClock) {
+  SetClockForTesting(Ymd(2075, 1, 1));
+  const TFormatSettings dmy = Settings("d/m/yyyy", '/');
+  EXPECT_EQ(StrToDate("5/3/25", dmy), Ymd(2025, 3, 5));
+  EXPECT_EQ(StrToDate("5/3/24", dmy), Ymd(2124, 3, 5));
+  EXPECT_EQ(StrToDate("5/3", dmy), Ymd(2075, 3, 5));
+}
+
+TEST_F(StrToDateTest, WithoutSettingsUsesTheLocaleSettings) {
+  FormatSettings = Settings("dd.mm.yyyy", '.');
+  EXPECT_EQ(StrToDate("5.3.2024"), Ymd(2024, 3, 5));
+  EXPECT_NE(ConvertErrorOf([] { StrToDate("5/3/2024"); }), "");
+}
+
+using FormatDateTimeTest = DatesTest;
+
+TEST_F(FormatDateTimeTest, WritesTheProgramsPatterns) {
+  TFormatSettings s = Settings("dd/mm/yyyy", '/');
+  const TDateTime date = Ymd(2024, 3, 5) + 0.99;  // the time of day never shows
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", date, s), "2024-03-05");
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy", date, s), "05/03/2024");
+  EXPECT_EQ(FormatDateTime("d mmmm yyyy", date, s), "5 March 2024");
+  EXPECT_EQ(FormatDateTime("D MMMM YYYY", date, s), "5 March 2024");
+  EXPECT_EQ(FormatDateTime("d/m/yy mmm", date, s), "5/3/24 Mar");
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy", Ymd(2024, 11, 25), s), "25/11/2024");
+  EXPECT_EQ(FormatDateTime("d mmmm yyyy", Ymd(2024, 11, 25), s), "25 November 2024");
+
+  s.DateSeparator = '.';
+  s.LongMonthNames[2] = "marzo";
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", date, s), "2024-03-05");
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy", date, s), "05.03.2024");
+  EXPECT_EQ(FormatDateTime("d mmmm yyyy", date, s), "5 marzo 2024");
+}
+
+TEST_F(FormatDateTimeTest, WritesSmallYearsWithFourDigits) {
+  const TFormatSettings s;
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Ymd(24, 3, 5), s), "0024-03-05");
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy", Ymd(24, 3, 5), s), "05/03/0024");
+  EXPECT_EQ(FormatDateTime("d mmmm yyyy", Ymd(1, 1, 1), s), "1 January 0001");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Ymd(9999, 12, 31), s), "9999-12-31");
+}
+
+TEST(DateTimeTest, DayCountsAndCalendarDates) {
+  EXPECT_EQ(YmdToDate(std::chrono::year{1899} / 12 / 30), 0.0);
+  EXPECT_EQ(Ymd(1900, 1, 1), 2.0);
+  EXPECT_EQ(Ymd(2024, 3, 5) - Ymd(2024, 2, 28), 6.0);
+  for (const TDateTime d : {Ymd(1, 1, 1), Ymd(1899, 12, 29), Ymd(2024, 2, 29), Ymd(9999, 12, 31)}) {
+    EXPECT_EQ(YmdToDate(DateToYmd(d)), d);
+  }
+  EXPECT_EQ(DateToYmd(Ymd(2024, 2, 29) + 0.99), std::chrono::year{2024} / 2 / 29);
+  EXPECT_TRUE(IsValidDate(2000, 2, 29));
+  EXPECT_FALSE(IsValidDate(2100, 2, 29));
+  EXPECT_FALSE(IsValidDate(2024, 4, 31));
+  EXPECT_FALSE(IsValidDate(0, 1, 1));
+  EXPECT_FALSE(IsValidDate(10000, 1, 1));
+  EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+}
+
+TEST(DateTimeTest, TheClockSeamFixesTodayAndNow) {
+  SetClockForTesting(Ymd(2024, 3, 5) + 0.75);
+  EXPECT_EQ(Date(), Ymd(2024, 3, 5));
+  EXPECT_EQ(Now(), Ymd(2024, 3, 5) + 0.75);
+  SetClockForTesting(std::nullopt);
+  const TDateTime today = Date();
+  EXPECT_EQ(today, std::trunc(today));
+  EXPECT_GT(Now(), Ymd(2020, 1, 1));
+}
+
+using ProgramDateTextsTest = DatesTest;
+
+TEST_F(ProgramDateTextsTest, ReordersTheKeyOfAStoredLine) {
+  const struct {
+    std::string line, key;
+  } cases[] = {
+      {"2024-03-05;Dentista", "05/03/2024"},
+      {"2024-03-05", "05/03/2024"},
+      {"2024x03y05;z", "05/03/2024"},
+      {"2024-03-5", "5/03/2024"},
+      {"2024-03", "/03/2024"},
+      {"2024-0", "/0/2024"},
+      {"20", "//20"},
+      {"", "//"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClaveReordenada(c.line), c.key) << c.line;
+}
+
+TEST_F(ProgramDateTextsTest, ReadsTheDateOfAStoredLine) {
+  FormatSettings = Settings("dd/mm/yyyy", '/');
+  FechaDeLinea f = FechaDeLineaGuardada("2024-03-05;Dentista");
+  EXPECT_EQ(f.fecha, Ymd(2024, 3, 5));
+  EXPECT_EQ(f.visible, "05/03/2024");
+  f = FechaDeLineaGuardada("2024-03-5");
+  EXPECT_EQ(f.fecha, Ymd(2024, 3, 5));
+  EXPECT_EQ(f.visible, "05/03/2024");
+  f = FechaDeLineaGuardada("0024-03-05;x");
+  EXPECT_EQ(f.fecha, Ymd(24, 3, 5));
+  EXPECT_EQ(f.visible, "05/03/0024");
+
+  const struct {
+    std::string line, named;
+  } bad[] = {
+      {"", "//"},
+      {"2024-03", "/03/2024"},
+      {"2024-02-30;x", "30/02/2024"},
+      {"2024-13-05;x", "05/13/2024"},
+      {"abcd-ef-gh;x", "gh/ef/abcd"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_EQ(ConvertErrorOf([&] { FechaDeLineaGuardada(c.line); }),
+              "'" + c.named + "' is not a valid date")
+        << c.line;
+  }
+}
+
+TEST_F(ProgramDateTextsTest, WritesTheThreeTexts) {
+  FormatSettings = Settings("dd/mm/yyyy", '/');
+  FormatSettings.LongMonthNames[2] = "marzo";
+  EXPECT_EQ(ClaveDeFecha(Ymd(2024, 3, 5)), "2024-03-05");
+  EXPECT_EQ(FechaVisible(Ymd(2024, 3, 5)), "05/03/2024");
+  EXPECT_EQ(FechaDeTitulo(Ymd(2024, 3, 5)), "5 marzo 2024");
+  EXPECT_EQ(ClaveDeFecha(Ymd(24, 3, 5)), "0024-03-05");
+  EXPECT_EQ(FechaVisible(Ymd(24, 3, 5)), "05/03/0024");
+}
+
+// Whatever the locale's order and separator, every date the program writes reads back as itself.
+TEST_F(ProgramDateTextsTest, DatesReadBackUnderEveryLocale) {
+  const TFormatSettings locales[] = {
+      Settings("dd/mm/yyyy", '/'), Settings("m/d/yy", '/'),     Settings("yyyy-mm-dd", '-'),
+      Settings("dd.mm.yyyy", '.'), Settings("mm-dd-yyyy", '-'), Settings("yyyy.mm.dd", '.'),
+      Settings("yyyy/mm/dd", '/'), Settings("m.d.yy", '.'),
+  };
+  for (const TFormatSettings& locale : locales) {
+    SCOPED_TRACE(locale.ShortDateFormat);
+    FormatSettings = locale;
+    const std::string sep(1, locale.DateSeparator);
+
+    const FechaDeLinea f = FechaDeLineaGuardada("2024-12-25;Navidad");
+    EXPECT_EQ(f.fecha, Ymd(2024, 12, 25));
+    EXPECT_EQ(f.visible, "25" + sep + "12" + sep + "2024");
+    EXPECT_EQ(FechaDeLineaGuardada("2024-03-05;x").fecha, Ymd(2024, 3, 5));
+
+    for (const TDateTime d :
+         {Ymd(2024, 3, 5), Ymd(2024, 12, 31), Ymd(24, 3, 5), Ymd(9999, 1, 13)}) {
+      EXPECT_EQ(ClaveDeFecha(d), FormatDateTime("yyyy-mm-dd", d, TFormatSettings{}));
+      EXPECT_EQ(LeerFecha(FechaVisible(d)), d) << FechaVisible(d);
+      EXPECT_EQ(FechaDeLineaGuardada(ClaveDeFecha(d) + ";x").fecha, d);
+    }
+    EXPECT_EQ(LeerFecha("5" + sep + "3"), Ymd(2024, 3, 5));
+    EXPECT_EQ(ConvertErrorOf([&] { LeerFecha("31" + sep + "04" + sep + "2024"); }),
+              "'31" + sep + "04" + sep + "2024' is not a valid date");
+  }
+}
+
+TEST_F(ProgramDateTextsTest, TodayIsUpcomingAndYesterdayPast) {
+  SetClockForTesting(Ymd(2024, 3, 5) + 0.9);
+  EXPECT_FALSE(EsPasada(Ymd(2024, 3, 5)));
+  EXPECT_FALSE(EsPasada(Ymd(2024, 3, 6)));
+  EXPECT_TRUE(EsPasada(Ymd(2024, 3, 4)));
+  EXPECT_TRUE(EsPasada(Ymd(2023, 12, 31)));
+  // Today is read afresh at each test.
+  SetClockForTesting(Ymd(2024, 3, 6));
+  EXPECT_TRUE(EsPasada(Ymd(2024, 3, 5)));
+}
+
+}  // namespace
