@@ -44,5 +44,6 @@ class TextFile {
 };
 
 // The raw bytes of a file from an offset to its physical end (a byte 26 does not stop it).
-// Throws EInOutError.
+// Throws EInOutError. Like a reader it holds a shared lock while it reads, so it fails with
+// "I/O error 32" while a write of that file is open, in this process too.
 std::string ReadFileBytesFrom(const std::string& name, std::uint64_t offset);
