@@ -55,27 +55,6 @@ class TApplication {
   bool closeRequested_ = false;
 };
 
-// Message box styles and results, as the program's callers pass and read them.
-inline constexpr unsigned MB_OK = 0x00;
-inline constexpr unsigned MB_OKCANCEL = 0x01;
-inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x02;
-inline constexpr unsigned MB_YESNOCANCEL = 0x03;
-inline constexpr unsigned MB_YESNO = 0x04;
-inline constexpr unsigned MB_RETRYCANCEL = 0x05;
-inline constexpr unsigned MB_ICONSTOP = 0x10;
-inline constexpr unsigned MB_ICONQUESTION = 0x20;
-inline constexpr unsigned MB_ICONWARNING = 0x30;
-inline constexpr unsigned MB_ICONINFORMATION = 0x40;
-inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
-inline constexpr unsigned MB_DEFBUTTON3 = 0x200;
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
-
 // The text the default error report shows for a message: a full stop added when the last
 // character's code is above that of '.'.
 std::string ErrorReportText(const std::string& message);

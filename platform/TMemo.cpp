@@ -1,24 +1,114 @@
 #include "platform/TMemo.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "platform/CodePage1252.h"
+#include "platform/Look.h"
 
 namespace {
-QPlainTextEdit* AsEdit(QWidget* w) { return static_cast<QPlainTextEdit*>(w); }
+
+constexpr unsigned kPanelColor = 0xCECFE7;  // RGB (206, 207, 231)
+
+// What the notes file can hold of a typed or pasted text: characters outside code page 1252
+// are left out, so what the user sees is what is saved.
+QString KeepCp1252(const QString& text) {
+  QString kept;
+  kept.reserve(text.size());
+  for (const char32_t c : text.toUcs4())
+    if (FitsCp1252(c)) kept += QString::fromUcs4(&c, 1);
+  return kept;
+}
+
+class MemoEdit : public QPlainTextEdit {
+ public:
+  explicit MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString text = event->text();
+    if (!text.isEmpty() && !FitsCp1252(text)) {
+      const QString kept = KeepCp1252(text);
+      if (!kept.isEmpty()) insertPlainText(kept);
+      event->accept();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    const QString commit = event->commitString();
+    if (FitsCp1252(commit)) {
+      QPlainTextEdit::inputMethodEvent(event);
+      return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(KeepCp1252(commit), event->replacementStart(),
+                             event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&filtered);
+  }
+
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source && source->hasText()) insertPlainText(KeepCp1252(source->text()));
+  }
+};
+
+MemoEdit* AsEdit(QWidget* w) {
+  return static_cast<MemoEdit*>(w);
+}
+
 }  // namespace
 
-TMemo::TMemo(TForm& owner) : TControl(new QPlainTextEdit(ClientWidgetOf(owner))) {}
+TMemo::TMemo(TForm& owner) : TControl(new MemoEdit(ClientWidgetOf(owner))) {
+  MemoEdit* edit = AsEdit(Widget());
+  edit->setFrameShape(QFrame::NoFrame);
+  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // Tab moves on to the next control; Enter starts a new line.
+  edit->setTabChangesFocus(true);
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, ColorOf(kPanelColor));
+  edit->setPalette(palette);
+}
+
 std::string TMemo::Text() const {
-  // Lines inside the editor are separated by U+2029; on disk and for the program, by CR LF.
-  QString text = AsEdit(Widget())->toPlainText();
-  text.replace(QChar('\n'), QStringLiteral("\r\n"));
-  return ToCp1252(text);
+  // The raw text keeps no-break spaces as they are; line and paragraph separators become CR LF.
+  QString text = AsEdit(Widget())->document()->toRawText();
+  QString out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const QChar c : text) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+      out += QStringLiteral("\r\n");
+    else
+      out += c;
+  }
+  return ToCp1252(out);
 }
+
 void TMemo::SetText(const std::string& text) {
-  QString t = FromCp1252(text);
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  AsEdit(Widget())->setPlainText(t);
+  AsEdit(Widget())->setPlainText(FromCp1252(text));
 }
-void TMemo::Clear() { AsEdit(Widget())->clear(); }
-void TMemo::AppendLine(const std::string& line) { SetText(Text() + line + "\r\n"); }
+
+void TMemo::Clear() {
+  AsEdit(Widget())->clear();
+}
+
+void TMemo::AppendLine(const std::string& line) {
+  // Inserting at the end costs the line, not the text before it; a load is not undoable.
+  QTextDocument* document = AsEdit(Widget())->document();
+  const bool undo = document->isUndoRedoEnabled();
+  document->setUndoRedoEnabled(false);
+  QTextCursor cursor(document);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(FromCp1252(line));
+  cursor.insertBlock();
+  document->setUndoRedoEnabled(undo);
+}
