@@ -8,6 +8,7 @@
 #include "platform/CodePage1252.h"
 #include "platform/InputBox.h"
 #include "ui/Tarvel.h"
+#include "ui/frmAcercaDe.h"
 
 namespace {
 
@@ -98,4 +99,6 @@ void TfrmTarvel::spdVerViejoClick(void*) {
   SetHeight(Height() <= kAlturaPlegada ? kAlturaDesplegada : kAlturaPlegada);
 }
 
-void TfrmTarvel::spdAcercaClick(void*) {}
+void TfrmTarvel::spdAcercaClick(void*) {
+  frmAcerca->ShowModal();
+}
