@@ -1,0 +1,230 @@
+#include "platform/TStrings.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <numeric>
+#include <stdexcept>
+
+#include "platform/Collation.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+constexpr std::size_t kDayBytes = 10;
+
+// Grows a store by half again rather than doubling it: a million lines must cost little more
+// than the file they came from.
+template <class Store>
+void MakeRoom(Store& store, std::size_t more) {
+  const std::size_t needed = store.size() + more;
+  if (needed <= store.capacity()) return;
+  store.reserve(std::max(needed, store.capacity() + store.capacity() / 2));
+}
+
+// A line's first ten bytes as a number that orders like them: eight big-endian bytes, then the
+// next two and the count of day bytes (a shorter day text before a longer one it begins).
+struct DayKey {
+  std::uint64_t high;
+  std::uint32_t low;
+  friend bool operator==(const DayKey&, const DayKey&) = default;
+  friend auto operator<=>(const DayKey&, const DayKey&) = default;
+};
+
+DayKey DayKeyOf(std::string_view line) {
+  unsigned char day[kDayBytes] = {};
+  const std::size_t n = std::min(line.size(), kDayBytes);
+  std::memcpy(day, line.data(), n);
+  std::uint64_t high = 0;
+  for (int i = 0; i < 8; ++i) high = (high << 8) | day[i];
+  const std::uint32_t low =
+      (std::uint32_t{day[8]} << 16) | (std::uint32_t{day[9]} << 8) | static_cast<std::uint32_t>(n);
+  return {high, low};
+}
+
+struct SortItem {
+  DayKey key;
+  std::uint32_t length;
+  std::uint64_t offset;
+};
+
+}  // namespace
+
+std::string_view TStrings::Get(int i) const {
+  if (i < 0 || i >= Count())
+    throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+  const Entry& e = index_[static_cast<std::size_t>(i)];
+  return {bytes_.data() + e.offset, e.length};
+}
+
+int TStrings::Add(std::string_view line) {
+  std::size_t position = index_.size();
+  try {
+    if (index_.size() >= static_cast<std::size_t>(INT_MAX) || line.size() > UINT32_MAX) {
+      throw std::length_error("list full");
+    }
+    // The line may be one of ours (Add(Get(i))): growing the store would move it.
+    const bool own = !bytes_.empty() && line.data() >= bytes_.data() &&
+                     line.data() < bytes_.data() + bytes_.size();
+    const std::size_t ownOffset = own ? static_cast<std::size_t>(line.data() - bytes_.data()) : 0;
+    MakeRoom(bytes_, line.size());
+    MakeRoom(index_, 1);
+    if (own) line = std::string_view(bytes_.data() + ownOffset, line.size());
+    if (sorted_ && updateDepth_ == 0) {
+      // After the equal lines already there.
+      std::size_t lo = 0, hi = index_.size();
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const Entry& e = index_[mid];
+        if (CompareSortedLines(line, std::string_view(bytes_.data() + e.offset, e.length)) < 0) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      position = lo;
+    }
+  } catch (const std::bad_alloc&) {
+    throw Exception("Unable to insert a line");
+  } catch (const std::length_error&) {
+    throw Exception("Unable to insert a line");
+  }
+  // Room is made: nothing below allocates.
+  const Entry entry{bytes_.size(), static_cast<std::uint32_t>(line.size())};
+  bytes_.append(line);
+  index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(position), entry);
+  liveBytes_ += line.size();
+  if (updateDepth_ > 0) return sorted_ ? -1 : static_cast<int>(position);
+  if (observer_) observer_->LineInserted(static_cast<int>(position));
+  return static_cast<int>(position);
+}
+
+void TStrings::Delete(int i) {
+  if (i < 0 || i >= Count())
+    throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+  const Entry e = index_[static_cast<std::size_t>(i)];
+  index_.erase(index_.begin() + i);
+  liveBytes_ -= e.length;
+  if (e.offset + e.length == bytes_.size()) {
+    bytes_.resize(e.offset);  // the newest bytes: no garbage left behind
+  } else {
+    CompactIfWasteful();
+  }
+  if (updateDepth_ == 0 && observer_) observer_->LineRemoved(i);
+}
+
+void TStrings::Clear() {
+  bytes_.clear();
+  index_.clear();
+  liveBytes_ = 0;
+  if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+}
+
+void TStrings::BeginUpdate() {
+  ++updateDepth_;
+}
+
+void TStrings::EndUpdate() {
+  if (updateDepth_ == 0) return;
+  if (--updateDepth_ > 0) return;
+  if (sorted_) SortIfNeeded();
+  if (observer_) observer_->LinesReset();
+}
+
+void TStrings::SetSorted(bool sorted) {
+  if (sorted == sorted_) return;
+  sorted_ = sorted;
+  if (!sorted_ || updateDepth_ > 0) return;
+  SortIfNeeded();
+  if (observer_) observer_->LinesReset();
+}
+
+void TStrings::CompactIfWasteful() {
+  if (bytes_.size() - liveBytes_ <= bytes_.size() / 2) return;
+  std::string compact;
+  try {
+    compact.reserve(liveBytes_);
+  } catch (const std::bad_alloc&) {
+    return;  // the garbage stays until there is room to drop it
+  }
+  for (Entry& e : index_) {
+    const std::uint64_t offset = compact.size();
+    compact.append(bytes_, e.offset, e.length);
+    e.offset = offset;
+  }
+  bytes_.swap(compact);
+}
+
+void TStrings::SortIfNeeded() {
+  const std::size_t n = index_.size();
+  if (n < 2) return;
+  auto line = [this](const Entry& e) {
+    return std::string_view(bytes_.data() + e.offset, e.length);
+  };
+
+  // A file written by the program is already in order: one pass proves it.
+  bool inOrder = true;
+  for (std::size_t i = 1; i < n && inOrder; ++i) {
+    inOrder = CompareSortedLines(line(index_[i - 1]), line(index_[i])) <= 0;
+  }
+  if (inOrder) return;
+
+  try {
+    // By day first, on numbers; the collator only sees lines of one day.
+    std::vector<SortItem> items(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Entry& e = index_[i];
+      items[i] = {DayKeyOf(line(e)), e.length, e.offset};
+    }
+    std::sort(items.begin(), items.end(),
+              [](const SortItem& a, const SortItem& b) { return a.key < b.key; });
+
+    std::u16string texts;
+    std::vector<std::size_t> starts;
+    std::vector<std::uint32_t> order;
+    std::vector<SortItem> run;
+    for (std::size_t first = 0; first < n;) {
+      std::size_t last = first + 1;
+      while (last < n && items[last].key == items[first].key) ++last;
+      const std::size_t count = last - first;
+      // Day texts shorter than ten bytes are whole lines, all equal.
+      if (count > 1 && (items[first].key.low & 0xFF) == kDayBytes) {
+        texts.clear();
+        starts.assign(1, 0);
+        std::u16string text;
+        for (std::size_t i = first; i < last; ++i) {
+          ToCollationText(std::string_view(bytes_.data() + items[i].offset + kDayBytes,
+                                           items[i].length - kDayBytes),
+                          text);
+          texts += text;
+          starts.push_back(texts.size());
+        }
+        order.resize(count);
+        std::iota(order.begin(), order.end(), 0u);
+        auto rest = [&](std::uint32_t k) {
+          return std::u16string_view(texts).substr(starts[k], starts[k + 1] - starts[k]);
+        };
+        auto restBytes = [&](std::uint32_t k) {
+          const SortItem& item = items[first + k];
+          return std::string_view(bytes_.data() + item.offset + kDayBytes, item.length - kDayBytes);
+        };
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+          const int c = CompareRests(rest(a), rest(b));
+          if (c != 0) return c < 0;
+          return restBytes(a) < restBytes(b);
+        });
+        run.assign(items.begin() + static_cast<std::ptrdiff_t>(first),
+                   items.begin() + static_cast<std::ptrdiff_t>(last));
+        for (std::size_t k = 0; k < count; ++k) items[first + k] = run[order[k]];
+      }
+      first = last;
+    }
+    for (std::size_t i = 0; i < n; ++i) index_[i] = {items[i].offset, items[i].length};
+  } catch (const std::bad_alloc&) {
+    // No room for the quick way: the same order, the slow way, in place.
+    std::sort(index_.begin(), index_.end(), [&](const Entry& a, const Entry& b) {
+      return CompareSortedLines(line(a), line(b)) < 0;
+    });
+  }
+}

@@ -1,0 +1,218 @@
+// The line lists: sorted places, bulk loads, deletion and what observers are told.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/Collation.h"
+#include "platform/Exceptions.h"
+#include "platform/TStrings.h"
+
+namespace {
+
+class SpanishOrder : public testing::Test {
+ protected:
+  void SetUp() override { SetCollationLocale("es_ES"); }
+  void TearDown() override { SetCollationLocale(""); }
+};
+
+std::vector<std::string> Lines(const TStrings& list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+  return lines;
+}
+
+int Sign(int c) {
+  return (c > 0) - (c < 0);
+}
+
+struct OrderCase {
+  const char* first;
+  const char* second;
+};
+
+// Each pair in order; \xE9 is 1252 for e acute.
+const OrderCase kOrderCases[] = {
+    {"2024-03-05;comprar pan", "2024-03-05;Dentista"},
+    {"2024-03-05;Dentista",
+     "2024-03-05;M\xE9"
+     "dico"},
+    {"2024-03-04;zapatero", "2024-03-05;abogado"},
+    {"2024-12-31;z", "2025-01-01;a"},
+    // Case and accents do not lead the order of one day's lines...
+    {"2024-03-05;abc", "2024-03-05;ABD"},
+    {"2024-03-05;\xE9l", "2024-03-05;em"},
+    {"2024-03-05;mi\xE9rcoles", "2024-03-05;miga"},
+    // ...but decide between lines the collator holds equal, byte for byte.
+    {"2024-03-05;Ana", "2024-03-05;ana"},
+    {"2024-03-05;ana", "2024-03-05;ana "},
+    // The day text is compared as bytes, never collated.
+    {"2024-03-0B;a", "2024-03-0a;a"},
+    // Short lines: a day text that begins a longer one comes first.
+    {"2024-03", "2024-03-05"},
+    {"2024-03-5", "2024-03-5;x"},
+    {"2024-03-05;x", "2024-03-5"},
+    {"", "2024-03-05"},
+    {"2024-03-05", "2024-03-05;"},
+};
+
+TEST_F(SpanishOrder, OrdersDaysByBytesAndOneDayAsTheReaderExpects) {
+  for (const auto& c : kOrderCases) {
+    EXPECT_LT(CompareSortedLines(c.first, c.second), 0) << c.first << " | " << c.second;
+    EXPECT_GT(CompareSortedLines(c.second, c.first), 0) << c.first << " | " << c.second;
+  }
+  EXPECT_EQ(CompareSortedLines("2024-03-05;Ana", "2024-03-05;Ana"), 0);
+  EXPECT_EQ(CompareSortedLines("2024-03", "2024-03"), 0);
+}
+
+TEST_F(SpanishOrder, SortedAddPutsEachLineInPlaceAfterItsEquals) {
+  TStrings list(true);
+  EXPECT_EQ(list.Add("2024-03-05;M\xE9"
+                     "dico"),
+            0);
+  EXPECT_EQ(list.Add("2024-03-04;ayer"), 0);
+  EXPECT_EQ(list.Add("2024-03-05;comprar pan"), 1);
+  EXPECT_EQ(list.Add("2024-03-05;Dentista"), 2);
+  EXPECT_EQ(list.Add("2024-03-05;comprar pan"), 2);  // after its equal
+  EXPECT_EQ(list.Add("2024-03-06;ma\xF1"
+                     "ana"),
+            5);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"2024-03-04;ayer", "2024-03-05;comprar pan",
+                                                   "2024-03-05;comprar pan", "2024-03-05;Dentista",
+                                                   "2024-03-05;M\xE9"
+                                                   "dico",
+                                                   "2024-03-06;ma\xF1"
+                                                   "ana"}));
+}
+
+// Lines of a few days with descriptions that differ in case, accents, length and not at all.
+std::vector<std::string> MixedLines(unsigned seed, int count) {
+  const char* days[] = {"2024-03-05", "2024-03-04", "2023-12-31", "2024-03-5", "2024-03"};
+  const char* words[] = {"ana",
+                         "Ana",
+                         "\xC1"
+                         "ngel",
+                         "angel",
+                         "Dentista",
+                         "dentista",
+                         "M\xE9"
+                         "dico",
+                         "medico",
+                         "comprar pan",
+                         "ZORRO",
+                         "zorro ",
+                         "1 cita",
+                         "_raya",
+                         ";mas",
+                         "\x80uro",
+                         "",
+                         "a",
+                         "ma\xF1"
+                         "ana",
+                         "manana",
+                         "\xE9l",
+                         "el"};
+  std::mt19937 random(seed);
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    std::string line = days[random() % std::size(days)];
+    if (line.size() == 10 && random() % 8 != 0) {
+      line += ";";
+      line += words[random() % std::size(words)];
+      if (random() % 3 == 0) line += words[random() % std::size(words)];
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(SpanishOrder, BulkLoadInAnyOrderGivesTheOrderOfOneByOneAdds) {
+  const std::vector<std::string> input = MixedLines(7, 3000);
+  TStrings oneByOne(true);
+  for (const auto& line : input) oneByOne.Add(line);
+  const std::vector<std::string> expected = Lines(oneByOne);
+  ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+    return CompareSortedLines(a, b) < 0;
+  }));
+
+  TStrings shuffled(true);
+  shuffled.BeginUpdate();
+  for (const auto& line : input) EXPECT_EQ(shuffled.Add(line), -1);
+  shuffled.EndUpdate();
+  EXPECT_EQ(Lines(shuffled), expected);
+
+  // Already in order: the load that skips the sort must keep it.
+  TStrings inOrder(true);
+  inOrder.BeginUpdate();
+  for (const auto& line : expected) inOrder.Add(line);
+  inOrder.EndUpdate();
+  EXPECT_EQ(Lines(inOrder), expected);
+
+  // An unsorted list keeps the order of filling until it is made sorted.
+  TStrings unsorted;
+  for (const auto& line : input) unsorted.Add(line);
+  EXPECT_EQ(Lines(unsorted), input);
+  unsorted.SetSorted(true);
+  EXPECT_EQ(Lines(unsorted), expected);
+}
+
+TEST_F(SpanishOrder, DeleteAndClearKeepTheRestWhole) {
+  TStrings list(true);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 200; ++i) {
+    const std::string line = "2024-03-05;cita " + std::to_string(1000 + i);
+    list.Add(line);
+    expected.push_back(line);
+  }
+  // Enough deletions from the front and the middle to make the store drop its garbage.
+  for (int i = 0; i < 150; ++i) {
+    const int at = (i * 7) % list.Count();
+    list.Delete(at);
+    expected.erase(expected.begin() + at);
+    ASSERT_EQ(Lines(list), expected) << "after deletion " << i;
+  }
+  list.Add(list.Get(0));  // a line of the list itself
+  expected.insert(expected.begin() + 1, expected[0]);
+  EXPECT_EQ(Lines(list), expected);
+
+  EXPECT_THROW(list.Delete(list.Count()), Exception);
+  EXPECT_THROW(list.Get(-1), Exception);
+
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Add("2024-03-05;otra"), 0);
+  EXPECT_EQ(list[0], "2024-03-05;otra");
+}
+
+class Recorder : public TStringsObserver {
+ public:
+  void LinesReset() override { events.push_back("reset"); }
+  void LineInserted(int index) override { events.push_back("insert " + std::to_string(index)); }
+  void LineRemoved(int index) override { events.push_back("remove " + std::to_string(index)); }
+  std::vector<std::string> events;
+};
+
+TEST_F(SpanishOrder, ObserverHearsEachChangeAndOneResetPerUpdate) {
+  TStrings list(true);
+  Recorder recorder;
+  list.SetObserver(&recorder);
+  list.Add("2024-03-05;b");
+  list.Add("2024-03-05;a");
+  list.Delete(1);
+  list.BeginUpdate();
+  list.BeginUpdate();
+  list.Add("2024-03-01;x");
+  list.Add("2024-03-09;y");
+  list.Delete(0);
+  list.EndUpdate();
+  list.Clear();
+  list.EndUpdate();
+  list.Clear();
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"insert 0", "insert 0", "remove 1", "reset", "reset"}));
+  list.SetObserver(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The list box on screen: what counts as the user's click, the selection, the rows.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTest>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "platform/TForm.h"
+#include "platform/TListBox.h"
+
+namespace {
+
+class ShownListBox : public testing::Test {
+ protected:
+  void SetUp() override {
+    form.SetClientSize(300, 200);
+    box.SetBounds(10, 10, 200, 132);
+    for (int i = 0; i < 100; ++i) box.Items.Add("05/03/2024 cita " + std::to_string(i));
+    box.OnClick = [this] { clicks.push_back(box.ItemIndex()); };
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+  }
+
+  QAbstractItemView* View() const { return static_cast<QAbstractItemView*>(box.Widget()); }
+  QModelIndex Row(int row) const { return View()->model()->index(row, 0); }
+  void ClickRow(int row) {
+    View()->scrollTo(Row(row));
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                      View()->visualRect(Row(row)).center());
+  }
+
+  TForm form;
+  TListBox box{form};
+  std::vector<int> clicks;
+};
+
+TEST_F(ShownListBox, SelectionByTheProgramRaisesNoClick) {
+  EXPECT_EQ(box.ItemIndex(), -1);
+  box.SetItemIndex(90);
+  EXPECT_EQ(box.ItemIndex(), 90);
+  EXPECT_TRUE(View()->viewport()->rect().contains(View()->visualRect(Row(90)).center()));
+  box.SetItemIndex(-1);
+  EXPECT_EQ(box.ItemIndex(), -1);
+  EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(ShownListBox, EveryMouseClickOnALineAndEveryKeyMoveRaisesClick) {
+  ClickRow(3);
+  ClickRow(3);  // the line already selected
+  box.SetItemIndex(5);
+  QTest::keyClick(View(), Qt::Key_Down);
+  QTest::keyClick(View(), Qt::Key_Up);
+  EXPECT_EQ(clicks, (std::vector<int>{3, 3, 6, 5}));
+  // Ctrl+click keeps the line selected, as a single-selection list box does.
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    View()->visualRect(Row(5)).center());
+  EXPECT_EQ(box.ItemIndex(), 5);
+}
+
+TEST_F(ShownListBox, EmptyingOrRemovingTheSelectedLineLeavesNoSelection) {
+  box.SetItemIndex(4);
+  box.Items.Delete(1);  // another line: the selection stays on its line
+  EXPECT_EQ(box.ItemIndex(), 3);
+  box.Items.Delete(3);
+  EXPECT_EQ(box.ItemIndex(), -1);
+
+  box.SetItemIndex(2);
+  box.Items.BeginUpdate();
+  box.Items.Add("05/03/2024 otra");
+  box.Items.EndUpdate();
+  EXPECT_EQ(box.ItemIndex(), -1);
+
+  box.SetItemIndex(2);
+  box.Items.Clear();
+  EXPECT_EQ(box.ItemIndex(), -1);
+  EXPECT_EQ(View()->model()->rowCount(), 0);
+  EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(ShownListBox, RowsAreThirteenPixelsAndShowTheLinesText) {
+  box.Items.Add(
+      "05/03/2024 M\xE9"
+      "dico");
+  EXPECT_EQ(View()->visualRect(Row(0)).height(), 13);
+  EXPECT_EQ(View()->visualRect(Row(1)).top() - View()->visualRect(Row(0)).top(), 13);
+  EXPECT_EQ(Row(100).data().toString(), QString::fromUtf8("05/03/2024 Médico"));
+  EXPECT_FALSE(View()->model()->index(101, 0).data().isValid());
+}
+
+TEST_F(ShownListBox, AnErrorOfTheClickHandlerGoesToTheErrorReport) {
+  std::string reported;
+  SetMessageBoxAnswerer([&](const std::string& text, const std::string&, unsigned) {
+    reported = text;
+    return 1;
+  });
+  box.OnClick = [] { throw Exception("No va"); };
+  ClickRow(2);
+  SetMessageBoxAnswerer(nullptr);
+  EXPECT_EQ(reported, "No va.");
+}
+
+TEST(HiddenListBox, ScrollsToTheLineSelectedBeforeItWasShown) {
+  TForm form;
+  TListBox box{form};
+  form.SetClientSize(300, 200);
+  box.SetBounds(10, 10, 200, 132);
+  for (int i = 0; i < 100; ++i) box.Items.Add("linea " + std::to_string(i));
+  box.SetItemIndex(80);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+  QApplication::processEvents();
+  auto* view = static_cast<QAbstractItemView*>(box.Widget());
+  EXPECT_TRUE(
+      view->viewport()->rect().contains(view->visualRect(view->model()->index(80, 0)).center()));
+}
+
+}  // namespace
