@@ -67,14 +67,6 @@ class LineView : public QListView {
         selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     return rows.isEmpty() ? -1 : rows.first().row();
   }
-  // Scrolling a view that has never been laid out waits until it is shown.
-  void ShowRow(const QModelIndex& index) {
-    if (isVisible()) {
-      scrollTo(index);
-    } else {
-      pendingScroll_ = true;
-    }
-  }
 
  protected:
   // A single-selection list box always keeps the line clicked: no Ctrl+click deselection.
@@ -104,13 +96,6 @@ class LineView : public QListView {
     QListView::keyPressEvent(event);
     if (SelectedRow() != before) Moved();
   }
-  void showEvent(QShowEvent* event) override {
-    QListView::showEvent(event);
-    if (pendingScroll_) {
-      pendingScroll_ = false;
-      if (currentIndex().isValid()) scrollTo(currentIndex());
-    }
-  }
 
  public:
   void Clicked() {
@@ -125,7 +110,6 @@ class LineView : public QListView {
 
   int rowAtPress_ = -1;
   bool clickSeen_ = false;
-  bool pendingScroll_ = false;
 };
 
 LineView* ViewOf(QWidget* widget) {
@@ -196,6 +180,6 @@ void TListBox::SetItemIndex(int index) {
     return;
   }
   const QModelIndex row = model_->model.index(index);
+  // The view scrolls to its new current line itself, or as soon as it is shown.
   selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
-  view->ShowRow(row);
 }

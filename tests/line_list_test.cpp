@@ -24,10 +24,6 @@ std::vector<std::string> Lines(const TStrings& list) {
   return lines;
 }
 
-int Sign(int c) {
-  return (c > 0) - (c < 0);
-}
-
 struct OrderCase {
   const char* first;
   const char* second;
