@@ -16,7 +16,9 @@ namespace {
 constexpr std::size_t kLongitudClave = 10;
 constexpr std::size_t kMaxDescripcionVisible = 255;
 
-int Digito(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+int Digito(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : -1;
+}
 
 // The usual key "yyyy-mm-dd" read straight from its digits. Reading its reordered key through the
 // date texts gives the same date; anything else (blanks, a short line, an invalid date) goes the
@@ -37,7 +39,7 @@ std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_vie
                                      std::chrono::day(dia)};
 }
 
-std::chrono::year_month_day FechaDeLinea(const std::string& linea) {
+std::chrono::year_month_day DiaDeLinea(const std::string& linea) {
   if (auto rapida = FechaDeClaveCorriente(linea)) return *rapida;
   return DateToYmd(FechaDeLineaGuardada(linea).fecha);
 }
@@ -138,7 +140,7 @@ void CargarCitas() {
       }
       std::chrono::year_month_day fecha;
       try {
-        fecha = FechaDeLinea(linea);
+        fecha = DiaDeLinea(linea);
       } catch (const EConvertError&) {
         noLeido.KeepFrom(kArchivoCitas, inicio);
         throw;

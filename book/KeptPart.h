@@ -17,7 +17,10 @@ struct KeptPart {
   bool held = false;
 
   // A complete load: the window holds the whole file.
-  void Clear() { *this = KeptPart{.held = true}; }
+  void Clear() {
+    *this = KeptPart{};
+    held = true;
+  }
   // The load stopped at offset; takes the rest of the file now if it can.
   void KeepFrom(const std::string& fileName, std::uint64_t fromOffset);
   // The file could not be opened for reading; unless the window already holds it, it is read just

@@ -1,8 +1,9 @@
 // Loading, saving and searching the appointments file.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "book/AppointmentStore.h"
@@ -14,7 +15,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/Unprivileged.h"
 
-using Lines = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 class AppointmentStoreTest : public MainWindowTest {
  protected:
@@ -22,12 +23,10 @@ class AppointmentStoreTest : public MainWindowTest {
     WriteFileBytes(kArchivoCitas, bytes);
     CargarCitas();
   }
-  Lines Upcoming() const { return Lines(window->lstCalendarioOculto); }
-  Lines Past() const { return Lines(window->LstCalendarioViejoOculto); }
-  Lines ShownUpcoming() const { return Lines(window->lstCalendario); }
-  Lines ShownPast() const { return Lines(window->lstCalendarioViejo); }
-  // Lines() of the fixture is shadowed by the alias; keep both reachable.
-  static Lines Lines(const TListBox& list) { return MainWindowTest::Lines(list); }
+  Texts Upcoming() const { return LinesOf(window->lstCalendarioOculto); }
+  Texts Past() const { return LinesOf(window->LstCalendarioViejoOculto); }
+  Texts ShownUpcoming() const { return LinesOf(window->lstCalendario); }
+  Texts ShownPast() const { return LinesOf(window->lstCalendarioViejo); }
 };
 
 // Today is 5 March 2024.
@@ -42,15 +41,14 @@ TEST_F(AppointmentStoreTest, LoadSplitsSortsAndShowsAFileInAnyOrder) {
       "2024-03-20;Dentista\r\n"
       "2024-03-20;Dentista\r\n"
       "2025-01-01");
-  EXPECT_EQ(Upcoming(), (Lines{"2024-03-05;hoy", "2024-03-20;comprar pan;y leche",
+  EXPECT_EQ(Upcoming(), (Texts{"2024-03-05;hoy", "2024-03-20;comprar pan;y leche",
                                "2024-03-20;Dentista", "2024-03-20;Dentista", "2024-03-20;Médico",
                                "2024-04-01;Dentista", "2025-01-01"}));
-  EXPECT_EQ(ShownUpcoming(),
-            (Lines{"05/03/2024 hoy", "20/03/2024 comprar pan;y leche", "20/03/2024 Dentista",
-                   "20/03/2024 Dentista", "20/03/2024 Médico", "01/04/2024 Dentista",
-                   "01/01/2025 "}));
-  EXPECT_EQ(Past(), (Lines{"2023-12-31", "2024-03-04;ayer"}));
-  EXPECT_EQ(ShownPast(), (Lines{"31/12/2023 ", "04/03/2024 ayer"}));
+  EXPECT_EQ(ShownUpcoming(), (Texts{"05/03/2024 hoy", "20/03/2024 comprar pan;y leche",
+                                    "20/03/2024 Dentista", "20/03/2024 Dentista",
+                                    "20/03/2024 Médico", "01/04/2024 Dentista", "01/01/2025 "}));
+  EXPECT_EQ(Past(), (Texts{"2023-12-31", "2024-03-04;ayer"}));
+  EXPECT_EQ(ShownPast(), (Texts{"31/12/2023 ", "04/03/2024 ayer"}));
   EXPECT_EQ(window->lstCalendario.ItemIndex(), -1);
   EXPECT_EQ(window->lstCalendarioViejo.ItemIndex(), -1);
 
@@ -70,7 +68,7 @@ TEST_F(AppointmentStoreTest, MissingFileChangesNothingAndEmptyFileEmptiesTheList
   window->lstCalendario.Items.Add("06/03/2024 a");
   window->lstCalendario.SetItemIndex(0);
   CargarCitas();
-  EXPECT_EQ(Upcoming(), Lines{"2024-03-06;a"});
+  EXPECT_EQ(Upcoming(), Texts{"2024-03-06;a"});
   EXPECT_EQ(window->lstCalendario.ItemIndex(), 0);
 
   Load("");
@@ -100,14 +98,16 @@ TEST_F(AppointmentStoreTest, KeysThatAreNotQuiteIsoDates) {
     SCOPED_TRACE(c.line);
     WriteFileBytes(kArchivoCitas, c.line + "\r\n");
     EXPECT_EQ(ErrorOf(CargarCitas), c.error);
-    if (c.error.empty()) EXPECT_EQ(ShownUpcoming(), Lines{c.shown});
+    if (c.error.empty()) {
+      EXPECT_EQ(ShownUpcoming(), Texts{c.shown});
+    }
   }
 }
 
 TEST_F(AppointmentStoreTest, LongDescriptionIsShownCutAndStoredWhole) {
   const std::string description(300, 'x');
   Load("2024-03-06;" + description + "\r\n");
-  EXPECT_EQ(ShownUpcoming(), Lines{"06/03/2024 " + description.substr(0, 255)});
+  EXPECT_EQ(ShownUpcoming(), Texts{"06/03/2024 " + description.substr(0, 255)});
   GuardarCitas();
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;" + description + "\r\n");
 }
@@ -121,9 +121,9 @@ TEST_F(AppointmentStoreTest, ABadLineStopsTheLoadAndNothingOfTheFileIsLost) {
       "2023-01-01;pasada despues\r\n";
   WriteFileBytes(kArchivoCitas, file);
   EXPECT_EQ(ErrorOf(CargarCitas), "'45/13/2024' is not a valid date");
-  EXPECT_EQ(Upcoming(), Lines{"2024-03-10;antes"});
-  EXPECT_EQ(ShownUpcoming(), Lines{"10/03/2024 antes"});
-  EXPECT_EQ(ShownPast(), Lines{"01/03/2024 pasada antes"});
+  EXPECT_EQ(Upcoming(), Texts{"2024-03-10;antes"});
+  EXPECT_EQ(ShownUpcoming(), Texts{"10/03/2024 antes"});
+  EXPECT_EQ(ShownPast(), Texts{"01/03/2024 pasada antes"});
   EXPECT_TRUE(messages.empty()) << "no notice of past appointments after a failed load";
 
   // An addition writes what the window holds and, after it, everything the load never read.
@@ -149,8 +149,9 @@ TEST_F(AppointmentStoreTest, ABadLineStopsTheLoadAndNothingOfTheFileIsLost) {
 TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
   // Long enough that the reader needs more than one read.
   std::string file;
-  for (int i = 0; i < 5000; ++i) file += "2024-03-" + std::to_string(10 + i % 19) + ";cita " +
-                                         std::to_string(i) + " con algo de texto\r\n";
+  for (int i = 0; i < 5000; ++i)
+    file += "2024-03-" + std::to_string(10 + i % 19) + ";cita " + std::to_string(i) +
+            " con algo de texto\r\n";
   WriteFileBytes(kArchivoCitas, file);
   FailFileOperation(EIO, 2);  // the open and the first read succeed
   EXPECT_EQ(ErrorOf(CargarCitas), "I/O error 5");
@@ -165,13 +166,13 @@ TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
 }
 
 TEST_F(AppointmentStoreTest, SelectionOfTheDaysFirstAppointment) {
-  Load("2024-03-20;b\r\n2024-03-20;a\r\n2024-03-21;c\r\n2024-3-22;corta\r\n");
+  Load("2024-03-20;b\r\n2024-03-20;a\r\n2024-03-21;c\r\n2024-03-9\r\n");
   window->calCalendario.SetCalendarDate(EncodeDate(2024, 3, 20));
   SeleccionarCitaDelDia();
   EXPECT_EQ(window->lstCalendario.ItemIndex(), 0);
 
   window->lstCalendario.SetItemIndex(2);
-  for (int day : {19, 22}) {  // no appointment, and one whose key is not in the exact form
+  for (int day : {19, 9}) {  // no appointment, and one whose key is not in the exact form
     window->calCalendario.SetCalendarDate(EncodeDate(2024, 3, day));
     SeleccionarCitaDelDia();
     EXPECT_EQ(window->lstCalendario.ItemIndex(), 2) << day;
@@ -184,13 +185,14 @@ TEST_F(AppointmentStoreTest, DatesReadBackUnderEveryLocale) {
     const char* pattern;
     const char* shown;
   };
-  for (const Case& c : {Case{'/', "m/d/yy", "05/03/2024 x"}, Case{'.', "dd.mm.yyyy", "05.03.2024 x"},
-                        Case{'-', "yyyy-mm-dd", "05-03-2024 x"}}) {
+  for (const Case& c :
+       {Case{'/', "m/d/yy", "05/03/2024 x"}, Case{'.', "dd.mm.yyyy", "05.03.2024 x"},
+        Case{'-', "yyyy-mm-dd", "05-03-2024 x"}}) {
     SCOPED_TRACE(c.pattern);
     FormatSettings.DateSeparator = c.separator;
     FormatSettings.ShortDateFormat = c.pattern;
     Load("2024-03-05;x\r\n2024-03-31;y\r\n");
-    EXPECT_EQ(Upcoming(), (Lines{"2024-03-05;x", "2024-03-31;y"}));
+    EXPECT_EQ(Upcoming(), (Texts{"2024-03-05;x", "2024-03-31;y"}));
     EXPECT_EQ(ShownUpcoming()[0], c.shown);
   }
 }

@@ -1,7 +1,8 @@
 // The notes file and the window-position file.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
 
 #include "book/NotesFile.h"
 #include "book/PositionFile.h"
@@ -24,8 +25,13 @@ TEST_F(NotesTest, TheTextComesBackAsTheFileRulesSay) {
       {"a\r\n\r\n", "a\r\n\r\n"},
       {"uno\ndos\r\n", "uno\r\ndos\r\n"},
       {"con\rCR\r\n", "conCR\r\n"},
-      {"a\r\nb\r\n\x1A" "c\r\nd\r\n", "a\r\nb\r\n"},
-      {"dentro\x1Adel\r\n", "dentro\x1A" "del\r\n"},
+      {"a\r\nb\r\n\x1A"
+       "c\r\nd\r\n",
+       "a\r\nb\r\n"},
+      {"dentro\x1A"
+       "del\r\n",
+       "dentro\x1A"
+       "del\r\n"},
       {std::string(1000, 'n'), std::string(1000, 'n') + "\r\n"},
   };
   for (const auto& c : cases) {

@@ -107,14 +107,29 @@ void TfrmTarvel::ColocarControles() {
 
   // Creation order is painting order: a later control paints over an earlier one, and the six
   // windowed controls lie above all the others.
-  for (TControl* c : std::initializer_list<TControl*>{
-           &imgFondo, &spdNuevo, &spdEliminar, &spdAntes, &spdHoy, &spdDespues,
-           &spdModificarFecha, &spdVerViejo, &Label1, &Label2, &Label3, &Label4, &Label5,
-           &spdAcerca, &lstCalendario, &calCalendario, &mmoNotas, &lstCalendarioOculto,
-           &lstCalendarioViejo, &LstCalendarioViejoOculto})
+  for (TControl* c : std::initializer_list<TControl*>{&imgFondo,
+                                                      &spdNuevo,
+                                                      &spdEliminar,
+                                                      &spdAntes,
+                                                      &spdHoy,
+                                                      &spdDespues,
+                                                      &spdModificarFecha,
+                                                      &spdVerViejo,
+                                                      &Label1,
+                                                      &Label2,
+                                                      &Label3,
+                                                      &Label4,
+                                                      &Label5,
+                                                      &spdAcerca,
+                                                      &lstCalendario,
+                                                      &calCalendario,
+                                                      &mmoNotas,
+                                                      &lstCalendarioOculto,
+                                                      &lstCalendarioViejo,
+                                                      &LstCalendarioViejoOculto})
     c->BringToFront();
-  SetTabOrder({&mmoNotas, &calCalendario, &lstCalendario, &lstCalendarioOculto,
-               &lstCalendarioViejo, &LstCalendarioViejoOculto});
+  SetTabOrder({&mmoNotas, &calCalendario, &lstCalendario, &lstCalendarioOculto, &lstCalendarioViejo,
+               &LstCalendarioViejoOculto});
 }
 
 // Every step runs even when an earlier one failed, and each failure is reported in its turn:

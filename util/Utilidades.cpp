@@ -12,4 +12,6 @@ std::int32_t MostrarMensaje(std::string texto, std::string titulo, std::uint16_t
   return Application.MessageBox(texto, titulo, estilo);
 }
 
-void EjecutarPrograma(std::string comando) { WinExec(comando, SW_SHOWNORMAL); }
+void EjecutarPrograma(std::string comando) {
+  WinExec(comando, SW_SHOWNORMAL);
+}

@@ -11,9 +11,8 @@ TFormatSettings SpanishFormatSettings() {
   TFormatSettings s;
   s.DateSeparator = '/';
   s.ShortDateFormat = "dd/mm/yyyy";
-  s.LongMonthNames = {"enero",  "febrero",   "marzo",      "abril",
-                      "mayo",   "junio",     "julio",      "agosto",
-                      "septiembre", "octubre", "noviembre", "diciembre"};
+  s.LongMonthNames = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
+                      "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
   s.ShortDayNames = {"dom", "lun", "mar", Ansi("mié"), "jue", "vie", Ansi("sáb")};
   return s;
 }
@@ -22,11 +21,11 @@ void MainWindowTest::SetUp() {
   SetClockForTesting(EncodeDate(2024, 3, 5) + 0.5);
   FormatSettings = SpanishFormatSettings();
   SetCollationLocale("es_ES");
-  SetMessageBoxAnswerer([this](const std::string& text, const std::string& caption,
-                               unsigned style) {
-    messages.push_back({text, caption, style});
-    return 1;
-  });
+  SetMessageBoxAnswerer(
+      [this](const std::string& text, const std::string& caption, unsigned style) {
+        messages.push_back({text, caption, style});
+        return 1;
+      });
   window = std::make_unique<TfrmTarvel>();
   frmTarvel = window.get();
 }
@@ -41,7 +40,7 @@ void MainWindowTest::TearDown() {
   SetCollationLocale("");
 }
 
-std::vector<std::string> MainWindowTest::Lines(const TListBox& list) {
+std::vector<std::string> MainWindowTest::LinesOf(const TListBox& list) {
   std::vector<std::string> lines;
   for (int i = 0; i < list.Items.Count(); ++i) lines.push_back(list.Items[i]);
   return lines;

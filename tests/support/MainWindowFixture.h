@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FormatSettings.h"
 #include "support/ScratchDir.h"
 #include "ui/Tarvel.h"
 
@@ -24,7 +25,8 @@ class MainWindowTest : public testing::Test {
   void TearDown() override;
 
   // The lines of a list, as 1252 bytes.
-  static std::vector<std::string> Lines(const TListBox& list);
+  static std::vector<std::string> LinesOf(const TListBox& list);
+  static std::vector<std::string> Lines(const TListBox& list) { return LinesOf(list); }
   std::vector<std::string> MessageTexts() const;
 
   ScratchDir dir;

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,8 +34,8 @@ bool RanInUnprivilegedChild() {
   }
   std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
   std::string filter = "--gtest_filter=" + test;
-  std::vector<std::string> args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                   "--",      exe,             filter};
+  std::vector<std::string> args = {
+      "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", exe, filter};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -49,6 +52,15 @@ bool RanInUnprivilegedChild() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, "/tmp");
+  // Its report, to check that it really ran the test.
+  char logName[] = "/tmp/tarvel-unprivileged-XXXXXX";
+  const int log = mkstemp(logName);
+  if (log < 0) {
+    ADD_FAILURE() << "cannot make a log file";
+    return true;
+  }
+  fchmod(log, 0666);
+  posix_spawn_file_actions_adddup2(&actions, log, STDOUT_FILENO);
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, "setpriv", &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -58,7 +70,15 @@ bool RanInUnprivilegedChild() {
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  close(log);
+  std::ifstream in(logName);
+  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  unlink(logName);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the unprivileged run of " << test << " failed (status " << status << ")";
+      << "the unprivileged run of " << test << " failed (status " << status << "):\n"
+      << report;
+  EXPECT_NE(report.find("[  PASSED  ] 1 test."), std::string::npos)
+      << "the unprivileged run did not run " << test << ":\n"
+      << report;
   return true;
 }

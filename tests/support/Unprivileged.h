@@ -8,7 +8,7 @@
 // True when the caller should return: the test ran in the unprivileged child.
 bool RanInUnprivilegedChild();
 
-#define TARVEL_RUN_UNPRIVILEGED()             \
-  do {                                        \
-    if (RanInUnprivilegedChild()) return;     \
+#define TARVEL_RUN_UNPRIVILEGED()         \
+  do {                                    \
+    if (RanInUnprivilegedChild()) return; \
   } while (0)
