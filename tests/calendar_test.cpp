@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QKeySequence>
 #include <QTest>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +31,10 @@ struct MonthCase {
   GridCell first;  // where the 1st stands
   GridCell last;   // where the month's last day stands
 };
+void PrintTo(const MonthCase& c, std::ostream* os) {
+  *os << static_cast<int>(c.month.year()) << "-" << static_cast<unsigned>(c.month.month())
+      << " from weekday " << c.startOfWeek;
+}
 
 class MonthLayoutTest : public testing::TestWithParam<MonthCase> {};
 
@@ -172,6 +178,9 @@ struct StepCase {
   TDateTime to;
   int changes;
 };
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.from << (c.forward ? " forward" : " back");
+}
 
 class MonthStepTest : public CalendarTest, public testing::WithParamInterface<StepCase> {};
 
@@ -243,6 +252,9 @@ struct KeyCase {
   Qt::Key key;
   unsigned toDay;  // fromDay: the move would leave September
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << "day " << c.fromDay << " key " << QKeySequence(c.key).toString().toStdString();
+}
 
 class ArrowKeyTest : public CalendarTest, public testing::WithParamInterface<KeyCase> {};
 
