@@ -71,21 +71,30 @@ QWidget* DialogParent() {
   return nullptr;
 }
 
-void CentreOnScreen(QDialog& dialog) {
-  dialog.adjustSize();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->geometry();
-  dialog.move(area.x() + std::max(0, (area.width() - dialog.width()) / 2),
-              area.y() + std::max(0, (area.height() - dialog.height()) / 2));
-}
+// Centred as a whole, frame included, once the window system knows the frame.
+class InputDialog : public QDialog {
+ public:
+  explicit InputDialog(QWidget* parent)
+      : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+         area.y() + std::max(0, (area.height() - outer.height()) / 2));
+  }
+};
 
 std::string RunDialog(const std::string& caption, const std::string& prompt,
                       const std::string& defaultText) {
   // Activation and focus go back to where they were once the dialog has gone.
   QPointer<QWidget> focus = QApplication::focusWidget();
-  QDialog dialog(DialogParent(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  InputDialog dialog(DialogParent());
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setWindowTitle(FromCp1252(caption));
 
@@ -115,7 +124,6 @@ std::string RunDialog(const std::string& caption, const std::string& prompt,
   layout->addWidget(field);
   layout->addLayout(buttons);
 
-  CentreOnScreen(dialog);
   field->setFocus();
 
   // Esc and the close button reject the dialog, as Cancel does.
