@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPalette>
+#include <QRawFont>
 #include <QStyleFactory>
 
 namespace {
@@ -71,6 +73,28 @@ QFont FontOf(const TFont& font) {
   if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
     qfont.setFamily(QStringLiteral("DejaVu Sans"));
   return qfont;
+}
+
+DesignTextMetrics DesignMetricsOf(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const DesignTextMetrics qtMetrics{metrics.ascent(), metrics.descent()};
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.fontTable("OS/2");
+  const QByteArray head = raw.fontTable("head");
+  if (os2.size() < 78 || head.size() < 20) return qtMetrics;
+  auto u16 = [](const QByteArray& table, int offset) {
+    return (static_cast<unsigned char>(table[offset]) << 8) |
+           static_cast<unsigned char>(table[offset + 1]);
+  };
+  const int unitsPerEm = u16(head, 18);  // head.unitsPerEm
+  const int winAscent = u16(os2, 74);    // OS/2.usWinAscent
+  const int winDescent = u16(os2, 76);   // OS/2.usWinDescent
+  const double pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  if (unitsPerEm <= 0 || winAscent <= 0) return qtMetrics;
+  const auto scaled = [&](int units) {
+    return static_cast<int>(units * pixels / unitsPerEm + 0.5);
+  };
+  return {scaled(winAscent), scaled(winDescent)};
 }
 
 QColor ColorOf(unsigned rgb) {

@@ -14,5 +14,15 @@ void InstallLook();
 // first use), else DejaVu Sans; always its pixel size.
 QFont FontOf(const TFont& font);
 
+// A line of text in this font as the design measures it: the face's ascent and descent for the
+// screen (its OS/2 table), each rounded to pixels, as the labels sized to their text were laid
+// out; Qt's own metrics where the face has no such table.
+struct DesignTextMetrics {
+  int ascent;
+  int descent;
+  int Height() const { return ascent + descent; }
+};
+DesignTextMetrics DesignMetricsOf(const QFont& font);
+
 // 0xRRGGBB as a colour.
 QColor ColorOf(unsigned rgb);

@@ -22,8 +22,7 @@ class LabelWidget : public QWidget {
 
   void FitToText() {
     if (!autoSize) return;
-    const QSize size = fontMetrics().size(0, text);
-    resize(size.width(), std::max(size.height(), fontMetrics().height()));
+    resize(fontMetrics().horizontalAdvance(text), DesignMetricsOf(font()).Height());
   }
 
  protected:
@@ -36,7 +35,9 @@ class LabelWidget : public QWidget {
     painter.fillRect(rect(), background);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text);
+    // The text's baseline stands where the design's ascent puts it.
+    const int drop = std::max(0, DesignMetricsOf(font()).ascent - fontMetrics().ascent());
+    painter.drawText(rect().adjusted(0, drop, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
   }
 
   // Without a click handler the label lets the mouse pass to the window, as if it were not there.

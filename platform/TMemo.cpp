@@ -30,7 +30,33 @@ class MemoEdit : public QPlainTextEdit {
  public:
   explicit MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {}
 
+  // Lines appended by the program wait here and enter the document in one insertion before
+  // anything looks at it: one insertion per line would cost the whole document each time.
+  QString pending;
+
+  void Flush() {
+    if (pending.isEmpty()) return;
+    QString text;
+    text.swap(pending);
+    QTextDocument* document = this->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);  // a load is not undoable
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    document->setUndoRedoEnabled(undo);
+  }
+
  protected:
+  bool event(QEvent* event) override {
+    Flush();
+    return QPlainTextEdit::event(event);
+  }
+  bool viewportEvent(QEvent* event) override {
+    Flush();
+    return QPlainTextEdit::viewportEvent(event);
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     const QString text = event->text();
     if (!text.isEmpty() && !FitsCp1252(text)) {
@@ -80,8 +106,10 @@ TMemo::TMemo(TForm& owner) : TControl(new MemoEdit(ClientWidgetOf(owner))) {
 }
 
 std::string TMemo::Text() const {
+  MemoEdit* edit = AsEdit(Widget());
+  edit->Flush();
   // The raw text keeps no-break spaces as they are; line and paragraph separators become CR LF.
-  QString text = AsEdit(Widget())->document()->toRawText();
+  const QString text = edit->document()->toRawText();
   QString out;
   out.reserve(text.size() + text.size() / 16);
   for (const QChar c : text) {
@@ -94,21 +122,19 @@ std::string TMemo::Text() const {
 }
 
 void TMemo::SetText(const std::string& text) {
-  AsEdit(Widget())->setPlainText(FromCp1252(text));
+  MemoEdit* edit = AsEdit(Widget());
+  edit->pending.clear();
+  edit->setPlainText(FromCp1252(text));
 }
 
 void TMemo::Clear() {
-  AsEdit(Widget())->clear();
+  MemoEdit* edit = AsEdit(Widget());
+  edit->pending.clear();
+  edit->clear();
 }
 
 void TMemo::AppendLine(const std::string& line) {
-  // Inserting at the end costs the line, not the text before it; a load is not undoable.
-  QTextDocument* document = AsEdit(Widget())->document();
-  const bool undo = document->isUndoRedoEnabled();
-  document->setUndoRedoEnabled(false);
-  QTextCursor cursor(document);
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(FromCp1252(line));
-  cursor.insertBlock();
-  document->setUndoRedoEnabled(undo);
+  MemoEdit* edit = AsEdit(Widget());
+  edit->pending += FromCp1252(line);
+  edit->pending += QChar(u'\n');
 }

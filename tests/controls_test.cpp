@@ -1,0 +1,261 @@
+// The controls the windows are built from: labels, speed buttons and their glyphs, the notes
+// memo, and starting another program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWidget>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/CodePage1252.h"
+#include "platform/Look.h"
+#include "platform/TForm.h"
+#include "platform/TLabel.h"
+#include "platform/TMemo.h"
+#include "platform/TSpeedButton.h"
+#include "platform/WinExec.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+const TFont kTahomaBold{.name = "Tahoma", .pixelSize = 11, .bold = true, .color = 0x215DC6};
+
+TEST(Label, SizesItselfToItsTextUnlessAutoSizeIsOff) {
+  TForm form;
+  TLabel label(form);
+  label.SetFont(kTahomaBold);
+  label.SetCaption("Notas");
+  const QFontMetrics metrics(FontOf(kTahomaBold));
+  EXPECT_EQ(label.Width(), metrics.horizontalAdvance("Notas"));
+  EXPECT_EQ(label.Height(), 13) << "the design's line height for 11 pixels";
+
+  label.SetCaption("Citas pasadas");
+  EXPECT_EQ(label.Width(), metrics.horizontalAdvance("Citas pasadas"));
+
+  label.SetAutoSize(false);
+  label.SetBounds(128, 482, 366, 16);
+  label.SetCaption(Ansi(" Advertencia: al cerrar la tarvel las citas pasadas se eliminarán "));
+  EXPECT_EQ(label.Width(), 366);
+  EXPECT_EQ(label.Height(), 16);
+  EXPECT_EQ(label.Caption(),
+            Ansi(" Advertencia: al cerrar la tarvel las citas pasadas se eliminarán "));
+}
+
+TEST(Label, PaintsItsOwnBackgroundAndTextColour) {
+  TForm form;
+  form.SetColor(0x00FF00);
+  TLabel label(form);
+  label.SetFont(TFont{.name = "Tahoma", .pixelSize = 11, .color = 0x0000FF});
+  label.SetColor(0xFFFFFF);
+  label.SetAutoSize(false);
+  label.SetCaption("WWWW");
+  label.SetBounds(0, 0, 60, 20);
+  const QImage image = form.Widget()->grab().toImage();
+  EXPECT_EQ(image.pixelColor(58, 18), QColor(255, 255, 255)) << "beyond the text: background";
+  bool textSeen = false;
+  for (int y = 0; y < 14 && !textSeen; ++y)
+    for (int x = 0; x < 30 && !textSeen; ++x)
+      textSeen = image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 100;
+  EXPECT_TRUE(textSeen) << "text drawn in the font's colour from the top left";
+}
+
+TEST(Label, ReactsToTheMouseOnlyWithAClickHandler) {
+  std::vector<std::string> reported;
+  SetMessageBoxAnswerer([&](const std::string& text, const std::string&, unsigned) {
+    reported.push_back(text);
+    return 1;
+  });
+  TForm form;
+  TLabel label(form);
+  label.SetCaption("cerrar");
+  form.Show();
+  QTest::mouseClick(label.Widget(), Qt::LeftButton);  // no handler: nothing happens
+
+  int clicks = 0;
+  label.OnClick = [&] {
+    ++clicks;
+    throw std::runtime_error("File not found");
+  };
+  QTest::mouseClick(label.Widget(), Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(reported, std::vector<std::string>{"File not found."}) << "reported, not thrown";
+  SetMessageBoxAnswerer({});
+}
+
+TEST(SpeedButton, NeverTakesTheFocusAndShowsAHintOnlyWhenItHasOne) {
+  TForm form;
+  TSpeedButton button(form);
+  button.SetBounds(27, 168, 25, 25);
+  EXPECT_EQ(button.Widget()->focusPolicy(), Qt::NoFocus);
+
+  button.SetHint(Ansi("Añadir cita"));
+  EXPECT_EQ(button.Widget()->toolTip(), QString::fromUtf8("Añadir cita"));
+  button.SetHint("");
+  EXPECT_TRUE(button.Widget()->toolTip().isEmpty());
+}
+
+TEST(SpeedButton, ClicksOnReleaseInsideTheButton) {
+  TForm form;
+  form.SetClientSize(100, 100);
+  TSpeedButton button(form);
+  button.SetBounds(10, 10, 25, 25);
+  int clicks = 0;
+  button.OnClick = [&] { ++clicks; };
+  form.Show();
+
+  QTest::mouseClick(button.Widget(), Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+
+  // Pressed, then released after the mouse has left the button: no click.
+  QTest::mousePress(button.Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(button.Widget(), Qt::LeftButton, {}, QPoint(60, 60));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(QApplication::focusWidget() == button.Widget(), false);
+}
+
+// A glyph drawn on a button over a green window. Its lower-left pixel is blue: every blue pixel
+// must show the window, every other colour must stay, the top-left one included.
+TEST(SpeedButton, TheLowerLeftPixelsColourOfTheGlyphIsTransparent) {
+  ScratchDir dir;
+  const QColor blue(0, 113, 214);
+  const QColor red(255, 0, 0);
+  const QColor white(255, 255, 255);
+  QImage glyph(5, 5, QImage::Format_RGB32);
+  glyph.fill(red);
+  glyph.setPixelColor(0, 4, blue);  // lower left
+  glyph.setPixelColor(2, 2, blue);  // the same colour inside the picture
+  glyph.setPixelColor(0, 0, white);
+  ASSERT_TRUE(glyph.save("glyph.png"));
+
+  TForm form;
+  form.SetClientSize(25, 25);
+  form.SetColor(0x00FF00);
+  TSpeedButton button(form);
+  button.SetBounds(0, 0, 25, 25);
+  button.SetGlyph((dir.Path() / "glyph.png").string());
+  const QImage shown = form.Widget()->grab().toImage();
+
+  const int offset = (25 - 5) / 2;  // centred
+  const QColor green(0, 255, 0);
+  EXPECT_EQ(shown.pixelColor(offset + 0, offset + 4), green);
+  EXPECT_EQ(shown.pixelColor(offset + 2, offset + 2), green);
+  EXPECT_EQ(shown.pixelColor(offset + 0, offset + 0), white);
+  EXPECT_EQ(shown.pixelColor(offset + 1, offset + 1), red);
+  EXPECT_EQ(shown.pixelColor(offset + 4, offset + 4), red);
+  EXPECT_EQ(shown.pixelColor(1, 1), green) << "no frame while the mouse is elsewhere";
+}
+
+QPlainTextEdit* EditOf(TMemo& memo) {
+  return static_cast<QPlainTextEdit*>(memo.Widget());
+}
+
+// Types each character as a key of its own, as a keyboard layout with those keys would.
+void Type(QWidget* target, const QString& text) {
+  for (const char32_t c : text.toUcs4()) {
+    const QString character = QString::fromUcs4(&c, 1);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  }
+}
+
+TEST(Memo, TextHasCrLfBetweenLinesAndNothingElseChanged) {
+  TForm form;
+  TMemo memo(form);
+  const std::vector<std::string> texts = {
+      "",
+      "uno",
+      "uno\r\ndos\r\n",
+      "\r\n\r\n",
+      Ansi("café\u00A0con\tleche\r\n  sangría  "),  // a no-break space stays one
+      std::string("\x80\x81\x8D\x9F\xFF", 5),
+  };
+  for (const std::string& text : texts) {
+    memo.SetText(text);
+    EXPECT_EQ(memo.Text(), text);
+  }
+
+  memo.Clear();
+  EXPECT_EQ(memo.Text(), "");
+  for (const std::string& line : {std::string("primera"), std::string(""), Ansi("a\u00A0ñ")})
+    memo.AppendLine(line);
+  EXPECT_EQ(memo.Text(), "primera\r\n\r\n" + Ansi("a\u00A0ñ") + "\r\n");
+}
+
+TEST(Memo, EnterAndShiftEnterStartANewLine) {
+  TForm form;
+  TMemo memo(form);
+  form.Show();
+  QPlainTextEdit* edit = EditOf(memo);
+  QTest::keyClicks(edit, "a");
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClicks(edit, "b");
+  QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(edit, "c");
+  EXPECT_EQ(memo.Text(), "a\r\nb\r\nc");
+}
+
+TEST(Memo, RefusesCharactersOutsideCodePage1252WhereverTheyComeFrom) {
+  TForm form;
+  TMemo memo(form);
+  form.Show();
+  QPlainTextEdit* edit = EditOf(memo);
+
+  Type(edit, QString::fromUtf8("xőy€😀z"));
+  EXPECT_EQ(memo.Text(), Ansi("xy€z"));
+
+  memo.Clear();
+  QApplication::clipboard()->setText(QString::fromUtf8("Dentista ✓ 10h — ñ 😀"));
+  edit->paste();
+  EXPECT_EQ(memo.Text(), Ansi("Dentista  10h — ñ "));
+}
+
+TEST(WinExec, SplitsTheCommandLineAtBlanksWithQuotesGrouping) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> parts;
+  };
+  const std::vector<Case> cases = {
+      {"xdg-open \"www.example.org/mitarvel/\"", {"xdg-open", "www.example.org/mitarvel/"}},
+      {"  a   b  ", {"a", "b"}},
+      {"\"a b\" c", {"a b", "c"}},
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"\"", {""}},
+      {"a \"\" b", {"a", "", "b"}},
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      {"a\\\"b", {"a\"b"}},
+      {"", {}},
+      {"   ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.parts) << c.line;
+}
+
+TEST(WinExec, StartsTheProgramWithoutAShellAndTellsStartedFromNotFound) {
+  std::vector<std::vector<std::string>> started;
+  bool starts = true;
+  SetProgramStarter([&](const std::vector<std::string>& programAndArguments) {
+    started.push_back(programAndArguments);
+    return starts;
+  });
+  EXPECT_EQ(WinExec(Ansi("xdg-open \"www.example.org/año/\""), SW_SHOWNORMAL), 33u);
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "www.example.org/año/"}}));
+  starts = false;
+  EXPECT_EQ(WinExec("missing-program", SW_SHOWNORMAL), 2u);
+  started.clear();
+  EXPECT_EQ(WinExec("", SW_SHOWNORMAL), 2u);
+  EXPECT_TRUE(started.empty()) << "nothing to start";
+  SetProgramStarter({});
+
+  EXPECT_EQ(WinExec("/nonexistent/mi-tarvel-no-such-program arg", SW_SHOWNORMAL), 2u);
+}
+
+}  // namespace

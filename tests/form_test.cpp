@@ -1,0 +1,172 @@
+// Windows: fixed frame, geometry as the program reads and writes it, captions, modal showing and
+// the application's life from creation to destruction.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/CodePage1252.h"
+#include "platform/ExitSignals.h"
+#include "platform/TForm.h"
+
+namespace {
+
+TEST(Form, SingleBorderCanBeMinimisedButNeitherMaximisedNorResized) {
+  TForm form;
+  form.SetBorderStyle(TBorderStyle::Single);
+  form.SetClientSize(504, 376);
+  const QWidget* w = form.Widget();
+  const Qt::WindowFlags flags = w->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(w->minimumSize(), QSize(504, 376));
+  EXPECT_EQ(w->maximumSize(), QSize(504, 376));
+  EXPECT_EQ(form.ClientWidth(), 504);
+  EXPECT_EQ(form.ClientHeight(), 376);
+}
+
+TEST(Form, DialogFrameHasOnlyACloseButton) {
+  TForm form;
+  form.SetBorderStyle(TBorderStyle::Dialog);
+  form.SetClientSize(264, 106);
+  const Qt::WindowFlags flags = form.Widget()->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(form.Widget()->minimumSize(), form.Widget()->maximumSize());
+}
+
+TEST(Form, OuterHeightIsClientPlus34AndSettingItNeverMovesTheWindow) {
+  TForm form;
+  form.SetClientSize(504, 376);
+  form.SetLeft(349);
+  form.SetTop(261);
+  EXPECT_EQ(form.Height(), 410);
+  form.Show();
+  for (int height : {540, 410, 540}) {
+    form.SetHeight(height);
+    EXPECT_EQ(form.Height(), height);
+    EXPECT_EQ(form.ClientHeight(), height - 34);
+    EXPECT_EQ(form.ClientWidth(), 504);
+    EXPECT_EQ(form.Left(), 349);
+    EXPECT_EQ(form.Top(), 261);
+  }
+}
+
+TEST(Form, AStoredPositionIsInForceWhenTheWindowIsFirstShown) {
+  TForm form;
+  form.SetClientSize(504, 376);
+  form.SetLeft(349);
+  form.SetTop(261);
+  form.SetTop(120);
+  form.SetLeft(80);
+  EXPECT_EQ(form.Left(), 80);
+  EXPECT_EQ(form.Top(), 120);
+  form.Show();
+  // The frame, not the client area, stands where the position file says.
+  ASSERT_NE(form.Widget()->windowHandle(), nullptr);
+  EXPECT_EQ(form.Widget()->windowHandle()->framePosition(), QPoint(80, 120));
+  EXPECT_EQ(form.Left(), 80);
+  EXPECT_EQ(form.Top(), 120);
+}
+
+TEST(Form, CaptionRoundTripsCodePage1252) {
+  TForm form;
+  for (const char* utf8 : {"5 marzo 2024", "Añadir", "Acerca de...", "€ – ñ"}) {
+    form.SetCaption(Ansi(utf8));
+    EXPECT_EQ(form.Widget()->windowTitle(), QString::fromUtf8(utf8));
+    EXPECT_EQ(form.Caption(), Ansi(utf8));
+  }
+}
+
+TEST(Form, ShowModalIsApplicationModalAndGivesCancelWhenClosed) {
+  TForm form;
+  form.SetBorderStyle(TBorderStyle::Dialog);
+  Qt::WindowModality modality = Qt::NonModal;
+  QTimer::singleShot(0, [&] {
+    modality = form.Widget()->windowModality();
+    form.Close();
+  });
+  EXPECT_EQ(form.ShowModal(), TForm::mrCancel);
+  EXPECT_EQ(modality, Qt::ApplicationModal);
+  EXPECT_FALSE(form.Visible());
+
+  // The window can be shown again, and a result set by the program ends the showing with it.
+  QTimer::singleShot(0, [&] { form.SetModalResult(1); });
+  EXPECT_EQ(form.ShowModal(), 1);
+  QTimer::singleShot(0, [&] { form.Widget()->close(); });  // the title bar's close button
+  EXPECT_EQ(form.ShowModal(), TForm::mrCancel);
+}
+
+class Watched : public TForm {
+ public:
+  Watched() {
+    OnCreate = [this] {
+      created = true;
+      throw std::runtime_error("File not found");
+    };
+    OnDestroy = [this] {
+      *hiddenAtDestroy = !Visible();
+      throw std::runtime_error("File access denied");
+    };
+  }
+  bool created = false;
+  bool* hiddenAtDestroy = nullptr;
+};
+
+// Every step of the application's life, in one go since the application object lives once per
+// process: creation errors reported and the window still made, a termination signal that comes
+// while a start-up box is up honoured once the loop runs, closing the main window ending the
+// loop, destruction with the window hidden and its error reported.
+TEST(ApplicationLife, FromCreationToDestruction) {
+  InstallExitSignals();
+  Application.Title = "Mi tarvel";
+  std::vector<std::string> reported;
+  SetMessageBoxAnswerer([&](const std::string& text, const std::string& caption, unsigned) {
+    // The signal comes while the box is up: it must not end anything yet.
+    if (reported.empty()) std::raise(SIGTERM);
+    QCoreApplication::processEvents();
+    reported.push_back(caption + ": " + text);
+    return 1;
+  });
+
+  Watched* main = nullptr;
+  Application.CreateForm(main);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->created);
+  EXPECT_EQ(Application.MainForm(), main);
+  EXPECT_TRUE(main->Widget()->isHidden()) << "created hidden";
+  ASSERT_EQ(reported, std::vector<std::string>{"Mi tarvel: File not found."});
+
+  main->Show();
+  bool loopRan = false;
+  bool visibleInLoop = false;
+  QTimer::singleShot(0, [&] {
+    loopRan = true;
+    visibleInLoop = main->Visible();
+  });
+  Application.Run();  // returns only because the signal closed the main window
+  EXPECT_TRUE(loopRan);
+  EXPECT_TRUE(visibleInLoop);
+  EXPECT_FALSE(main->Visible());
+
+  bool hidden = false;
+  main->hiddenAtDestroy = &hidden;
+  main->Show();  // destruction hides the window first, even one still on screen
+  Application.DestroyForms();
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(Application.MainForm(), nullptr);
+  EXPECT_EQ(reported.back(), "Mi tarvel: File access denied.");
+  SetMessageBoxAnswerer({});
+}
+
+}  // namespace
