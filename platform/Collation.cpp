@@ -5,8 +5,10 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/CodePage1252.h"
 
@@ -17,6 +19,7 @@ constexpr std::size_t kDayBytes = 10;
 struct CollationState {
   std::string localeName;  // empty: the user's
   std::optional<QCollator> collator;
+  QuickOrder quick;
 };
 
 CollationState& State() {
@@ -42,6 +45,68 @@ int ByteOrder(std::string_view a, std::string_view b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+int Sign(int c) {
+  return (c > 0) - (c < 0);
+}
+
+// Languages whose collation leaves printable ASCII in the root order of Unicode collation: each
+// character one weight of its own (a letter's capital the same), no character joined with the
+// next, no accent weight to weigh later. A line of such characters then collates as the
+// sequence of its ranks, shorter first. In the C locale Qt compares case-folded characters,
+// which is such an order as well.
+bool RanksAsciiOneByOne(const QLocale& locale) {
+  switch (locale.language()) {
+    case QLocale::C:
+    case QLocale::English:
+    case QLocale::Spanish:
+    case QLocale::French:
+    case QLocale::German:
+    case QLocale::Italian:
+    case QLocale::Portuguese:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int Collate(const QCollator& collator, std::u16string_view a, std::u16string_view b) {
+  return Sign(collator.compare(QStringView(a.data(), static_cast<qsizetype>(a.size())),
+                               QStringView(b.data(), static_cast<qsizetype>(b.size()))));
+}
+
+QuickOrder MakeQuickOrder(const QCollator& collator) {
+  QuickOrder quick;
+  if (!RanksAsciiOneByOne(collator.locale())) return quick;
+  std::vector<std::u16string> texts;
+  for (char16_t c = 0x20; c < 0x7F; ++c) texts.emplace_back(1, c);
+  auto collated = [&](const std::u16string& a, const std::u16string& b) {
+    return Collate(collator, a, b) < 0;
+  };
+  std::sort(texts.begin(), texts.end(), collated);
+  std::uint8_t rank = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i == 0 || Collate(collator, texts[i - 1], texts[i]) != 0) ++rank;
+    quick.rank[texts[i][0]] = rank;
+  }
+  // The ranks must give the collator's own order of every text of one and two characters; both
+  // orders being total, agreeing on neighbours of the collated sequence is agreeing on all.
+  for (char16_t c = 0x20; c < 0x7F; ++c) {
+    for (char16_t d = 0x20; d < 0x7F; ++d) texts.push_back({c, d});
+  }
+  std::sort(texts.begin(), texts.end(), collated);
+  auto bytes = [](const std::u16string& text) {
+    return std::string(text.begin(), text.end());  // printable ASCII: one byte each
+  };
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    if (quick.Compare(bytes(texts[i - 1]), bytes(texts[i])) !=
+        Collate(collator, texts[i - 1], texts[i])) {
+      return {};
+    }
+  }
+  quick.on = true;
+  return quick;
+}
+
 QCollator& DayCollator() {
   auto& state = State();
   if (!state.collator) {
@@ -50,6 +115,7 @@ QCollator& DayCollator() {
                                : QLocale(QString::fromStdString(state.localeName));
     state.collator.emplace(locale);
     state.collator->setCaseSensitivity(Qt::CaseInsensitive);
+    state.quick = MakeQuickOrder(*state.collator);
   }
   return *state.collator;
 }
@@ -71,9 +137,7 @@ void ToCollationText(std::string_view bytes, std::u16string& text) {
 }
 
 int CompareRests(std::u16string_view a, std::u16string_view b) {
-  const int c = DayCollator().compare(QStringView(a.data(), static_cast<qsizetype>(a.size())),
-                                      QStringView(b.data(), static_cast<qsizetype>(b.size())));
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return Collate(DayCollator(), a, b);
 }
 
 int CompareSortedLines(std::string_view a, std::string_view b) {
@@ -82,9 +146,20 @@ int CompareSortedLines(std::string_view a, std::string_view b) {
   if (const int c = ByteOrder(a.substr(0, dayA), b.substr(0, dayB)); c != 0) return c;
   // Same day text. Shorter than ten bytes, both lines are that text alone.
   if (dayA < kDayBytes) return 0;
-  static std::u16string restA, restB;
-  ToCollationText(a.substr(kDayBytes), restA);
-  ToCollationText(b.substr(kDayBytes), restB);
-  if (const int c = CompareRests(restA, restB); c != 0) return c;
-  return ByteOrder(a, b);
+  const std::string_view restA = a.substr(kDayBytes), restB = b.substr(kDayBytes);
+  int c = 0;
+  if (const QuickOrder& quick = CurrentQuickOrder(); quick.Applies(restA) && quick.Applies(restB)) {
+    c = quick.Compare(restA, restB);
+  } else {
+    static std::u16string textA, textB;
+    ToCollationText(restA, textA);
+    ToCollationText(restB, textB);
+    c = CompareRests(textA, textB);
+  }
+  return c != 0 ? c : ByteOrder(a, b);
+}
+
+const QuickOrder& CurrentQuickOrder() {
+  DayCollator();
+  return State().quick;
 }

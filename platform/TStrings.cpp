@@ -49,6 +49,59 @@ struct SortItem {
   std::uint64_t offset;
 };
 
+// Orders the lines of one day by their rests, as CompareSortedLines does, with each rest looked
+// at once: the quick order where it applies, else the collator on a text converted once.
+class DaySorter {
+ public:
+  explicit DaySorter(const std::string& bytes) : bytes_(bytes) {}
+
+  void Sort(SortItem* items, std::size_t count) {
+    const QuickOrder& quick = CurrentQuickOrder();
+    rests_.clear();
+    quick_.clear();
+    bool allQuick = true;
+    for (std::size_t k = 0; k < count; ++k) {
+      rests_.push_back(RestOf(items[k]));
+      quick_.push_back(quick.Applies(rests_.back()));
+      allQuick = allQuick && quick_.back();
+    }
+    texts_.clear();
+    starts_.assign(1, 0);
+    if (!allQuick) {
+      for (const std::string_view rest : rests_) {
+        ToCollationText(rest, text_);
+        texts_ += text_;
+        starts_.push_back(texts_.size());
+      }
+    }
+    order_.resize(count);
+    std::iota(order_.begin(), order_.end(), 0u);
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int c = quick_[a] && quick_[b] ? quick.Compare(rests_[a], rests_[b])
+                                           : CompareRests(Text(a), Text(b));
+      return c != 0 ? c < 0 : rests_[a] < rests_[b];
+    });
+    run_.assign(items, items + count);
+    for (std::size_t k = 0; k < count; ++k) items[k] = run_[order_[k]];
+  }
+
+ private:
+  std::string_view RestOf(const SortItem& item) const {
+    return std::string_view(bytes_.data() + item.offset + kDayBytes, item.length - kDayBytes);
+  }
+  std::u16string_view Text(std::uint32_t k) const {
+    return std::u16string_view(texts_).substr(starts_[k], starts_[k + 1] - starts_[k]);
+  }
+
+  const std::string& bytes_;
+  std::vector<std::string_view> rests_;
+  std::vector<bool> quick_;
+  std::u16string text_, texts_;
+  std::vector<std::size_t> starts_;
+  std::vector<std::uint32_t> order_;
+  std::vector<SortItem> run_;
+};
+
 }  // namespace
 
 std::string_view TStrings::Get(int i) const {
@@ -179,44 +232,13 @@ void TStrings::SortIfNeeded() {
     }
     std::sort(items.begin(), items.end(),
               [](const SortItem& a, const SortItem& b) { return a.key < b.key; });
-
-    std::u16string texts;
-    std::vector<std::size_t> starts;
-    std::vector<std::uint32_t> order;
-    std::vector<SortItem> run;
+    DaySorter day(bytes_);
     for (std::size_t first = 0; first < n;) {
       std::size_t last = first + 1;
       while (last < n && items[last].key == items[first].key) ++last;
-      const std::size_t count = last - first;
       // Day texts shorter than ten bytes are whole lines, all equal.
-      if (count > 1 && (items[first].key.low & 0xFF) == kDayBytes) {
-        texts.clear();
-        starts.assign(1, 0);
-        std::u16string text;
-        for (std::size_t i = first; i < last; ++i) {
-          ToCollationText(std::string_view(bytes_.data() + items[i].offset + kDayBytes,
-                                           items[i].length - kDayBytes),
-                          text);
-          texts += text;
-          starts.push_back(texts.size());
-        }
-        order.resize(count);
-        std::iota(order.begin(), order.end(), 0u);
-        auto rest = [&](std::uint32_t k) {
-          return std::u16string_view(texts).substr(starts[k], starts[k + 1] - starts[k]);
-        };
-        auto restBytes = [&](std::uint32_t k) {
-          const SortItem& item = items[first + k];
-          return std::string_view(bytes_.data() + item.offset + kDayBytes, item.length - kDayBytes);
-        };
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-          const int c = CompareRests(rest(a), rest(b));
-          if (c != 0) return c < 0;
-          return restBytes(a) < restBytes(b);
-        });
-        run.assign(items.begin() + static_cast<std::ptrdiff_t>(first),
-                   items.begin() + static_cast<std::ptrdiff_t>(last));
-        for (std::size_t k = 0; k < count; ++k) items[first + k] = run[order[k]];
+      if (last - first > 1 && (items[first].key.low & 0xFF) == kDayBytes) {
+        day.Sort(items.data() + first, last - first);
       }
       first = last;
     }

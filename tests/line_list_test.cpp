@@ -1,6 +1,8 @@
 // The line lists: sorted places, bulk loads, deletion and what observers are told.
 #include <gtest/gtest.h>
 
+#include <QCollator>
+#include <QLocale>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -209,6 +211,41 @@ TEST_F(SpanishOrder, ObserverHearsEachChangeAndOneResetPerUpdate) {
   EXPECT_EQ(recorder.events,
             (std::vector<std::string>{"insert 0", "insert 0", "remove 1", "reset", "reset"}));
   list.SetObserver(nullptr);
+}
+
+// Against Qt's collator itself, in locales whose alphabets join letters ("aa" in Danish, "ch" in
+// Czech) and in ones that do not, on texts made of letters such joins are made of.
+TEST(CollatedOrder, OneDaysLinesFollowTheCollatorOfTheLocale) {
+  const char* alphabet = "aAchHlLyYzZ -_;.09";
+  for (const char* locale : {"es_ES", "en_US", "C", "da_DK", "cs_CZ", "tr_TR"}) {
+    SCOPED_TRACE(locale);
+    SetCollationLocale(locale);
+    QCollator collator{QLocale(QString::fromLatin1(locale))};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::mt19937 random(11);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 600; ++i) {
+      std::string line = "2024-03-05;";
+      for (int n = static_cast<int>(random() % 7); n > 0; --n) line += alphabet[random() % 18];
+      lines.push_back(line);
+    }
+    std::vector<std::string> expected = lines;
+    std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+      const int c =
+          collator.compare(QString::fromLatin1(a.substr(10)), QString::fromLatin1(b.substr(10)));
+      return c != 0 ? c < 0 : a < b;
+    });
+    TStrings bulk(true), oneByOne(true);
+    bulk.BeginUpdate();
+    for (const auto& line : lines) {
+      bulk.Add(line);
+      oneByOne.Add(line);
+    }
+    bulk.EndUpdate();
+    EXPECT_EQ(Lines(bulk), expected);
+    EXPECT_EQ(Lines(oneByOne), expected);
+  }
+  SetCollationLocale("");
 }
 
 }  // namespace
