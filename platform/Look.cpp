@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QRawFont>
 #include <QStyleFactory>
+#include <QToolTip>
 
 namespace {
 
@@ -105,5 +106,6 @@ void InstallLook() {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(fusion);
   QApplication::setPalette(LightPalette());
+  QToolTip::setPalette(LightPalette());
   QApplication::setFont(FontOf(TFont{}));
 }

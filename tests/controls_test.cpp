@@ -18,6 +18,7 @@
 #include "platform/CodePage1252.h"
 #include "platform/Look.h"
 #include "platform/TForm.h"
+#include "platform/TImage.h"
 #include "platform/TLabel.h"
 #include "platform/TMemo.h"
 #include "platform/TSpeedButton.h"
@@ -151,6 +152,31 @@ TEST(SpeedButton, TheLowerLeftPixelsColourOfTheGlyphIsTransparent) {
   EXPECT_EQ(shown.pixelColor(offset + 1, offset + 1), red);
   EXPECT_EQ(shown.pixelColor(offset + 4, offset + 4), red);
   EXPECT_EQ(shown.pixelColor(1, 1), green) << "no frame while the mouse is elsewhere";
+}
+
+// A picture smaller than its control: drawn once at its own size from the top-left corner.
+TEST(Image, DrawsThePictureAtItsOwnSizeFromTheTopLeft) {
+  ScratchDir dir;
+  QImage picture(4, 3, QImage::Format_RGB32);
+  picture.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(picture.save("picture.png"));
+
+  TForm form;
+  form.SetClientSize(20, 20);
+  form.SetColor(0x00FF00);
+  TImage image(form);
+  image.SetBounds(0, 0, 20, 20);
+  image.LoadPicture((dir.Path() / "picture.png").string());
+  const QImage shown = form.Widget()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(3, 2), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(4, 2), QColor(0, 255, 0)) << "not stretched";
+  EXPECT_EQ(shown.pixelColor(10, 10), QColor(0, 255, 0)) << "not centred";
+  EXPECT_EQ(image.Width(), 20);
+
+  image.SetAutoSize(true);
+  EXPECT_EQ(image.Width(), 4);
+  EXPECT_EQ(image.Height(), 3);
 }
 
 QPlainTextEdit* EditOf(TMemo& memo) {
