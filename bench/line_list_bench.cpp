@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Collation.h"
@@ -15,16 +16,18 @@
 
 namespace {
 
-// Appointments of ten years, a few hundred a day, as a big diary file holds them.
-const std::vector<std::string>& Lines(int count, bool sorted) {
-  static std::map<std::pair<int, bool>, std::vector<std::string>> made;
-  auto& lines = made[{count, sorted}];
+// Appointments of ten years, a few hundred a day, as a big diary file holds them; accented
+// descriptions ("número", "descripción") take the collator's own way.
+const std::vector<std::string>& Lines(int count, bool sorted, bool accented) {
+  static std::map<std::tuple<int, bool, bool>, std::vector<std::string>> made;
+  auto& lines = made[{count, sorted, accented}];
   if (!lines.empty()) return lines;
   std::mt19937 random(2031);
   for (int i = 0; i < count; ++i) {
     char line[96];
     std::snprintf(line, sizeof line,
-                  "%04d-%02d-%02d;Cita numero %06d con una descripcion corriente",
+                  accented ? "%04d-%02d-%02d;Cita n\xFAmero %06d con una descripci\xF3n corriente"
+                           : "%04d-%02d-%02d;Cita numero %06d con una descripcion corriente",
                   2027 + static_cast<int>(random() % 10), 1 + static_cast<int>(random() % 12),
                   1 + static_cast<int>(random() % 28), static_cast<int>(random() % 1000000));
     lines.emplace_back(line);
@@ -46,7 +49,8 @@ std::size_t FileBytes(const std::vector<std::string>& lines) {
 }
 
 void Floor(benchmark::State& state) {
-  const auto& lines = Lines(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const auto& lines =
+      Lines(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
   for (auto _ : state) {
     std::vector<std::string> copy;
     for (const auto& line : lines) copy.emplace_back(line);
@@ -56,7 +60,8 @@ void Floor(benchmark::State& state) {
 }
 
 void SortedListLoad(benchmark::State& state) {
-  const auto& lines = Lines(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const auto& lines =
+      Lines(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
   for (auto _ : state) {
     TStrings list(true);
     list.BeginUpdate();
@@ -87,7 +92,8 @@ void ResetPeak() {
 // The four lists of a load: two hidden sorted lists of stored lines, two shown lists of display
 // lines. Reports the peak memory above the start as a multiple of the file size.
 void FourListsPeak(benchmark::State& state) {
-  const auto& lines = Lines(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const auto& lines =
+      Lines(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
   double ratio = 0;
   for (auto _ : state) {
     ResetPeak();
@@ -120,9 +126,10 @@ void FourListsPeak(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int sorted : {0, 1}) {
-    for (int count : {10000, 100000, 1000000}) b->Args({count, sorted});
+    for (int count : {10000, 100000, 1000000}) b->Args({count, sorted, 0});
+    b->Args({1000000, sorted, 1});
   }
-  b->ArgNames({"lines", "sorted"})->Unit(benchmark::kMillisecond);
+  b->ArgNames({"lines", "sorted", "accented"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(Floor)->Apply(Sizes);

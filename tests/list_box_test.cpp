@@ -85,6 +85,8 @@ TEST_F(ShownListBox, RowsAreThirteenPixelsAndShowTheLinesText) {
       "05/03/2024 M\xE9"
       "dico");
   EXPECT_EQ(View()->visualRect(Row(0)).height(), 13);
+  // A line takes the whole width: a click right of its text still hits it.
+  EXPECT_EQ(View()->indexAt(QPoint(View()->viewport()->width() - 2, 20)), Row(1));
   EXPECT_EQ(View()->visualRect(Row(1)).top() - View()->visualRect(Row(0)).top(), 13);
   EXPECT_EQ(Row(100).data().toString(), QString::fromUtf8("05/03/2024 Médico"));
   EXPECT_FALSE(View()->model()->index(101, 0).data().isValid());
