@@ -93,6 +93,9 @@ QWidget* BoxParent() {
 
 int ShowBox(const std::string& text, const std::string& caption, unsigned style) {
   QMessageBox box(BoxParent());
+  // A title bar with the close button only, as message boxes have.
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint);
   box.setWindowModality(Qt::ApplicationModal);
   // The window system puts the program's name into an empty title; a blank keeps the title bar
   // empty as asked.
