@@ -39,9 +39,9 @@ std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_vie
                                      std::chrono::day(dia)};
 }
 
-std::chrono::year_month_day DiaDeLinea(const std::string& linea) {
+std::chrono::year_month_day DiaDeLinea(std::string_view linea) {
   if (auto rapida = FechaDeClaveCorriente(linea)) return *rapida;
-  return DateToYmd(FechaDeLineaGuardada(linea).fecha);
+  return DateToYmd(FechaDeLineaGuardada(std::string(linea)).fecha);
 }
 
 void AnadirDosDigitos(std::string& texto, unsigned valor) {
@@ -50,10 +50,10 @@ void AnadirDosDigitos(std::string& texto, unsigned valor) {
 }
 
 // The display date of a stored line, as FormatDateTime("dd/mm/yyyy") writes it.
-void FechaVisibleDeLinea(const std::string& linea, std::string& salida) {
+void FechaVisibleDeLinea(std::string_view linea, std::string& salida) {
   auto fecha = FechaDeClaveCorriente(linea);
   if (!fecha) {
-    salida = FechaDeLineaGuardada(linea).visible;
+    salida = FechaDeLineaGuardada(std::string(linea)).visible;
     return;
   }
   const char separador = FormatSettings.DateSeparator;
@@ -67,16 +67,22 @@ void FechaVisibleDeLinea(const std::string& linea, std::string& salida) {
   AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
 }
 
+// A blank and characters 12 to 266 of the stored line after the display date.
+void AnadirDescripcionVisible(std::string& linea, std::string_view guardada) {
+  linea += ' ';
+  if (guardada.size() > kLongitudClave + 1)
+    linea.append(guardada.substr(kLongitudClave + 1, kMaxDescripcionVisible));
+}
+
 // Line i of the shown list is the display line of line i of the hidden one.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   visible.Clear();
   visible.BeginUpdate();
-  std::string fecha;
   std::string linea;
   for (int i = 0; i < oculta.Count(); ++i) {
-    const std::string guardada(oculta.Get(i));
-    FechaVisibleDeLinea(guardada, fecha);
-    linea = LineaVisible(fecha, guardada);
+    const std::string_view guardada = oculta.Get(i);
+    FechaVisibleDeLinea(guardada, linea);
+    AnadirDescripcionVisible(linea, guardada);
     visible.Add(linea);
   }
   visible.EndUpdate();
@@ -94,9 +100,8 @@ std::string LineaGuardada(const std::string& clave, const std::string& descripci
 }
 
 std::string LineaVisible(const std::string& fechaVisible, const std::string& lineaGuardada) {
-  std::string linea = fechaVisible + " ";
-  if (lineaGuardada.size() > kLongitudClave + 1)
-    linea.append(lineaGuardada, kLongitudClave + 1, kMaxDescripcionVisible);
+  std::string linea = fechaVisible;
+  AnadirDescripcionVisible(linea, lineaGuardada);
   return linea;
 }
 
@@ -110,6 +115,8 @@ void CargarCitas() {
     archivo.Reset();
   } catch (const EInOutError&) {
     noLeido.OpenFailed();
+    // The hidden lists are as they were; the shown ones follow them, as after every load.
+    ReconstruirListasVisibles(w);
     throw;
   }
 
@@ -128,12 +135,12 @@ void CargarCitas() {
   };
   const int hoyNumero = numero(hoy);
 
+  std::string linea;
   try {
     while (!archivo.Eof()) {
       const std::uint64_t inicio = archivo.NextLineOffset();
-      std::string linea;
       try {
-        linea = archivo.ReadLn();
+        archivo.ReadLn(linea);
       } catch (const EInOutError&) {
         noLeido.KeepFrom(kArchivoCitas, inicio);
         throw;

@@ -1,22 +1,16 @@
 #include "platform/ControlFont.h"
 
-#include <QColor>
-#include <QFont>
 #include <QPalette>
 #include <QWidget>
 
+#include "platform/Look.h"
 #include "platform/TControl.h"
 
 void SetControlFont(TControl& control, const TFont& font) {
-  QFont qfont(QString::fromStdString(font.name));
-  qfont.setPixelSize(font.pixelSize);
-  qfont.setBold(font.bold);
-  qfont.setUnderline(font.underline);
   QWidget* widget = control.Widget();
-  widget->setFont(qfont);
+  widget->setFont(FontOf(font));
   QPalette palette = widget->palette();
-  const QColor color((font.color >> 16) & 0xFF, (font.color >> 8) & 0xFF, font.color & 0xFF);
-  palette.setColor(QPalette::Text, color);
-  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::Text, ColorOf(font.color));
+  palette.setColor(QPalette::WindowText, ColorOf(font.color));
   widget->setPalette(palette);
 }

@@ -26,6 +26,11 @@ class LocaleWatcher : public QObject {
 
 }  // namespace
 
+// The resources live in a static library, so the linker keeps them only when they are named.
+void InitResources() {
+  Q_INIT_RESOURCE(resources);
+}
+
 void WatchLocaleChanges() {
   static bool installed = false;
   if (installed || !qApp) return;
@@ -36,6 +41,7 @@ void WatchLocaleChanges() {
 TPlatformSession::TPlatformSession(int& argc, char** argv) {
   PreferXcb();
   app_ = std::make_unique<QApplication>(argc, argv);
+  InitResources();
   InstallLook();
   GetFormatSettings();
   WatchLocaleChanges();

@@ -17,5 +17,8 @@ class TPlatformSession {
   std::unique_ptr<QApplication> app_;
 };
 
+// Makes the pictures compiled into the program reachable under ":/".
+void InitResources();
+
 // Reads the locale settings again whenever Qt delivers a locale change to the application.
 void WatchLocaleChanges();

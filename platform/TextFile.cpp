@@ -298,11 +298,17 @@ bool TextFile::Eof() {
 }
 
 std::string TextFile::ReadLn() {
+  std::string line;
+  ReadLn(line);
+  return line;
+}
+
+void TextFile::ReadLn(std::string& line) {
   Impl& s = *impl_;
   s.RequireMode(Impl::Mode::kReading);
   s.lastLineOffset = NextLineOffset();
-  std::string line;
-  if (s.AtEnd()) return line;
+  line.clear();
+  if (s.AtEnd()) return;
   for (;;) {
     const char* from = s.buffer.data() + s.pos;
     const std::size_t available = s.len - s.pos;
@@ -319,7 +325,6 @@ std::string TextFile::ReadLn() {
   // Neither the CR of a CR LF nor a lone CR is part of the line.
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (std::memchr(line.data(), '\r', line.size())) std::erase(line, '\r');
-  return line;
 }
 
 std::uint64_t TextFile::LastLineOffset() const {

@@ -25,6 +25,8 @@ class TextFile {
   bool Eof();
   // Reading: the next line without its line end; "" at the end. Throws EInOutError.
   std::string ReadLn();
+  // The same into a line whose storage is reused, for files of many lines.
+  void ReadLn(std::string& line);
   // Reading: the byte offset in the file where the line last returned by ReadLn began.
   std::uint64_t LastLineOffset() const;
   // Reading: the byte offset where the next line begins (what a failing ReadLn was reading).

@@ -6,11 +6,16 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "platform/Look.h"
+#include "platform/PlatformSession.h"
+
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
   std::setlocale(LC_ALL, "C.UTF-8");
   QApplication app(argc, argv);
+  InitResources();
+  InstallLook();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
