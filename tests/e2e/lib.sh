@@ -130,12 +130,13 @@ start_wm() {
 }
 
 # start_program <dir>: starts mi-tarvel with <dir> as its current directory, under a neutral
-# locale so that nothing depends on the machine's settings; records its pid.
+# locale (E2E_LOCALE, C.UTF-8 unless set) so that nothing depends on the machine's settings;
+# records its pid.
 start_program() {
   local dir=$1
   [[ -d $dir ]] || fail "no such directory: $dir"
   E2E_PROGRAM_LOG="$E2E_WORK/program.log"
-  (cd "$dir" && exec env -u QT_QPA_PLATFORM -u LANGUAGE LC_ALL=C.UTF-8 \
+  (cd "$dir" && exec env -u QT_QPA_PLATFORM -u LANGUAGE LC_ALL="${E2E_LOCALE:-C.UTF-8}" \
     XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$E2E_EXE") >>"$E2E_PROGRAM_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
   E2E_EXIT_CODE=""
