@@ -1,6 +1,7 @@
 // Bulk loads of the line lists beside the floor: the same lines read into a vector of strings and
 // sorted with std::sort. Run a Release build; the counters give the memory of a whole load.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +108,7 @@ void FourListsPeak(benchmark::State& state) {
       past.EndUpdate();
       std::string display;
       for (auto [from, to] : {std::pair{&upcoming, &shownUpcoming}, std::pair{&past, &shownPast}}) {
+        to->Reserve(from->Count(), from->ByteCount());  // display lines are never longer
         to->BeginUpdate();
         for (int i = 0; i < from->Count(); ++i) {
           const std::string_view stored = from->Get(i);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <numeric>
 #include <stdexcept>
@@ -23,16 +24,24 @@ void MakeRoom(Store& store, std::size_t more) {
   store.reserve(std::max(needed, store.capacity() + store.capacity() / 2));
 }
 
-// A line's first ten bytes as a number that orders like them: eight big-endian bytes, then the
-// next two and the count of day bytes (a shorter day text before a longer one it begins).
-struct DayKey {
-  std::uint64_t high;
-  std::uint32_t low;
-  friend bool operator==(const DayKey&, const DayKey&) = default;
-  friend auto operator<=>(const DayKey&, const DayKey&) = default;
+// A line's first ten bytes as numbers that order like them: eight big-endian bytes, then the next
+// two and the count of day bytes (a shorter day text before a longer one it begins).
+struct SortItem {
+  std::uint64_t dayHigh;
+  std::uint32_t dayLow;
+  std::uint32_t length;
+  std::uint64_t offset;
+
+  bool SameDay(const SortItem& other) const {
+    return dayHigh == other.dayHigh && dayLow == other.dayLow;
+  }
+  bool DayBefore(const SortItem& other) const {
+    return dayHigh != other.dayHigh ? dayHigh < other.dayHigh : dayLow < other.dayLow;
+  }
+  std::size_t DayBytes() const { return dayLow & 0xFF; }
 };
 
-DayKey DayKeyOf(std::string_view line) {
+SortItem SortItemOf(std::string_view line, std::uint64_t offset) {
   unsigned char day[kDayBytes] = {};
   const std::size_t n = std::min(line.size(), kDayBytes);
   std::memcpy(day, line.data(), n);
@@ -40,14 +49,8 @@ DayKey DayKeyOf(std::string_view line) {
   for (int i = 0; i < 8; ++i) high = (high << 8) | day[i];
   const std::uint32_t low =
       (std::uint32_t{day[8]} << 16) | (std::uint32_t{day[9]} << 8) | static_cast<std::uint32_t>(n);
-  return {high, low};
+  return {high, low, static_cast<std::uint32_t>(line.size()), offset};
 }
-
-struct SortItem {
-  DayKey key;
-  std::uint32_t length;
-  std::uint64_t offset;
-};
 
 // Orders the lines of one day by their rests, as CompareSortedLines does, with each rest looked
 // at once: the quick order where it applies, else the collator on a text converted once.
@@ -118,8 +121,9 @@ int TStrings::Add(std::string_view line) {
       throw std::length_error("list full");
     }
     // The line may be one of ours (Add(Get(i))): growing the store would move it.
-    const bool own = !bytes_.empty() && line.data() >= bytes_.data() &&
-                     line.data() < bytes_.data() + bytes_.size();
+    const std::less_equal<const char*> notAfter;
+    const bool own = !bytes_.empty() && notAfter(bytes_.data(), line.data()) &&
+                     !notAfter(bytes_.data() + bytes_.size(), line.data());
     const std::size_t ownOffset = own ? static_cast<std::size_t>(line.data() - bytes_.data()) : 0;
     MakeRoom(bytes_, line.size());
     MakeRoom(index_, 1);
@@ -172,6 +176,15 @@ void TStrings::Clear() {
   index_.clear();
   liveBytes_ = 0;
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+}
+
+void TStrings::Reserve(int lines, std::size_t bytes) {
+  try {
+    if (lines > 0) index_.reserve(index_.size() + static_cast<std::size_t>(lines));
+    bytes_.reserve(bytes_.size() + bytes);
+  } catch (const std::exception&) {
+    // The adds that follow grow the store as they go, or fail themselves.
+  }
 }
 
 void TStrings::BeginUpdate() {
@@ -227,17 +240,16 @@ void TStrings::SortIfNeeded() {
     // By day first, on numbers; the collator only sees lines of one day.
     std::vector<SortItem> items(n);
     for (std::size_t i = 0; i < n; ++i) {
-      const Entry& e = index_[i];
-      items[i] = {DayKeyOf(line(e)), e.length, e.offset};
+      items[i] = SortItemOf(line(index_[i]), index_[i].offset);
     }
     std::sort(items.begin(), items.end(),
-              [](const SortItem& a, const SortItem& b) { return a.key < b.key; });
+              [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); });
     DaySorter day(bytes_);
     for (std::size_t first = 0; first < n;) {
       std::size_t last = first + 1;
-      while (last < n && items[last].key == items[first].key) ++last;
+      while (last < n && items[last].SameDay(items[first])) ++last;
       // Day texts shorter than ten bytes are whole lines, all equal.
-      if (last - first > 1 && (items[first].key.low & 0xFF) == kDayBytes) {
+      if (last - first > 1 && items[first].DayBytes() == kDayBytes) {
         day.Sort(items.data() + first, last - first);
       }
       first = last;

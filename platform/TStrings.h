@@ -37,6 +37,11 @@ class TStrings {
 
   void BeginUpdate();
   void EndUpdate();
+  // Makes room for this many more lines of this many bytes in all, so a load whose size is known
+  // (a shown list made from a hidden one) grows its store once. Only a hint: it may be skipped.
+  void Reserve(int lines, std::size_t bytes);
+  // The bytes of all lines together.
+  std::size_t ByteCount() const { return liveBytes_; }
 
   bool Sorted() const { return sorted_; }
   void SetSorted(bool sorted);

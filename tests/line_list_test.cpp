@@ -171,6 +171,9 @@ TEST_F(SpanishOrder, DeleteAndClearKeepTheRestWhole) {
     expected.erase(expected.begin() + at);
     ASSERT_EQ(Lines(list), expected) << "after deletion " << i;
   }
+  std::size_t bytes = 0;
+  for (const auto& line : expected) bytes += line.size();
+  EXPECT_EQ(list.ByteCount(), bytes);
   list.Add(list.Get(0));  // a line of the list itself
   expected.insert(expected.begin() + 1, expected[0]);
   EXPECT_EQ(Lines(list), expected);
