@@ -80,6 +80,11 @@ class LineView : public QListView {
   }
 
   void mousePressEvent(QMouseEvent* event) override {
+    // Only the left button picks a line.
+    if (event->button() != Qt::LeftButton) {
+      event->accept();
+      return;
+    }
     rowAtPress_ = SelectedRow();
     clickSeen_ = false;
     QListView::mousePressEvent(event);
@@ -119,7 +124,7 @@ LineView* ViewOf(QWidget* widget) {
 }  // namespace
 
 struct TListBox::Model : TStringsObserver {
-  Model(TStrings& lines, LineView* view) : lines(lines), model(lines), view(view) {}
+  Model(const TStrings& lines, LineView* view) : model(lines), view(view) {}
 
   void LinesReset() override { model.Reset(); }
   void LineInserted(int index) override { model.Inserted(index); }
@@ -131,7 +136,6 @@ struct TListBox::Model : TStringsObserver {
     model.Removed(index);
   }
 
-  TStrings& lines;
   LineModel model;
   QPointer<LineView> view;
 };

@@ -53,6 +53,8 @@ TEST_F(ShownListBox, EveryMouseClickOnALineAndEveryKeyMoveRaisesClick) {
   box.SetItemIndex(5);
   QTest::keyClick(View(), Qt::Key_Down);
   QTest::keyClick(View(), Qt::Key_Up);
+  QTest::mouseClick(View()->viewport(), Qt::RightButton, {}, View()->visualRect(Row(7)).center());
+  EXPECT_EQ(box.ItemIndex(), 5);
   EXPECT_EQ(clicks, (std::vector<int>{3, 3, 6, 5}));
   // Ctrl+click keeps the line selected, as a single-selection list box does.
   QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ControlModifier,
