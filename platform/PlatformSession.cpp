@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/FormatSettings.h"
+#include "platform/ExitSignals.h"
 #include "platform/Look.h"
 
 namespace {
@@ -43,6 +44,7 @@ TPlatformSession::TPlatformSession(int& argc, char** argv) {
   app_ = std::make_unique<QApplication>(argc, argv);
   InitResources();
   InstallLook();
+  InstallExitSignals();
   GetFormatSettings();
   WatchLocaleChanges();
 }
