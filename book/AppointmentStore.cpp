@@ -77,6 +77,9 @@ void AnadirDescripcionVisible(std::string& linea, std::string_view guardada) {
 // Line i of the shown list is the display line of line i of the hidden one.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   visible.Clear();
+  // The display lines are about as long as the stored ones: one allocation for them all.
+  visible.Reserve(oculta.Count(),
+                  oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count()));
   visible.BeginUpdate();
   std::string linea;
   for (int i = 0; i < oculta.Count(); ++i) {
