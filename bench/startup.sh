@@ -10,8 +10,10 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-build}
 runs=${2:-7}
 source "$repo/tests/e2e/lib.sh"
-minimal=$(realpath "$build/bench/minimal_window" 2>/dev/null) && [[ -x $minimal ]] ||
+minimal=$(realpath "$build/bench/minimal_window" 2>/dev/null)
+if [[ ! -x $minimal ]]; then
   fail "no $build/bench/minimal_window: configure with -DTARVEL_BUILD_BENCH=ON and build it"
+fi
 ((runs >= 1)) || fail "RUNS must be a positive number"
 e2e_init "$build/mi-tarvel"
 tarvel=$E2E_EXE

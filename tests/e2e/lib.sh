@@ -9,6 +9,7 @@
 # message instead of every test failing on its own.
 #
 # shellcheck shell=bash
+# shellcheck disable=SC2317 # the small predicates are called through poll_until
 
 set -uo pipefail
 
@@ -21,6 +22,7 @@ E2E_PROGRAM_LOG=""
 E2E_EXIT_CODE=""
 E2E_WINDOW_CLASS="mi-tarvel"
 
+# shellcheck disable=SC2034 # used by the tests that source this file
 # The main window's caption after start-up: the caption date ("22 diciembre 2026").
 E2E_CAPTION_DATE='^[0-9]{1,2} [^ ]+ [0-9]{4}$'
 
@@ -112,7 +114,8 @@ start_display() {
     grep -qx '[0-9][0-9]*' "$number_file"
   }
   poll_until 20 e2e_display_ready || fail "Xvfb did not report a display within 20 s"
-  export DISPLAY=":$(head -n 1 "$number_file")"
+  DISPLAY=":$(head -n 1 "$number_file")"
+  export DISPLAY
   unset WAYLAND_DISPLAY
 }
 
@@ -294,13 +297,12 @@ expect_exit_code() {
   [[ $E2E_EXIT_CODE == "$1" ]] || fail "exit code $E2E_EXIT_CODE, expected $1"
 }
 
-# expect_bytes <file> <printf format>: the file holds exactly these bytes.
+# expect_bytes <file> <bytes, with \r and \n escapes>: the file holds exactly these bytes.
 expect_bytes() {
   local file=$1 expected
   [[ -f $file ]] || fail "$file does not exist"
   expected=$(mktemp "$E2E_WORK/expected.XXXXXX")
-  # shellcheck disable=SC2059
-  printf "$2" >"$expected"
+  printf '%b' "$2" >"$expected"
   if ! cmp -s "$file" "$expected"; then
     fail "$file holds:
 $(od -c "$file" | head -n 20)

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # A stored position is in force when the window first comes up, and SIGTERM, SIGHUP and SIGINT
 # close the program the normal way: its exit sequence writes the position, the notes and the
 # appointments, and the process exits with 0. A signal that comes while the start-up notice of
@@ -11,8 +12,8 @@ start_wm
 # file: whatever the program writes ends its lines with CR LF.
 seed_diary() { # <dir> <position file bytes> <appointments file bytes>
   mkdir "$1"
-  printf "$2" >"$1/Tarvel.ini"
-  printf "$3" >"$1/Calendario.ddt"
+  printf '%b' "$2" >"$1/Tarvel.ini"
+  printf '%b' "$3" >"$1/Calendario.ddt"
   printf 'Comprar pan\nLlamar a Luis' >"$1/Tarvel.ddt"
 }
 
