@@ -68,9 +68,9 @@ median_of() { # <case> <executable> <window class> <directory>
     print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-empty_ms=$(median_of empty "$tarvel" mi-tarvel empty)
-full_ms=$(median_of full "$tarvel" mi-tarvel full)
-floor_ms=$(median_of floor "$minimal" minimal_window floor)
+empty_ms=$(median_of empty "$tarvel" mi-tarvel empty) || exit 1
+full_ms=$(median_of full "$tarvel" mi-tarvel full) || exit 1
+floor_ms=$(median_of floor "$minimal" minimal_window floor) || exit 1
 
 awk -v e="$empty_ms" -v f="$full_ms" -v m="$floor_ms" -v n="$runs" 'BEGIN {
   printf "\nstart-up until the window is mapped, median of %d runs\n", n

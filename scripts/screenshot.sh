@@ -35,9 +35,9 @@ start_wm
 start_program diary
 
 # Yesterday's appointment is past: the start-up notice comes first and is answered.
-box=$(wait_window '^Tarvel$')
+box=$(wait_window '^Tarvel$') || exit 1
 press_key "$box" Return
-main=$(wait_window "$E2E_CAPTION_DATE")
+main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
 
 # The frame's place and size on the screen, for cropping the screen's picture.
 frame_box() {

@@ -10,7 +10,7 @@ start_wm
 mkdir diary
 day_before=$(date +%F)
 start_program diary
-main=$(wait_window "$E2E_CAPTION_DATE")
+main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
 day_after=$(date +%F)
 
 # The window's own X window is its client area, so --window coordinates are client coordinates;
@@ -24,7 +24,7 @@ eval "$(xdotool getmouselocation --shell)"
   fail "the pointer is at $X,$Y, not over the button at $((cx + 39)),$((cy + 180))"
 xdotool click 1
 
-dialog=$(wait_other_window "$main" 15)
+dialog=$(wait_other_window "$main" 15) || exit 1
 timeout 10 xdotool windowactivate --sync "$dialog" || fail "could not activate the input dialog"
 xdotool type --delay 20 "Dentista a las 5"
 xdotool key --clearmodifiers Return

@@ -10,7 +10,7 @@ start_wm
 mkdir diary
 start_program diary
 
-first=$(wait_window '.') # whichever window of the program comes up first
+first=$(wait_window '.') || exit 1 # whichever window of the program comes up first
 name=$(window_name "$first")
 [[ $name =~ $E2E_CAPTION_DATE ]] ||
   fail "the first window on screen is \"$name\", not the main window under the caption date"

@@ -33,7 +33,7 @@ for i in "${!signals[@]}"; do
   seed_diary "$dir" "${positions[$i]}" '2099-01-01;Lejana\n'
   start_program "$dir"
 
-  main=$(wait_window "$E2E_CAPTION_DATE")
+  main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
   # The first position ever seen: the window must come up where it was, never at its design
   # place first.
   read -r left top < <(window_frame_position "$main")
@@ -54,7 +54,7 @@ for sig in "${signals[@]}"; do
 
   # The notice comes up before the main window has ever been shown, under its caption at
   # creation.
-  box=$(wait_window '.')
+  box=$(wait_window '.') || exit 1
   name=$(window_name "$box")
   [[ $name == Tarvel ]] || fail "SIG$sig case: expected the notice of past appointments first, got \"$name\""
   [[ -z $(other_windows "$box") ]] ||

@@ -8,7 +8,7 @@ start_wm
 
 mkdir diary
 start_program diary
-main=$(wait_window "$E2E_CAPTION_DATE")
+main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
 read -r left1 top1 < <(window_frame_position "$main")
 close_by_wm "$main"
 wait_exit 30
@@ -17,7 +17,7 @@ expect_bytes diary/Tarvel.ini "$top1\\r\\n$left1\\r\\n"
 cp diary/Tarvel.ini after-first-cycle.ini
 
 start_program diary
-main=$(wait_window "$E2E_CAPTION_DATE")
+main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
 read -r left2 top2 < <(window_frame_position "$main")
 [[ "$left2 $top2" == "$left1 $top1" ]] ||
   fail "the second start put the frame at $left2,$top2; the first close stored $left1,$top1"
