@@ -1,0 +1,144 @@
+// The main window as it is built: every control where the design puts it, the painting order,
+// hints, tab order, and the collapsed view.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage1252.h"
+#include "support/MainWindowFixture.h"
+
+namespace {
+
+struct Placement {
+  const char* name;
+  const TControl* control;
+  int left, top, width, height;
+  bool sizedToText;
+};
+
+using LayoutTest = MainWindowTest;
+
+TEST_F(LayoutTest, EveryControlStandsWhereTheDesignPutsIt) {
+  const std::vector<Placement> table = {
+      {"imgFondo", &window->imgFondo, 0, 0, 513, 525, false},
+      {"spdNuevo", &window->spdNuevo, 27, 168, 25, 25, false},
+      {"spdEliminar", &window->spdEliminar, 59, 168, 25, 25, false},
+      {"spdAntes", &window->spdAntes, 96, 168, 25, 25, false},
+      {"spdHoy", &window->spdHoy, 126, 168, 29, 25, false},
+      {"spdDespues", &window->spdDespues, 160, 168, 25, 25, false},
+      {"spdModificarFecha", &window->spdModificarFecha, 27, 481, 94, 18, false},
+      {"spdVerViejo", &window->spdVerViejo, 197, 168, 25, 25, false},
+      {"Label1", &window->Label1, 276, 14, 32, 13, true},
+      {"Label2", &window->Label2, 44, 211, 28, 13, true},
+      {"Label3", &window->Label3, 44, 390, 78, 13, true},
+      {"Label4", &window->Label4, 264, 33, 113, 158, false},
+      {"Label5", &window->Label5, 128, 482, 366, 16, false},
+      {"spdAcerca", &window->spdAcerca, 233, 168, 25, 25, false},
+      {"lstCalendario", &window->lstCalendario, 27, 230, 466, 132, false},
+      {"calCalendario", &window->calCalendario, 26, 12, 231, 153, false},
+      {"mmoNotas", &window->mmoNotas, 268, 33, 227, 159, false},
+      {"lstCalendarioOculto", &window->lstCalendarioOculto, 158, 279, 321, 31, false},
+      {"lstCalendarioViejo", &window->lstCalendarioViejo, 27, 410, 467, 60, false},
+      {"LstCalendarioViejoOculto", &window->LstCalendarioViejoOculto, 158, 428, 321, 34, false},
+  };
+  for (const Placement& p : table) {
+    SCOPED_TRACE(p.name);
+    const TControl& c = *p.control;
+    EXPECT_EQ(c.Left(), p.left);
+    EXPECT_EQ(c.Top(), p.top);
+    EXPECT_EQ(c.Height(), p.height);
+    // A label sized to its text measures it in the free faces standing in for the design's
+    // fonts, which run a pixel or two narrower.
+    if (p.sizedToText)
+      EXPECT_NEAR(c.Width(), p.width, 3);
+    else
+      EXPECT_EQ(c.Width(), p.width);
+  }
+  EXPECT_FALSE(window->lstCalendarioOculto.Visible());
+  EXPECT_FALSE(window->LstCalendarioViejoOculto.Visible());
+}
+
+TEST_F(LayoutTest, TheWindowOpensCollapsedWithItsDesignCaptionAndPlace) {
+  EXPECT_EQ(window->Caption(), "Tarvel");
+  EXPECT_EQ(window->ClientWidth(), 504);
+  EXPECT_EQ(window->ClientHeight(), 376);
+  EXPECT_EQ(window->Height(), 410);
+  EXPECT_EQ(window->Left(), 349);
+  EXPECT_EQ(window->Top(), 261);
+  // The past appointments lie below the collapsed view.
+  for (const TControl* c :
+       std::vector<const TControl*>{&window->Label3, &window->lstCalendarioViejo,
+                                    &window->spdModificarFecha, &window->Label5})
+    EXPECT_GE(c->Top(), window->ClientHeight());
+  EXPECT_LE(window->lstCalendario.Top() + window->lstCalendario.Height(), window->ClientHeight());
+}
+
+TEST_F(LayoutTest, TextsAndHints) {
+  const std::vector<std::pair<const TSpeedButton*, std::string>> hints = {
+      {&window->spdNuevo, "Añadir cita"},
+      {&window->spdEliminar, "Eliminar cita"},
+      {&window->spdAntes, "Retroceder un mes"},
+      {&window->spdDespues, "Avanzar un mes"},
+      {&window->spdVerViejo, "Citas pasadas"},
+      {&window->spdAcerca, "Acerca de..."},
+      {&window->spdHoy, ""},
+      {&window->spdModificarFecha, ""},
+  };
+  for (const auto& [button, hint] : hints)
+    EXPECT_EQ(button->Widget()->toolTip(), QString::fromUtf8(hint.c_str())) << hint;
+  EXPECT_EQ(window->spdHoy.Caption(), "Hoy");
+  EXPECT_EQ(window->spdModificarFecha.Caption(), "Modificar fecha");
+  EXPECT_EQ(window->Label1.Caption(), "Notas");
+  EXPECT_EQ(window->Label2.Caption(), "Citas");
+  EXPECT_EQ(window->Label3.Caption(), "Citas pasadas");
+  EXPECT_EQ(window->Label5.Caption(),
+            Ansi(" Advertencia: al cerrar la tarvel las citas pasadas se eliminarán "));
+}
+
+TEST_F(LayoutTest, PaintingOrderAndTabOrder) {
+  // Children stack in the order of the design's creation: a later one paints over an earlier
+  // one, and the windowed controls lie above all the others.
+  const QObjectList& children = window->ClientWidget()->children();
+  auto position = [&](const TControl& c) { return children.indexOf(c.Widget()); };
+  const std::vector<const TControl*> order = {&window->imgFondo,
+                                              &window->spdNuevo,
+                                              &window->spdEliminar,
+                                              &window->spdAntes,
+                                              &window->spdHoy,
+                                              &window->spdDespues,
+                                              &window->spdModificarFecha,
+                                              &window->spdVerViejo,
+                                              &window->Label1,
+                                              &window->Label2,
+                                              &window->Label3,
+                                              &window->Label4,
+                                              &window->Label5,
+                                              &window->spdAcerca,
+                                              &window->lstCalendario,
+                                              &window->calCalendario,
+                                              &window->mmoNotas,
+                                              &window->lstCalendarioOculto,
+                                              &window->lstCalendarioViejo,
+                                              &window->LstCalendarioViejoOculto};
+  for (std::size_t i = 1; i < order.size(); ++i)
+    EXPECT_LT(position(*order[i - 1]), position(*order[i])) << i;
+
+  // Tab goes from the notes to the calendar to the upcoming list; buttons never take the focus.
+  std::vector<QWidget*> chain;
+  for (QWidget* w = window->mmoNotas.Widget(); chain.size() < 200; w = w->nextInFocusChain()) {
+    if (!chain.empty() && w == chain.front()) break;
+    chain.push_back(w);
+  }
+  auto inChain = [&](const TControl& c) {
+    return std::find(chain.begin(), chain.end(), c.Widget()) - chain.begin();
+  };
+  EXPECT_LT(inChain(window->calCalendario), inChain(window->lstCalendario));
+  EXPECT_LT(inChain(window->lstCalendario), static_cast<long>(chain.size()));
+  EXPECT_EQ(window->spdNuevo.Widget()->focusPolicy(), Qt::NoFocus);
+}
+
+}  // namespace

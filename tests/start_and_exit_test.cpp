@@ -1,0 +1,206 @@
+// Start-up and exit as the application runs them: every step of the load and save sequences runs
+// even when an earlier one fails, and each failure is reported in its turn.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "book/AppointmentStore.h"
+#include "book/NotesFile.h"
+#include "book/PositionFile.h"
+#include "platform/Application.h"
+#include "platform/Collation.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextFile.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScratchDir.h"
+#include "support/Unprivileged.h"
+#include "ui/Tarvel.h"
+
+namespace {
+
+constexpr unsigned kStop = 16;
+
+class StartAndExitTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetClockForTesting(EncodeDate(2024, 3, 5) + 0.5);
+    FormatSettings = SpanishFormatSettings();
+    SetCollationLocale("es_ES");
+    Application.Title = "Mi tarvel";
+    SetMessageBoxAnswerer(
+        [this](const std::string& text, const std::string& caption, unsigned style) {
+          reports.push_back({text, caption, style});
+          return 1;
+        });
+  }
+  void TearDown() override {
+    if (frmTarvel) Application.DestroyForms();
+    SetMessageBoxAnswerer({});
+    SetClockForTesting(std::nullopt);
+    FormatSettings = TFormatSettings{};
+    SetCollationLocale("");
+  }
+
+  void Start() { Application.CreateForm(frmTarvel); }
+  void Exit() {
+    Application.DestroyForms();
+    frmTarvel = nullptr;
+  }
+  std::vector<std::string> Reported() const {
+    std::vector<std::string> texts;
+    for (const auto& r : reports) texts.push_back(r.text);
+    return texts;
+  }
+  // Every error report came with the title and the stop icon.
+  void ExpectErrorReportsLookRight() const {
+    for (const auto& r : reports) {
+      if (r.style == 64) continue;  // the notice of past appointments
+      EXPECT_EQ(r.caption, "Mi tarvel") << r.text;
+      EXPECT_EQ(r.style & 0xF0u, kStop) << r.text;
+    }
+  }
+  // A directory with a day's appointments and notes.
+  static void WriteDiary() {
+    WriteFileBytes(kArchivoCitas, "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n");
+    WriteFileBytes(kArchivoNotas, "comprar pan\r\n");
+  }
+
+  ScratchDir dir;
+  std::vector<ShownMessage> reports;
+};
+
+TEST_F(StartAndExitTest, FirstStartInAnEmptyDirectory) {
+  Start();
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "100\r\n100\r\n");
+  EXPECT_EQ(frmTarvel->Top(), 261);
+  EXPECT_EQ(frmTarvel->Left(), 349);
+  EXPECT_EQ(frmTarvel->Caption(), "5 marzo 2024");
+  EXPECT_EQ(frmTarvel->calCalendario.CalendarDate(), Date());
+  frmTarvel->SetTop(120);
+  frmTarvel->SetLeft(-4);
+  Exit();
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "120\r\n-4\r\n");
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "");
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "");
+}
+
+TEST_F(StartAndExitTest, ADiaryOpensOnTodayWithItsFirstAppointmentSelected) {
+  WriteDiary();
+  WriteFileBytes(kArchivoPosicion, "100\r\n100\r\n");
+  Start();
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(frmTarvel->Top(), 100);
+  EXPECT_EQ(frmTarvel->Left(), 100);
+  EXPECT_EQ(frmTarvel->mmoNotas.Text(), "comprar pan\r\n");
+  EXPECT_EQ(frmTarvel->lstCalendario.ItemIndex(), 0);
+}
+
+// A bad position file costs the position and nothing else.
+TEST_F(StartAndExitTest, ABadPositionFileStillLoadsEverythingElse) {
+  struct Case {
+    std::string ini;
+    std::string report;
+    int top;
+  };
+  for (const Case& c : {Case{"abc\r\n", "'abc' is not a valid integer value.", 261},
+                        Case{"120\r\n", "'' is not a valid integer value.", 120},
+                        Case{"", "'' is not a valid integer value.", 261}}) {
+    SCOPED_TRACE(c.ini);
+    WriteDiary();
+    WriteFileBytes(kArchivoPosicion, c.ini);
+    reports.clear();
+    Start();
+    EXPECT_EQ(Reported(), std::vector<std::string>{c.report});
+    EXPECT_EQ(frmTarvel->Top(), c.top);
+    EXPECT_EQ(frmTarvel->Left(), 349);
+    EXPECT_EQ(frmTarvel->mmoNotas.Text(), "comprar pan\r\n");
+    EXPECT_EQ(frmTarvel->lstCalendario.Items.Count(), 2);
+    EXPECT_EQ(frmTarvel->Caption(), "5 marzo 2024");
+    ExpectErrorReportsLookRight();
+    Exit();
+  }
+}
+
+TEST_F(StartAndExitTest, ABadAppointmentLineStillGivesTheCaptionDate) {
+  WriteFileBytes(kArchivoCitas, "2024-03-09;Cine\r\nmala\r\n");
+  WriteFileBytes(kArchivoNotas, "notas\r\n");
+  Start();
+  EXPECT_EQ(Reported(), std::vector<std::string>{"'//mala' is not a valid date."});
+  EXPECT_EQ(frmTarvel->mmoNotas.Text(), "notas\r\n");
+  EXPECT_EQ(frmTarvel->Caption(), "5 marzo 2024");
+  EXPECT_EQ(frmTarvel->lstCalendario.Items.Count(), 1);
+  Exit();
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\nmala\r\n");
+}
+
+TEST_F(StartAndExitTest, ReadOnlyPositionFileStillSavesNotesAndAppointments) {
+  TARVEL_RUN_UNPRIVILEGED();
+  WriteDiary();
+  WriteFileBytes(kArchivoPosicion, "100\r\n100\r\n");
+  chmod(kArchivoPosicion, 0444);
+  Start();
+  EXPECT_TRUE(reports.empty());
+  frmTarvel->mmoNotas.SetText("nuevas");
+  frmTarvel->spdEliminar.Click();  // the day's first appointment, selected at start-up
+  Exit();
+  EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
+  ExpectErrorReportsLookRight();
+  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "100\r\n100\r\n");
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "nuevas");
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\n");
+}
+
+TEST_F(StartAndExitTest, ReadOnlyNotesFileStillSavesTheAppointments) {
+  TARVEL_RUN_UNPRIVILEGED();
+  WriteDiary();
+  chmod(kArchivoNotas, 0444);
+  Start();
+  frmTarvel->SetTop(50);
+  frmTarvel->spdEliminar.Click();
+  Exit();
+  EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
+  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "50\r\n349\r\n");
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "comprar pan\r\n");
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\n");
+}
+
+TEST_F(StartAndExitTest, UnreadableNotesAreReportedAndNeverOverwritten) {
+  TARVEL_RUN_UNPRIVILEGED();
+  WriteDiary();
+  chmod(kArchivoNotas, 0200);
+  Start();
+  EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
+  EXPECT_EQ(frmTarvel->lstCalendario.Items.Count(), 2);
+  EXPECT_EQ(frmTarvel->Caption(), "5 marzo 2024");
+  frmTarvel->mmoNotas.SetText("escritas hoy");
+  Exit();
+  EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.", "File access denied."}));
+  chmod(kArchivoNotas, 0600);
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "comprar pan\r\n");
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n");
+}
+
+TEST_F(StartAndExitTest, ADirectoryThatMayNotBeWrittenLosesOnlyThePosition) {
+  TARVEL_RUN_UNPRIVILEGED();
+  WriteDiary();
+  chmod(".", 0555);
+  Start();
+  EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
+  EXPECT_EQ(frmTarvel->mmoNotas.Text(), "comprar pan\r\n");
+  EXPECT_EQ(frmTarvel->lstCalendario.Items.Count(), 2);
+  frmTarvel->mmoNotas.SetText("otra nota");
+  Exit();
+  // The data files themselves may be written, so they are, in place.
+  EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.", "File access denied."}));
+  chmod(".", 0755);
+  EXPECT_FALSE(FileExists(kArchivoPosicion));
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "otra nota");
+}
+
+}  // namespace
