@@ -82,7 +82,10 @@ void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
                   oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count()));
   visible.BeginUpdate();
   std::string linea;
+  constexpr int kAdelanto = 8;
   for (int i = 0; i < oculta.Count(); ++i) {
+    // The lines of a sorted list lie scattered in its store; ask for the coming ones early.
+    if (i + kAdelanto < oculta.Count()) __builtin_prefetch(oculta.Get(i + kAdelanto).data());
     const std::string_view guardada = oculta.Get(i);
     FechaVisibleDeLinea(guardada, linea);
     AnadirDescripcionVisible(linea, guardada);
@@ -196,10 +199,17 @@ void SeleccionarCitaDelDia() {
   TfrmTarvel& w = *frmTarvel;
   const std::string clave = ClaveDeFecha(w.calCalendario.CalendarDate());
   const TStrings& futuras = w.lstCalendarioOculto.Items;
-  for (int i = 0; i < futuras.Count(); ++i) {
-    if (futuras.Get(i).substr(0, kLongitudClave) == clave) {
-      w.lstCalendario.SetItemIndex(i);
-      return;
-    }
+  // The hidden list is sorted by the lines' first ten bytes, so the first line of the day is where
+  // a search by them lands; a list of a million lines answers a change of day at once.
+  int desde = 0;
+  int hasta = futuras.Count();
+  while (desde < hasta) {
+    const int medio = desde + (hasta - desde) / 2;
+    if (futuras.Get(medio).substr(0, kLongitudClave) < clave)
+      desde = medio + 1;
+    else
+      hasta = medio;
   }
+  if (desde < futuras.Count() && futuras.Get(desde).substr(0, kLongitudClave) == clave)
+    w.lstCalendario.SetItemIndex(desde);
 }
