@@ -14,8 +14,18 @@ command -v import >/dev/null || fail "missing tool: import (package imagemagick)
 e2e_init "$exe"
 mkdir -p "$repo/docs"
 
-E2E_LOCALE=$(locale -a 2>/dev/null | grep -i -m 1 '^es_ES\.utf-\?8$') || E2E_LOCALE=C.UTF-8
-[[ $E2E_LOCALE == C.UTF-8 ]] && echo "note: no es_ES.UTF-8 locale here; names of months and days in English" >&2
+E2E_LOCALE=$(locale -a 2>/dev/null | grep -i -m 1 '^es_ES\.utf-\?8$') || E2E_LOCALE=
+if [[ -z $E2E_LOCALE ]]; then
+  # No Spanish locale installed: compile one for this run alone, from the locales package's data.
+  export LOCPATH="$E2E_WORK/locales"
+  mkdir -p "$LOCPATH"
+  if localedef -i es_ES -f UTF-8 "$LOCPATH/es_ES.UTF-8" >/dev/null 2>&1; then
+    E2E_LOCALE=es_ES.UTF-8
+  else
+    E2E_LOCALE=C.UTF-8
+    echo "note: no es_ES.UTF-8 locale here; names of months and days in English" >&2
+  fi
+fi
 
 day() { date -d "$1" +%F; }
 mkdir diary
