@@ -9,7 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
   fonts-wine fonts-dejavu-core
-  util-linux
+  util-linux xdg-utils
 )
 
 missing=()
