@@ -2,11 +2,14 @@
 // its date format, and its names in code page 1252.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <string>
 
 #include "platform/DateTexts.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "platform/PlatformSession.h"
 
 namespace {
 
@@ -113,6 +116,19 @@ TEST(LocaleSettingsTest, ReadsTheUsersLocale) {
   EXPECT_EQ(FormatSettings.DateSeparator, '/');
   EXPECT_EQ(FormatSettings.LongMonthNames[2], "March");
   EXPECT_EQ(FormatSettings.ShortDayNames[0], "Sun");
+  FormatSettings = saved;
+}
+
+// Linux desktops seldom announce a change of locale settings; when Qt does, they are read again.
+TEST(LocaleSettingsTest, AreReadAgainWhenTheDesktopAnnouncesAChange) {
+  const TFormatSettings saved = FormatSettings;
+  WatchLocaleChanges();
+  FormatSettings.DateSeparator = '#';
+  FormatSettings.ShortDateFormat = "yyyy#mm#dd";
+  QEvent change(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(qApp, &change);
+  EXPECT_EQ(FormatSettings.DateSeparator, '/');
+  EXPECT_EQ(FormatSettings.ShortDateFormat, "mm/dd/yy");
   FormatSettings = saved;
 }
 
