@@ -39,14 +39,14 @@ MessageBoxAnswerer& Answerer() {
   return answerer;
 }
 
-struct ButtonSpec {
+struct ButtonChoice {
   const char* text;
   QMessageBox::ButtonRole role;
   int id;
 };
 
 // The buttons of each button set, in the order they stand in the box.
-std::vector<ButtonSpec> ButtonSet(unsigned style) {
+std::vector<ButtonChoice> ButtonSet(unsigned style) {
   switch (style & 0x0F) {
     case MB_OKCANCEL:
       return {{"OK", QMessageBox::AcceptRole, IDOK}, {"Cancel", QMessageBox::RejectRole, IDCANCEL}};
@@ -105,12 +105,12 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
   box.setText(FromCp1252(text));
   box.setIcon(IconOf(style));
 
-  const std::vector<ButtonSpec> specs = ButtonSet(style);
+  const std::vector<ButtonChoice> choices = ButtonSet(style);
   std::vector<std::pair<QAbstractButton*, int>> buttons;
-  for (const ButtonSpec& spec : specs) {
-    QPushButton* button = box.addButton(QString::fromLatin1(spec.text), spec.role);
-    buttons.emplace_back(button, spec.id);
-    if (spec.id == IDCANCEL || specs.size() == 1) box.setEscapeButton(button);
+  for (const ButtonChoice& choice : choices) {
+    QPushButton* button = box.addButton(QString::fromLatin1(choice.text), choice.role);
+    buttons.emplace_back(button, choice.id);
+    if (choice.id == IDCANCEL || choices.size() == 1) box.setEscapeButton(button);
   }
   const std::size_t defaultIndex = (style >> 8) & 0x0F;
   if (defaultIndex < buttons.size())
