@@ -22,11 +22,13 @@ void CargarNotas() {
   // line on a long notes file. The text is the same: each line followed by CR LF.
   std::string texto;
   try {
-    while (!archivo.Eof()) {
+    for (;;) {
       const std::uint64_t inicio = archivo.NextLineOffset();
+      // A read that fails, also the one the end test makes, keeps this line and the rest.
       try {
+        if (archivo.Eof()) break;
         texto += archivo.ReadLn();
-      } catch (const EInOutError&) {
+      } catch (...) {
         noLeido.KeepFrom(kArchivoNotas, inicio);
         throw;
       }

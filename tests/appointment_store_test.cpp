@@ -1,6 +1,7 @@
 // Loading, saving and searching the appointments file.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -147,22 +148,40 @@ TEST_F(AppointmentStoreTest, ABadLineStopsTheLoadAndNothingOfTheFileIsLost) {
 }
 
 TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
-  // Long enough that the reader needs more than one read.
-  std::string file;
-  for (int i = 0; i < 5000; ++i)
-    file += "2024-03-" + std::to_string(10 + i % 19) + ";cita " + std::to_string(i) +
-            " con algo de texto\r\n";
-  WriteFileBytes(kArchivoCitas, file);
-  FailFileOperation(EIO, 2);  // the open and the first read succeed
-  EXPECT_EQ(ErrorOf(CargarCitas), "I/O error 5");
-  const int loaded = window->lstCalendarioOculto.Items.Count();
-  EXPECT_GT(loaded, 0);
-  EXPECT_LT(loaded, 5000);
-  EXPECT_EQ(window->lstCalendario.Items.Count(), loaded);
+  auto sortedLines = [](const std::string& bytes) {
+    Texts lines;
+    for (std::size_t from = 0; from < bytes.size();) {
+      const std::size_t end = bytes.find("\r\n", from);
+      lines.push_back(bytes.substr(from, end - from));
+      from = end + 2;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  struct Case {
+    const char* name;
+    int lines;
+    int skip;  // operations that succeed first: the open, then reads of the file
+  };
+  for (const Case& c : {Case{"the first read, made by the end test", 3, 1},
+                        Case{"a read in the middle of a long file", 5000, 2}}) {
+    SCOPED_TRACE(c.name);
+    std::string file;
+    for (int i = 0; i < c.lines; ++i)
+      file += "2024-03-" + std::to_string(10 + i % 19) + ";cita " + std::to_string(i) +
+              " con algo de texto\r\n";
+    WriteFileBytes(kArchivoCitas, file);
+    FailFileOperation(EIO, c.skip);
+    EXPECT_EQ(ErrorOf(CargarCitas), "I/O error 5");
+    const int loaded = window->lstCalendarioOculto.Items.Count();
+    EXPECT_LT(loaded, c.lines);
+    EXPECT_EQ(window->lstCalendario.Items.Count(), loaded);
 
-  GuardarCitas();
-  CargarCitas();
-  EXPECT_EQ(window->lstCalendarioOculto.Items.Count(), 5000);
+    GuardarCitas();
+    EXPECT_EQ(sortedLines(ReadFileBytes(kArchivoCitas)), sortedLines(file));
+    CargarCitas();
+    EXPECT_EQ(window->lstCalendarioOculto.Items.Count(), c.lines);
+  }
 }
 
 TEST_F(AppointmentStoreTest, SelectionOfTheDaysFirstAppointment) {

@@ -55,19 +55,28 @@ TEST_F(NotesTest, MissingFileLeavesThePaneAndIsCreatedAtTheSave) {
 }
 
 TEST_F(NotesTest, AReadErrorKeepsTheUnreadRestForTheSave) {
-  std::string file;
-  for (int i = 0; i < 4000; ++i) file += "nota numero " + std::to_string(i) + " de la lista\r\n";
-  WriteFileBytes(kArchivoNotas, file);
-  FailFileOperation(EIO, 2);  // the open and the first read succeed
-  EXPECT_EQ(ErrorOf(CargarNotas), "I/O error 5");
-  const std::string partial = window->mmoNotas.Text();
-  EXPECT_FALSE(partial.empty());
-  EXPECT_LT(partial.size(), file.size());
-  EXPECT_EQ(file.substr(0, partial.size()), partial);
-  EXPECT_TRUE(window->mmoNotas.Visible());
+  struct Case {
+    const char* name;
+    int lines;
+    int skip;  // operations that succeed first: the open, then reads of the file
+  };
+  for (const Case& c : {Case{"the first read, made by the end test", 2, 1},
+                        Case{"a read in the middle of a long file", 4000, 2}}) {
+    SCOPED_TRACE(c.name);
+    std::string file;
+    for (int i = 0; i < c.lines; ++i)
+      file += "nota numero " + std::to_string(i) + " de la lista\r\n";
+    WriteFileBytes(kArchivoNotas, file);
+    FailFileOperation(EIO, c.skip);
+    EXPECT_EQ(ErrorOf(CargarNotas), "I/O error 5");
+    const std::string partial = window->mmoNotas.Text();
+    EXPECT_LT(partial.size(), file.size());
+    EXPECT_EQ(file.substr(0, partial.size()), partial);
+    EXPECT_TRUE(window->mmoNotas.Visible());
 
-  GuardarNotas();
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), file);
+    GuardarNotas();
+    EXPECT_EQ(ReadFileBytes(kArchivoNotas), file);
+  }
 }
 
 TEST_F(NotesTest, UnreadableFileIsKeptUntilItCanBeRead) {
