@@ -74,6 +74,19 @@ std::string NameOrDefault(const std::string& bytes, const std::string& codeset,
   return ToCp1252(*name);
 }
 
+// A set of names (the months, the weekdays) comes from the locale whole or not at all, so a
+// caption never mixes two languages.
+template <std::size_t N>
+void TakeNames(const std::array<std::string, N>& fromLocale, const std::string& codeset,
+               std::array<std::string, N>& names) {
+  std::array<std::string, N> taken;
+  for (std::size_t i = 0; i < N; ++i) {
+    taken[i] = NameOrDefault(fromLocale[i], codeset, std::string());
+    if (taken[i].empty()) return;
+  }
+  names = taken;
+}
+
 // One piece of a date format: a date field (day, month or year), another conversion, or text.
 struct Piece {
   enum Kind { kDay, kMonth, kYear, kOther, kText } kind;
@@ -197,18 +210,9 @@ std::string LangInfoText(nl_item item, locale_t locale) {
 TFormatSettings FormatSettingsFromLangInfo(const TLangInfo& info) {
   TFormatSettings settings;
   if (auto format = Decode(info.DateFormat, info.Codeset)) ApplyDateFormat(*format, settings);
-  for (std::size_t i = 0; i < settings.LongMonthNames.size(); ++i) {
-    settings.LongMonthNames[i] =
-        NameOrDefault(info.MonthNames[i], info.Codeset, settings.LongMonthNames[i]);
-  }
-  for (std::size_t i = 0; i < settings.ShortMonthNames.size(); ++i) {
-    settings.ShortMonthNames[i] =
-        NameOrDefault(info.ShortMonthNames[i], info.Codeset, settings.ShortMonthNames[i]);
-  }
-  for (std::size_t i = 0; i < settings.ShortDayNames.size(); ++i) {
-    settings.ShortDayNames[i] =
-        NameOrDefault(info.ShortDayNames[i], info.Codeset, settings.ShortDayNames[i]);
-  }
+  TakeNames(info.MonthNames, info.Codeset, settings.LongMonthNames);
+  TakeNames(info.ShortMonthNames, info.Codeset, settings.ShortMonthNames);
+  TakeNames(info.ShortDayNames, info.Codeset, settings.ShortDayNames);
   return settings;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <array>
 #include <string>
 
 #include "platform/DateTexts.h"
@@ -73,35 +74,53 @@ TEST(LocaleSettingsTest, TheDateFormatDecidesHowDatesAreRead) {
 }
 
 TEST(LocaleSettingsTest, NamesAreConvertedFromTheLocalesCodeset) {
+  const std::array<std::string, 12> meses = {"enero",      "febrero", "marzo",     "abril",
+                                             "mayo",       "junio",   "julio",     "agosto",
+                                             "septiembre", "octubre", "noviembre", "diciembre"};
+  const std::array<std::string, 7> dias = {"dom",
+                                           "lun",
+                                           "mar",
+                                           "mi\xC3\xA9",
+                                           "jue",
+                                           "vie",
+                                           "s\xC3\xA1"
+                                           "b"};
   TLangInfo utf8 = Info("UTF-8", "%d/%m/%Y");
-  utf8.MonthNames = {"enero", "febrero",  "M\xC3\xA4rz",
-                     "",      "\xFF\xFE", "\xD0\xB8\xD1\x8E\xD0\xBD\xD1\x8C"};
-  utf8.ShortMonthNames[2] = "m\xC3\xA4r";
-  utf8.ShortDayNames[0] = "dom";
-  utf8.ShortDayNames[3] = "mi\xC3\xA9";
+  utf8.MonthNames = meses;
+  utf8.MonthNames[2] = "M\xC3\xA4rz";
+  utf8.ShortDayNames = dias;
   TFormatSettings s = FormatSettingsFromLangInfo(utf8);
   EXPECT_EQ(s.LongMonthNames[0], "enero");
   EXPECT_EQ(s.LongMonthNames[2], "M\xE4rz");
-  EXPECT_EQ(s.LongMonthNames[3], "April");  // none given
-  EXPECT_EQ(s.LongMonthNames[4], "May");    // not UTF-8
-  EXPECT_EQ(s.LongMonthNames[5], "June");   // beyond 1252
-  EXPECT_EQ(s.LongMonthNames[11], "December");
-  EXPECT_EQ(s.ShortMonthNames[2], "m\xE4r");
-  EXPECT_EQ(s.ShortMonthNames[3], "Apr");
-  EXPECT_EQ(s.ShortDayNames[0], "dom");
   EXPECT_EQ(s.ShortDayNames[3], "mi\xE9");
-  EXPECT_EQ(s.ShortDayNames[6], "Sat");
+  EXPECT_EQ(s.ShortDayNames[6],
+            "s\xE1"
+            "b");
+  EXPECT_EQ(s.ShortMonthNames[3], "Apr");  // none given
+
+  // A set with one name missing, not in the codeset or beyond 1252 stays English whole, so a
+  // caption never mixes two languages.
+  for (const std::string& bad :
+       {std::string(), std::string("\xFF\xFE"), std::string("\xD0\xB8\xD1\x8E\xD0\xBD\xD1\x8C")}) {
+    TLangInfo mixed = utf8;
+    mixed.MonthNames[5] = bad;
+    s = FormatSettingsFromLangInfo(mixed);
+    EXPECT_EQ(s.LongMonthNames[0], "January");
+    EXPECT_EQ(s.LongMonthNames[5], "June");
+    EXPECT_EQ(s.ShortDayNames[3], "mi\xE9");  // the weekdays are a set of their own
+  }
 
   TLangInfo latin = Info("ISO-8859-15", "%d.%m.%Y");
+  latin.MonthNames = meses;
   latin.MonthNames[2] = "M\xE4rz";
-  latin.ShortDayNames[1] = "\xA4";  // the euro sign of ISO-8859-15
+  latin.ShortDayNames = {"\xA4", "b", "c", "d", "e", "f", "g"};  // the euro sign of ISO-8859-15
   s = FormatSettingsFromLangInfo(latin);
   EXPECT_EQ(s.LongMonthNames[2], "M\xE4rz");
-  EXPECT_EQ(s.ShortDayNames[1], "\x80");
+  EXPECT_EQ(s.ShortDayNames[0], "\x80");
   EXPECT_EQ(s.DateSeparator, '.');
 
   TLangInfo unknown = Info("NO-SUCH-CODESET", "%d.%m.%Y");
-  unknown.MonthNames[2] = "marzo";
+  unknown.MonthNames = meses;
   s = FormatSettingsFromLangInfo(unknown);
   EXPECT_EQ(s.LongMonthNames[2], "March");
 }
