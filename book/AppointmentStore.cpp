@@ -143,26 +143,22 @@ void CargarCitas() {
 
   std::string linea;
   try {
-    while (!archivo.Eof()) {
+    for (;;) {
       const std::uint64_t inicio = archivo.NextLineOffset();
+      // Whatever stops the load at this line (a read, also the one the end test makes, a bad
+      // date, a list that is full) keeps this line and all after it for the next write.
       try {
+        if (archivo.Eof()) break;
         archivo.ReadLn(linea);
-      } catch (const EInOutError&) {
+        if (numero(DiaDeLinea(linea)) < hoyNumero) {
+          pasadas.Add(linea);
+          hayPasadas = true;
+        } else {
+          futuras.Add(linea);
+        }
+      } catch (...) {
         noLeido.KeepFrom(kArchivoCitas, inicio);
         throw;
-      }
-      std::chrono::year_month_day fecha;
-      try {
-        fecha = DiaDeLinea(linea);
-      } catch (const EConvertError&) {
-        noLeido.KeepFrom(kArchivoCitas, inicio);
-        throw;
-      }
-      if (numero(fecha) < hoyNumero) {
-        pasadas.Add(linea);
-        hayPasadas = true;
-      } else {
-        futuras.Add(linea);
       }
     }
     archivo.Close();
@@ -193,6 +189,15 @@ void GuardarCitas() {
   if (resto) archivo.Write(*resto);
   archivo.Close();
   noLeido.held = true;
+}
+
+void ReconstruirCitasVisibles() {
+  TfrmTarvel& w = *frmTarvel;
+  const int futura = w.lstCalendario.ItemIndex();
+  const int pasada = w.lstCalendarioViejo.ItemIndex();
+  ReconstruirListasVisibles(w);
+  w.lstCalendario.SetItemIndex(futura);
+  w.lstCalendarioViejo.SetItemIndex(pasada);
 }
 
 void SeleccionarCitaDelDia() {

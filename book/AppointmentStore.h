@@ -12,6 +12,10 @@ void GuardarCitas();
 // Selects in lstCalendario the first upcoming appointment of the calendar's day, if there is one.
 void SeleccionarCitaDelDia();
 
+// Builds both shown lists again from the hidden ones (display dates in the current settings),
+// keeping the selected lines.
+void ReconstruirCitasVisibles();
+
 // A stored line: the stored key, ";", the description.
 std::string LineaGuardada(const std::string& clave, const std::string& descripcion);
 // A display line: the display date, a blank, characters 12 to 266 of the stored line.

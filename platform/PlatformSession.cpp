@@ -4,8 +4,9 @@
 #include <QEvent>
 #include <cstdlib>
 
-#include "platform/FormatSettings.h"
+#include "platform/Application.h"
 #include "platform/ExitSignals.h"
+#include "platform/FormatSettings.h"
 #include "platform/Look.h"
 
 namespace {
@@ -16,11 +17,19 @@ void PreferXcb() {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
+std::function<void()>& LocaleChangeHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
 class LocaleWatcher : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == qApp && event->type() == QEvent::LocaleChange) GetFormatSettings();
+    if (watched == qApp && event->type() == QEvent::LocaleChange) {
+      GetFormatSettings();
+      if (LocaleChangeHandler()) Application.Guard(LocaleChangeHandler());
+    }
     return false;
   }
 };
@@ -30,6 +39,10 @@ class LocaleWatcher : public QObject {
 // The resources live in a static library, so the linker keeps them only when they are named.
 void InitResources() {
   Q_INIT_RESOURCE(resources);
+}
+
+void SetLocaleChangeHandler(std::function<void()> handler) {
+  LocaleChangeHandler() = std::move(handler);
 }
 
 void WatchLocaleChanges() {

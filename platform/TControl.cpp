@@ -33,6 +33,10 @@ void TControl::BringToFront() {
   widget_->raise();
 }
 
+void TControl::Invalidate() {
+  widget_->update();
+}
+
 QWidget* ClientWidgetOf(TForm& owner) {
   return owner.ClientWidget();
 }

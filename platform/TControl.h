@@ -21,6 +21,8 @@ class TControl {
   void SetHint(const std::string& hint);  // empty: no hint
   // Puts the control above the controls created before it.
   void BringToFront();
+  // Paints the control again, for a look that depends on settings that changed.
+  void Invalidate();
 
   QWidget* Widget() const { return widget_; }
 

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "book/AppointmentStore.h"
 #include "platform/CodePage1252.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "platform/PlatformSession.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -139,6 +145,30 @@ TEST_F(LayoutTest, PaintingOrderAndTabOrder) {
   EXPECT_LT(inChain(window->calCalendario), inChain(window->lstCalendario));
   EXPECT_LT(inChain(window->lstCalendario), static_cast<long>(chain.size()));
   EXPECT_EQ(window->spdNuevo.Widget()->focusPolicy(), Qt::NoFocus);
+}
+
+using LocaleChangeTest = MainWindowTest;
+
+// The test program runs under C.UTF-8: the settings read on the change are "/" and English names.
+TEST_F(LocaleChangeTest, ShownDatesAndTheCaptionFollowTheNewSettings) {
+  WatchLocaleChanges();
+  FormatSettings.DateSeparator = '.';
+  WriteFileBytes(kArchivoCitas, "2024-03-06;uno\r\n2024-03-20;dos\r\n2024-03-01;vieja\r\n");
+  CargarCitas();
+  ActualizarFecha();
+  window->lstCalendario.SetItemIndex(1);
+  ASSERT_EQ(window->lstCalendario.Items[1], "20.03.2024 dos");
+
+  QEvent change(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(qApp, &change);
+  EXPECT_EQ(LinesOf(window->lstCalendario),
+            (std::vector<std::string>{"06/03/2024 uno", "20/03/2024 dos"}));
+  EXPECT_EQ(LinesOf(window->lstCalendarioViejo), std::vector<std::string>{"01/03/2024 vieja"});
+  EXPECT_EQ(window->lstCalendario.ItemIndex(), 1);
+  EXPECT_EQ(window->Caption(), "5 March 2024");
+  // The shown date still reads back as its day.
+  window->lstCalendarioClick(nullptr);
+  EXPECT_EQ(window->calCalendario.CalendarDate(), EncodeDate(2024, 3, 20));
 }
 
 }  // namespace

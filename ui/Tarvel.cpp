@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage1252.h"
 #include "platform/ControlFont.h"
+#include "platform/PlatformSession.h"
 #include "platform/TabOrder.h"
 
 TfrmTarvel* frmTarvel = nullptr;
@@ -58,9 +59,13 @@ TfrmTarvel::TfrmTarvel() {
   spdAcerca.OnClick = [this] { spdAcercaClick(this); };
   calCalendario.OnChange = [this] { calCalendarioChange(this); };
   lstCalendario.OnClick = [this] { lstCalendarioClick(this); };
+  SetLocaleChangeHandler([this] {
+    if (frmTarvel == this) AplicarAjustesRegionales();
+  });
 }
 
 TfrmTarvel::~TfrmTarvel() {
+  SetLocaleChangeHandler({});
   if (frmTarvel == this) frmTarvel = nullptr;
 }
 
@@ -153,6 +158,13 @@ void CargarDatos() {
 void GuardarDatos() {
   Application.Guard(GuardarNotas);
   Application.Guard(GuardarCitas);
+}
+
+void AplicarAjustesRegionales() {
+  TfrmTarvel& w = *frmTarvel;
+  ReconstruirCitasVisibles();
+  w.SetCaption(FechaDeTitulo(w.calCalendario.CalendarDate()));
+  w.calCalendario.Invalidate();
 }
 
 void ActualizarFecha() {

@@ -59,6 +59,9 @@ extern TfrmTarvel* frmTarvel;
 
 // Puts the calendar's date into the caption and selects that day's first appointment.
 void ActualizarFecha();
+// After a change of the locale settings: the display dates, the caption and the weekday names
+// follow them, so every date shown still reads back as itself.
+void AplicarAjustesRegionales();
 // The load and save sequences of the window's creation and destruction.
 void CargarDatos();
 void GuardarDatos();
