@@ -17,12 +17,13 @@ namespace {
 constexpr unsigned kPanelColor = 0xCECFE7;  // RGB (206, 207, 231)
 
 // What the notes file can hold of a typed or pasted text: characters outside code page 1252
-// are left out, so what the user sees is what is saved.
+// are left out, so what the user sees is what is saved; so are NUL and Ctrl-Z, which a reader of
+// the file takes for its end where a line starts with it.
 QString KeepCp1252(const QString& text) {
   QString kept;
   kept.reserve(text.size());
   for (const char32_t c : text.toUcs4())
-    if (FitsCp1252(c)) kept += QString::fromUcs4(&c, 1);
+    if (FitsCp1252(c) && c != U'\0' && c != U'\x1A') kept += QString::fromUcs4(&c, 1);
   return kept;
 }
 

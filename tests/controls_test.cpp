@@ -243,6 +243,14 @@ TEST(Memo, RefusesCharactersOutsideCodePage1252WhereverTheyComeFrom) {
   QApplication::clipboard()->setText(QString::fromUtf8("Dentista ✓ 10h — ñ 😀"));
   edit->paste();
   EXPECT_EQ(memo.Text(), Ansi("Dentista  10h — ñ "));
+
+  // A Ctrl-Z at the start of a line would end the notes file there for the next load.
+  memo.Clear();
+  QApplication::clipboard()->setText(
+      QString::fromUtf8("uno\n\x1A"
+                        "dos\ntres\x1A"));
+  edit->paste();
+  EXPECT_EQ(memo.Text(), "uno\r\ndos\r\ntres");
 }
 
 TEST(WinExec, SplitsTheCommandLineAtBlanksWithQuotesGrouping) {
