@@ -65,8 +65,8 @@ struct TForm::Impl {
       if (screen) {
         const QRect area = screen->geometry();
         const int outerHeight = window.height() + kFrameHeight;
-        window.move(std::max(0, (area.width() - window.width()) / 2),
-                    std::max(0, (area.height() - outerHeight) / 2));
+        window.move(area.x() + std::max(0, (area.width() - window.width()) / 2),
+                    area.y() + std::max(0, (area.height() - outerHeight) / 2));
       }
     }
     shownBefore = true;
