@@ -1,6 +1,7 @@
 #include "book/AppointmentStore.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 
 #include "book/DateTexts.h"
@@ -130,6 +131,10 @@ void CargarCitas() {
   TStrings& pasadas = w.LstCalendarioViejoOculto.Items;
   futuras.Clear();
   pasadas.Clear();
+  // Most lines are upcoming: their store is made once at the file's size instead of growing.
+  std::error_code sinTamano;
+  const auto tamano = std::filesystem::file_size(kArchivoCitas, sinTamano);
+  if (!sinTamano) futuras.Reserve(0, static_cast<std::size_t>(tamano));
   futuras.BeginUpdate();
   pasadas.BeginUpdate();
   bool hayPasadas = false;

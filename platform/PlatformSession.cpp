@@ -1,5 +1,7 @@
 #include "platform/PlatformSession.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <cstdlib>
@@ -10,6 +12,14 @@
 #include "platform/Look.h"
 
 namespace {
+
+// The lists of a large diary are big blocks that grow and are made anew at every reload. Kept in
+// the heap instead of in mappings of their own, their pages are not handed back to the system
+// and faulted in again each time.
+void KeepLargeBlocksInTheHeap() {
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+}
 
 // Wayland gives a program no say over where its window stands; the stored position needs xcb.
 void PreferXcb() {
@@ -53,6 +63,7 @@ void WatchLocaleChanges() {
 }
 
 TPlatformSession::TPlatformSession(int& argc, char** argv) {
+  KeepLargeBlocksInTheHeap();
   PreferXcb();
   app_ = std::make_unique<QApplication>(argc, argv);
   InitResources();

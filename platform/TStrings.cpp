@@ -245,9 +245,15 @@ void TStrings::SortIfNeeded() {
     std::sort(items.begin(), items.end(),
               [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); });
     DaySorter day(bytes_);
+    // The lines of one day lie scattered over the store; asking for the coming ones early lets
+    // the memory fetch them side by side while a day is sorted.
+    constexpr std::size_t kAhead = 32;
+    std::size_t prefetched = 0;
     for (std::size_t first = 0; first < n;) {
       std::size_t last = first + 1;
       while (last < n && items[last].SameDay(items[first])) ++last;
+      for (; prefetched < std::min(last + kAhead, n); ++prefetched)
+        __builtin_prefetch(bytes_.data() + items[prefetched].offset + kDayBytes);
       // Day texts shorter than ten bytes are whole lines, all equal.
       if (last - first > 1 && items[first].DayBytes() == kDayBytes) {
         day.Sort(items.data() + first, last - first);
