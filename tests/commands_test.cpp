@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,11 @@ struct MonthSteps {
   std::vector<std::pair<TDateTime, const char*>> after;  // date and caption after each step
 };
 
+// Readable names for the cases in test listings.
+void PrintTo(const MonthSteps& p, std::ostream* os) {
+  *os << p.day << "/" << p.month << "/" << p.year << (p.forward ? " forward" : " back");
+}
+
 class MonthStepTest : public CommandsTest, public testing::WithParamInterface<MonthSteps> {};
 
 TEST_P(MonthStepTest, KeepsTheDayOrTakesTheMonthsLast) {
@@ -245,6 +251,10 @@ struct RefusedDate {
   const char* error;
 };
 
+void PrintTo(const RefusedDate& p, std::ostream* os) {
+  *os << (p.answer ? "\"" + *p.answer + "\"" : std::string("Cancel"));
+}
+
 class RefusedDateTest : public CommandsTest, public testing::WithParamInterface<RefusedDate> {};
 
 TEST_P(RefusedDateTest, ChangesNothing) {
@@ -275,6 +285,10 @@ struct AcceptedDate {
   const char* file;
   Texts shown;
 };
+
+void PrintTo(const AcceptedDate& p, std::ostream* os) {
+  *os << p.answer;
+}
 
 class AcceptedDateTest : public CommandsTest, public testing::WithParamInterface<AcceptedDate> {};
 
