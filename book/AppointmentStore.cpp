@@ -68,13 +68,6 @@ void FechaVisibleDeLinea(std::string_view linea, std::string& salida) {
   AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
 }
 
-// A blank and characters 12 to 266 of the stored line after the display date.
-void AnadirDescripcionVisible(std::string& linea, std::string_view guardada) {
-  linea += ' ';
-  if (guardada.size() > kLongitudClave + 1)
-    linea.append(guardada.substr(kLongitudClave + 1, kMaxDescripcionVisible));
-}
-
 // Line i of the shown list is the display line of line i of the hidden one.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   visible.Clear();
@@ -89,7 +82,8 @@ void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
     if (i + kAdelanto < oculta.Count()) __builtin_prefetch(oculta.Get(i + kAdelanto).data());
     const std::string_view guardada = oculta.Get(i);
     FechaVisibleDeLinea(guardada, linea);
-    AnadirDescripcionVisible(linea, guardada);
+    linea += ' ';
+    linea += DescripcionDeLinea(guardada);
     visible.Add(linea);
   }
   visible.EndUpdate();
@@ -106,10 +100,9 @@ std::string LineaGuardada(const std::string& clave, const std::string& descripci
   return clave + ";" + descripcion;
 }
 
-std::string LineaVisible(const std::string& fechaVisible, const std::string& lineaGuardada) {
-  std::string linea = fechaVisible;
-  AnadirDescripcionVisible(linea, lineaGuardada);
-  return linea;
+std::string_view DescripcionDeLinea(std::string_view lineaGuardada) {
+  if (lineaGuardada.size() <= kLongitudClave + 1) return {};
+  return lineaGuardada.substr(kLongitudClave + 1, kMaxDescripcionVisible);
 }
 
 void CargarCitas() {
@@ -138,13 +131,7 @@ void CargarCitas() {
   futuras.BeginUpdate();
   pasadas.BeginUpdate();
   bool hayPasadas = false;
-  // Today as a number yyyymmdd, so each line costs one comparison.
-  const auto hoy = DateToYmd(Date());
-  const auto numero = [](std::chrono::year_month_day f) {
-    return static_cast<int>(f.year()) * 10000 + static_cast<int>(unsigned(f.month())) * 100 +
-           static_cast<int>(unsigned(f.day()));
-  };
-  const int hoyNumero = numero(hoy);
+  const std::chrono::year_month_day hoy = DateToYmd(Date());
 
   std::string linea;
   try {
@@ -155,7 +142,7 @@ void CargarCitas() {
       try {
         if (archivo.Eof()) break;
         archivo.ReadLn(linea);
-        if (numero(DiaDeLinea(linea)) < hoyNumero) {
+        if (DiaDeLinea(linea) < hoy) {
           pasadas.Add(linea);
           hayPasadas = true;
         } else {

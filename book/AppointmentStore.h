@@ -1,6 +1,7 @@
 #pragma once
 // The appointment store: "Calendario.ddt" and the four lists of the main window.
 #include <string>
+#include <string_view>
 
 inline constexpr const char* kArchivoCitas = "Calendario.ddt";
 
@@ -18,5 +19,6 @@ void ReconstruirCitasVisibles();
 
 // A stored line: the stored key, ";", the description.
 std::string LineaGuardada(const std::string& clave, const std::string& descripcion);
-// A display line: the display date, a blank, characters 12 to 266 of the stored line.
-std::string LineaVisible(const std::string& fechaVisible, const std::string& lineaGuardada);
+// The description as shown and carried to a new date: characters 12 to 266 of a stored line,
+// at most its first 255 characters, nothing for a line of 11 characters or fewer.
+std::string_view DescripcionDeLinea(std::string_view lineaGuardada);

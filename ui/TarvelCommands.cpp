@@ -1,6 +1,5 @@
 // The main window's commands: adding, deleting and re-dating appointments, moving the calendar,
 // and showing the past appointments.
-#include <cmath>
 #include <string>
 
 #include "book/AppointmentStore.h"
@@ -13,8 +12,6 @@
 namespace {
 
 constexpr std::size_t kLongitudFecha = 10;
-constexpr std::size_t kInicioDescripcion = 11;
-constexpr std::size_t kMaxDescripcion = 255;
 constexpr int kAlturaPlegada = 410;
 constexpr int kAlturaDesplegada = 540;
 
@@ -83,15 +80,12 @@ void TfrmTarvel::spdModificarFechaClick(void*) {
   if (lstCalendarioViejo.Items.Count() == 0 || lstCalendarioViejo.ItemIndex() == -1) return;
   const int i = lstCalendarioViejo.ItemIndex();
   const std::string fechaVieja = lstCalendarioViejo.Items[i].substr(0, kLongitudFecha);
-  const std::string guardada = LstCalendarioViejoOculto.Items[i];
-  const std::string descripcion = guardada.size() > kInicioDescripcion
-                                      ? guardada.substr(kInicioDescripcion, kMaxDescripcion)
-                                      : std::string();
+  const std::string descripcion(DescripcionDeLinea(LstCalendarioViejoOculto.Items.Get(i)));
   const std::string porDefecto = FechaVisible(LeerFecha(fechaVieja));
   const std::string respuesta = InputBox(Caption(), Ansi("Introduzca la nueva fecha"), porDefecto);
   if (respuesta.empty()) return;
   const TDateTime nueva = LeerFecha(respuesta);
-  if (std::floor(nueva) < Date()) return;
+  if (EsPasada(nueva)) return;
   AnadirYGuardar(*this, LineaGuardada(ClaveDeFecha(nueva), descripcion));
 }
 
