@@ -5,6 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/setup.sh"
 jobs="$(nproc)"
+"$here/scripts/check-format.sh"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=Release -DTARVEL_BUILD_BENCH=ON >/dev/null
 cmake --build "$here/build-test" -j"$jobs"

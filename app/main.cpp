@@ -1,8 +1,8 @@
 // The program entry: the application, its two windows, the message loop, and the windows'
 // destruction in reverse order. The process always exits with code 0.
-#include "platform/Application.h"
-#include "platform/CodePage1252.h"
-#include "platform/PlatformSession.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/PlatformSession.h"
+#include "platform/runtime/CodePage1252.h"
 #include "ui/Tarvel.h"
 #include "ui/frmAcercaDe.h"
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "book/AppointmentStore.h"
-#include "platform/Application.h"
-#include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
-#include "platform/InputBox.h"
-#include "platform/PlatformSession.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/InputBox.h"
+#include "platform/controls/PlatformSession.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FormatSettings.h"
 #include "ui/Tarvel.h"
+#include "ui/TarvelFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -12,10 +12,14 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/Collation.h"
-#include "platform/TStrings.h"
+#include "platform/runtime/Collation.h"
+#include "platform/runtime/LineOrder.h"
+#include "platform/runtime/TStrings.h"
 
 namespace {
+
+// Lines keyed by a day text of ten bytes, as the appointments are.
+constexpr LineOrder kDayOrder{10};
 
 // Appointments of ten years, a few hundred a day, as a big diary file holds them; accented
 // descriptions ("número", "descripción") take the collator's own way.
@@ -34,7 +38,7 @@ const std::vector<std::string>& Lines(int count, bool sorted, bool accented) {
     lines.emplace_back(line);
   }
   if (sorted) {
-    TStrings list(true);
+    TStrings list(kDayOrder);
     list.BeginUpdate();
     for (const auto& line : lines) list.Add(line);
     list.EndUpdate();
@@ -64,7 +68,7 @@ void SortedListLoad(benchmark::State& state) {
   const auto& lines =
       Lines(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
   for (auto _ : state) {
-    TStrings list(true);
+    TStrings list(kDayOrder);
     list.BeginUpdate();
     for (const auto& line : lines) list.Add(line);
     list.EndUpdate();
@@ -100,7 +104,7 @@ void FourListsPeak(benchmark::State& state) {
     ResetPeak();
     const long start = PeakKiB();
     {
-      TStrings upcoming(true), past(true), shownUpcoming, shownPast;
+      TStrings upcoming(kDayOrder), past(kDayOrder), shownUpcoming, shownPast;
       upcoming.BeginUpdate();
       past.BeginUpdate();
       for (const auto& line : lines) (line.compare(0, 4, "2029") < 0 ? past : upcoming).Add(line);

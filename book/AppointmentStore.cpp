@@ -4,17 +4,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "book/AppointmentOrder.h"
 #include "book/DateTexts.h"
-#include "platform/CodePage1252.h"
-#include "platform/Exceptions.h"
-#include "platform/FormatSettings.h"
-#include "platform/TextFile.h"
-#include "ui/Tarvel.h"
-#include "util/Utilidades.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/TextFile.h"
 
 namespace {
 
-constexpr std::size_t kLongitudClave = 10;
 constexpr std::size_t kMaxDescripcionVisible = 255;
 
 int Digito(char c) {
@@ -89,12 +86,12 @@ void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   visible.EndUpdate();
 }
 
-void ReconstruirListasVisibles(TfrmTarvel& w) {
-  ReconstruirVisible(w.lstCalendarioOculto.Items, w.lstCalendario.Items);
-  ReconstruirVisible(w.LstCalendarioViejoOculto.Items, w.lstCalendarioViejo.Items);
-}
-
 }  // namespace
+
+void ReconstruirListasVisibles(const ListasDeCitas& listas) {
+  ReconstruirVisible(listas.futuras, listas.futurasVisibles);
+  ReconstruirVisible(listas.pasadas, listas.pasadasVisibles);
+}
 
 std::string LineaGuardada(const std::string& clave, const std::string& descripcion) {
   return clave + ";" + descripcion;
@@ -105,10 +102,8 @@ std::string_view DescripcionDeLinea(std::string_view lineaGuardada) {
   return lineaGuardada.substr(kLongitudClave + 1, kMaxDescripcionVisible);
 }
 
-void CargarCitas() {
-  TfrmTarvel& w = *frmTarvel;
-  KeptPart& noLeido = w.partesNoLeidas.citas;
-  if (!FileExists(kArchivoCitas)) return;
+bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
+  if (!FileExists(kArchivoCitas)) return false;
 
   TextFile archivo(kArchivoCitas);
   try {
@@ -116,12 +111,12 @@ void CargarCitas() {
   } catch (const EInOutError&) {
     noLeido.OpenFailed();
     // The hidden lists are as they were; the shown ones follow them, as after every load.
-    ReconstruirListasVisibles(w);
+    ReconstruirListasVisibles(listas);
     throw;
   }
 
-  TStrings& futuras = w.lstCalendarioOculto.Items;
-  TStrings& pasadas = w.LstCalendarioViejoOculto.Items;
+  TStrings& futuras = listas.futuras;
+  TStrings& pasadas = listas.pasadas;
   futuras.Clear();
   pasadas.Clear();
   // Most lines are upcoming: their store is made once at the file's size instead of growing.
@@ -159,43 +154,28 @@ void CargarCitas() {
     // What was read stays in the hidden lists, and the shown lists follow them.
     futuras.EndUpdate();
     pasadas.EndUpdate();
-    ReconstruirListasVisibles(w);
+    ReconstruirListasVisibles(listas);
     throw;
   }
   futuras.EndUpdate();
   pasadas.EndUpdate();
-  ReconstruirListasVisibles(w);
-
-  if (hayPasadas) MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
+  ReconstruirListasVisibles(listas);
+  return hayPasadas;
 }
 
-void GuardarCitas() {
-  TfrmTarvel& w = *frmTarvel;
-  KeptPart& noLeido = w.partesNoLeidas.citas;
+void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {
   const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kArchivoCitas) : nullptr;
 
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
-  const TStrings& futuras = w.lstCalendarioOculto.Items;
   for (int i = 0; i < futuras.Count(); ++i) archivo.WriteLn(futuras.Get(i));
   if (resto) archivo.Write(*resto);
   archivo.Close();
   noLeido.held = true;
 }
 
-void ReconstruirCitasVisibles() {
-  TfrmTarvel& w = *frmTarvel;
-  const int futura = w.lstCalendario.ItemIndex();
-  const int pasada = w.lstCalendarioViejo.ItemIndex();
-  ReconstruirListasVisibles(w);
-  w.lstCalendario.SetItemIndex(futura);
-  w.lstCalendarioViejo.SetItemIndex(pasada);
-}
-
-void SeleccionarCitaDelDia() {
-  TfrmTarvel& w = *frmTarvel;
-  const std::string clave = ClaveDeFecha(w.calCalendario.CalendarDate());
-  const TStrings& futuras = w.lstCalendarioOculto.Items;
+int SeleccionarCitaDelDia(const TStrings& futuras, TDateTime dia) {
+  const std::string clave = ClaveDeFecha(dia);
   // The hidden list is sorted by the lines' first ten bytes, so the first line of the day is where
   // a search by them lands; a list of a million lines answers a change of day at once.
   int desde = 0;
@@ -208,5 +188,6 @@ void SeleccionarCitaDelDia() {
       hasta = medio;
   }
   if (desde < futuras.Count() && futuras.Get(desde).substr(0, kLongitudClave) == clave)
-    w.lstCalendario.SetItemIndex(desde);
+    return desde;
+  return -1;
 }

@@ -1,21 +1,35 @@
 #pragma once
-// The appointment store: "Calendario.ddt" and the four lists of the main window.
+// The appointment store: "Calendario.ddt" and the four lists of the main window, which the window
+// hands over to these routines.
 #include <string>
 #include <string_view>
 
+#include "book/KeptPart.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/TStrings.h"
+
 inline constexpr const char* kArchivoCitas = "Calendario.ddt";
 
-// Reads the file into the hidden lists (upcoming and past against today), rebuilds both shown
-// lists and announces past appointments with "Hay citas caducadas".
-void CargarCitas();
-// Writes the upcoming appointments (and any part of the file that a load never read).
-void GuardarCitas();
-// Selects in lstCalendario the first upcoming appointment of the calendar's day, if there is one.
-void SeleccionarCitaDelDia();
+// The four appointment lists: the hidden sorted lists of stored lines, upcoming and past, and the
+// shown lists of their display lines, line for line.
+struct ListasDeCitas {
+  TStrings& futuras;          // lstCalendarioOculto
+  TStrings& pasadas;          // LstCalendarioViejoOculto
+  TStrings& futurasVisibles;  // lstCalendario
+  TStrings& pasadasVisibles;  // lstCalendarioViejo
+};
 
-// Builds both shown lists again from the hidden ones (display dates in the current settings),
-// keeping the selected lines.
-void ReconstruirCitasVisibles();
+// Reads the file into the hidden lists (upcoming and past against today) and rebuilds both shown
+// lists, also when the load stops at an error. Returns whether past appointments were set apart,
+// which the window announces with "Hay citas caducadas".
+bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido);
+// Writes the upcoming appointments (and any part of the file that a load never read).
+void GuardarCitas(const TStrings& futuras, KeptPart& noLeido);
+// The index of the first upcoming appointment of the day, or -1 when the day has none.
+int SeleccionarCitaDelDia(const TStrings& futuras, TDateTime dia);
+
+// Builds both shown lists again from the hidden ones (display dates in the current settings).
+void ReconstruirListasVisibles(const ListasDeCitas& listas);
 
 // A stored line: the stored key, ";", the description.
 std::string LineaGuardada(const std::string& clave, const std::string& descripcion);

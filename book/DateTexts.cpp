@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "platform/DateTexts.h"
-#include "platform/FormatSettings.h"
+#include "book/AppointmentOrder.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/FormatSettings.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string FechaDeTitulo(TDateTime fecha) {
 }
 
 std::string ClaveReordenada(const std::string& lineaGuardada) {
-  const std::string clave = Part(lineaGuardada, 0, 10);
+  const std::string clave = Part(lineaGuardada, 0, kLongitudClave);
   return Part(clave, 8, 2) + "/" + Part(clave, 5, 2) + "/" + Part(clave, 0, 4);
 }
 

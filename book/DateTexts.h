@@ -4,7 +4,7 @@
 // separator, so every date it shows reads back as itself under any locale.
 #include <string>
 
-#include "platform/DateTime.h"
+#include "platform/runtime/DateTime.h"
 
 // "yyyy-mm-dd", the same in every locale.
 std::string ClaveDeFecha(TDateTime fecha);

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "platform/Exceptions.h"
-#include "platform/TextFile.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/TextFile.h"
 
 void KeptPart::KeepFrom(const std::string& fileName, std::uint64_t fromOffset) {
   active = true;

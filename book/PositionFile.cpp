@@ -2,17 +2,15 @@
 
 #include <string>
 
-#include "platform/DateTexts.h"
-#include "platform/TextFile.h"
-#include "ui/Tarvel.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/TextFile.h"
 
-void CargarPosicion() {
-  TfrmTarvel& w = *frmTarvel;
+void CargarPosicion(Posicion& posicion) {
   if (FileExists(kArchivoPosicion)) {
     TextFile archivo(kArchivoPosicion);
     archivo.Reset();
-    w.SetTop(StrToInt(archivo.ReadLn()));
-    w.SetLeft(StrToInt(archivo.ReadLn()));
+    posicion.top = StrToInt(archivo.ReadLn());
+    posicion.left = StrToInt(archivo.ReadLn());
     archivo.Close();
   } else {
     // A first start: the window keeps its design position in this run.
@@ -24,11 +22,10 @@ void CargarPosicion() {
   }
 }
 
-void GuardarPosicion() {
-  TfrmTarvel& w = *frmTarvel;
+void GuardarPosicion(int top, int left) {
   TextFile archivo(kArchivoPosicion);
   archivo.Rewrite();
-  archivo.WriteLn(std::to_string(w.Top()));
-  archivo.WriteLn(std::to_string(w.Left()));
+  archivo.WriteLn(std::to_string(top));
+  archivo.WriteLn(std::to_string(left));
   archivo.Close();
 }

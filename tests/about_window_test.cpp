@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/WinExec.h"
+#include "platform/runtime/WinExec.h"
 #include "support/MainWindowFixture.h"
 #include "ui/frmAcercaDe.h"
 

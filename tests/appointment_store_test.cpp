@@ -8,26 +8,28 @@
 #include <vector>
 
 #include "book/AppointmentStore.h"
-#include "platform/CodePage1252.h"
-#include "platform/FileFaults.h"
-#include "platform/FormatSettings.h"
-#include "platform/TextFile.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FileFaults.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/TextFile.h"
+#include "support/BookFixture.h"
 #include "support/ErrorOf.h"
-#include "support/MainWindowFixture.h"
 #include "support/Unprivileged.h"
 
-using Texts = std::vector<std::string>;
-
-class AppointmentStoreTest : public MainWindowTest {
+class AppointmentStoreTest : public AppointmentsTest {
  protected:
   void Load(const std::string& bytes) {
     WriteFileBytes(kArchivoCitas, bytes);
-    CargarCitas();
+    Cargar();
   }
-  Texts Upcoming() const { return LinesOf(window->lstCalendarioOculto); }
-  Texts Past() const { return LinesOf(window->LstCalendarioViejoOculto); }
-  Texts ShownUpcoming() const { return LinesOf(window->lstCalendario); }
-  Texts ShownPast() const { return LinesOf(window->lstCalendarioViejo); }
+  std::string LoadError() {
+    return ErrorOf([this] { Cargar(); });
+  }
+  Texts Upcoming() const { return LinesOf(upcoming); }
+  Texts Past() const { return LinesOf(past); }
+  Texts ShownUpcoming() const { return LinesOf(shownUpcoming); }
+  Texts ShownPast() const { return LinesOf(shownPast); }
 };
 
 // Today is 5 March 2024.
@@ -50,33 +52,26 @@ TEST_F(AppointmentStoreTest, LoadSplitsSortsAndShowsAFileInAnyOrder) {
                                     "20/03/2024 Médico", "01/04/2024 Dentista", "01/01/2025 "}));
   EXPECT_EQ(Past(), (Texts{"2023-12-31", "2024-03-04;ayer"}));
   EXPECT_EQ(ShownPast(), (Texts{"31/12/2023 ", "04/03/2024 ayer"}));
-  EXPECT_EQ(window->lstCalendario.ItemIndex(), -1);
-  EXPECT_EQ(window->lstCalendarioViejo.ItemIndex(), -1);
+  EXPECT_EQ(pastNotices, 1);
 
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "Hay citas caducadas");
-  EXPECT_EQ(messages[0].caption, "Tarvel");
-  EXPECT_EQ(messages[0].style, 64u);
-
-  GuardarCitas();
+  Guardar();
   EXPECT_EQ(ReadFileBytes(kArchivoCitas),
             "2024-03-05;hoy\r\n2024-03-20;comprar pan;y leche\r\n2024-03-20;Dentista\r\n"
             "2024-03-20;Dentista\r\n2024-03-20;Médico\r\n2024-04-01;Dentista\r\n2025-01-01\r\n");
 }
 
 TEST_F(AppointmentStoreTest, MissingFileChangesNothingAndEmptyFileEmptiesTheLists) {
-  window->lstCalendarioOculto.Items.Add("2024-03-06;a");
-  window->lstCalendario.Items.Add("06/03/2024 a");
-  window->lstCalendario.SetItemIndex(0);
-  CargarCitas();
+  upcoming.Add("2024-03-06;a");
+  shownUpcoming.Add("06/03/2024 a");
+  Cargar();
   EXPECT_EQ(Upcoming(), Texts{"2024-03-06;a"});
-  EXPECT_EQ(window->lstCalendario.ItemIndex(), 0);
+  EXPECT_EQ(ShownUpcoming(), Texts{"06/03/2024 a"});
 
   Load("");
   EXPECT_TRUE(Upcoming().empty());
   EXPECT_TRUE(ShownUpcoming().empty());
-  EXPECT_TRUE(messages.empty());
-  GuardarCitas();
+  EXPECT_EQ(pastNotices, 0);
+  Guardar();
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "");
 }
 
@@ -98,7 +93,7 @@ TEST_F(AppointmentStoreTest, KeysThatAreNotQuiteIsoDates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     WriteFileBytes(kArchivoCitas, c.line + "\r\n");
-    EXPECT_EQ(ErrorOf(CargarCitas), c.error);
+    EXPECT_EQ(LoadError(), c.error);
     if (c.error.empty()) {
       EXPECT_EQ(ShownUpcoming(), Texts{c.shown});
     }
@@ -109,7 +104,7 @@ TEST_F(AppointmentStoreTest, LongDescriptionIsShownCutAndStoredWhole) {
   const std::string description(300, 'x');
   Load("2024-03-06;" + description + "\r\n");
   EXPECT_EQ(ShownUpcoming(), Texts{"06/03/2024 " + description.substr(0, 255)});
-  GuardarCitas();
+  Guardar();
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;" + description + "\r\n");
 }
 
@@ -121,29 +116,29 @@ TEST_F(AppointmentStoreTest, ABadLineStopsTheLoadAndNothingOfTheFileIsLost) {
       "2024-03-08;despues\r\n"
       "2023-01-01;pasada despues\r\n";
   WriteFileBytes(kArchivoCitas, file);
-  EXPECT_EQ(ErrorOf(CargarCitas), "'45/13/2024' is not a valid date");
+  EXPECT_EQ(LoadError(), "'45/13/2024' is not a valid date");
   EXPECT_EQ(Upcoming(), Texts{"2024-03-10;antes"});
   EXPECT_EQ(ShownUpcoming(), Texts{"10/03/2024 antes"});
   EXPECT_EQ(ShownPast(), Texts{"01/03/2024 pasada antes"});
-  EXPECT_TRUE(messages.empty()) << "no notice of past appointments after a failed load";
+  EXPECT_EQ(pastNotices, 0) << "no notice of past appointments after a failed load";
 
   // An addition writes what the window holds and, after it, everything the load never read.
-  window->lstCalendarioOculto.Items.Add("2024-03-07;nueva");
-  GuardarCitas();
+  upcoming.Add("2024-03-07;nueva");
+  Guardar();
   EXPECT_EQ(ReadFileBytes(kArchivoCitas),
             "2024-03-07;nueva\r\n2024-03-10;antes\r\n"
             "2024-13-45;mala\r\n2024-03-08;despues\r\n2023-01-01;pasada despues\r\n");
   // The reload meets the bad line again; a second write keeps it once more.
-  EXPECT_EQ(ErrorOf(CargarCitas), "'45/13/2024' is not a valid date");
-  GuardarCitas();
+  EXPECT_EQ(LoadError(), "'45/13/2024' is not a valid date");
+  Guardar();
   EXPECT_EQ(ReadFileBytes(kArchivoCitas),
             "2024-03-07;nueva\r\n2024-03-10;antes\r\n"
             "2024-13-45;mala\r\n2024-03-08;despues\r\n2023-01-01;pasada despues\r\n");
 
   // Once the user mends the line, a complete load takes it all in and nothing is kept twice.
   WriteFileBytes(kArchivoCitas, "2024-03-07;nueva\r\n2024-03-09;arreglada\r\n");
-  CargarCitas();
-  GuardarCitas();
+  Cargar();
+  Guardar();
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-07;nueva\r\n2024-03-09;arreglada\r\n");
 }
 
@@ -172,29 +167,27 @@ TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
               " con algo de texto\r\n";
     WriteFileBytes(kArchivoCitas, file);
     FailFileOperation(EIO, c.skip);
-    EXPECT_EQ(ErrorOf(CargarCitas), "I/O error 5");
-    const int loaded = window->lstCalendarioOculto.Items.Count();
+    EXPECT_EQ(LoadError(), "I/O error 5");
+    const int loaded = upcoming.Count();
     EXPECT_LT(loaded, c.lines);
-    EXPECT_EQ(window->lstCalendario.Items.Count(), loaded);
+    EXPECT_EQ(shownUpcoming.Count(), loaded);
 
-    GuardarCitas();
+    Guardar();
     EXPECT_EQ(sortedLines(ReadFileBytes(kArchivoCitas)), sortedLines(file));
-    CargarCitas();
-    EXPECT_EQ(window->lstCalendarioOculto.Items.Count(), c.lines);
+    Cargar();
+    EXPECT_EQ(upcoming.Count(), c.lines);
   }
 }
 
-TEST_F(AppointmentStoreTest, SelectionOfTheDaysFirstAppointment) {
+TEST_F(AppointmentStoreTest, FindsTheDaysFirstAppointment) {
   Load("2024-03-20;b\r\n2024-03-20;a\r\n2024-03-21;c\r\n2024-03-9\r\n");
-  window->calCalendario.SetCalendarDate(EncodeDate(2024, 3, 20));
-  SeleccionarCitaDelDia();
-  EXPECT_EQ(window->lstCalendario.ItemIndex(), 0);
-
-  window->lstCalendario.SetItemIndex(2);
-  for (int day : {19, 9}) {  // no appointment, and one whose key is not in the exact form
-    window->calCalendario.SetCalendarDate(EncodeDate(2024, 3, day));
-    SeleccionarCitaDelDia();
-    EXPECT_EQ(window->lstCalendario.ItemIndex(), 2) << day;
+  struct Case {
+    int day;
+    int index;
+  };
+  // 19: no appointment; 9: one whose key is not in the exact form.
+  for (const Case& c : {Case{20, 0}, Case{21, 2}, Case{19, -1}, Case{9, -1}}) {
+    EXPECT_EQ(SeleccionarCitaDelDia(upcoming, EncodeDate(2024, 3, c.day)), c.index) << c.day;
   }
 }
 
@@ -218,11 +211,11 @@ TEST_F(AppointmentStoreTest, DatesReadBackUnderEveryLocale) {
 
 TEST_F(AppointmentStoreTest, AWriteThatFailsAnywhereLeavesTheOldFileWhole) {
   Load("2024-03-06;a\r\n");
-  window->lstCalendarioOculto.Items.Add("2024-03-07;b");
+  upcoming.Add("2024-03-07;b");
   int failures = 0;
   for (int skip = 0; skip < 20; ++skip) {
     FailFileOperation(ENOSPC, skip);
-    const std::string error = ErrorOf(GuardarCitas);
+    const std::string error = ErrorOf([this] { Guardar(); });
     ClearFileFaults();
     if (error.empty()) break;
     ++failures;
@@ -237,30 +230,30 @@ TEST_F(AppointmentStoreTest, UnreadableFileIsNeitherLoadedNorOverwritten) {
   TARVEL_RUN_UNPRIVILEGED();
   WriteFileBytes(kArchivoCitas, "2024-03-06;guardada\r\n");
   chmod(kArchivoCitas, 0200);
-  EXPECT_EQ(ErrorOf(CargarCitas), "File access denied");
+  EXPECT_EQ(LoadError(), "File access denied");
   EXPECT_TRUE(Upcoming().empty());
 
-  window->lstCalendarioOculto.Items.Add("2024-03-07;nueva");
-  EXPECT_EQ(ErrorOf(GuardarCitas), "File access denied");
+  upcoming.Add("2024-03-07;nueva");
+  EXPECT_EQ(ErrorOf([this] { Guardar(); }), "File access denied");
   chmod(kArchivoCitas, 0600);
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;guardada\r\n");
 
   // Readable again: the write puts the unread file after what the window holds.
-  GuardarCitas();
+  Guardar();
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-07;nueva\r\n2024-03-06;guardada\r\n");
 }
 
 TEST_F(AppointmentStoreTest, ReadOnlyFileAndReadOnlyDirectoryAreLeftAsTheyWere) {
   TARVEL_RUN_UNPRIVILEGED();
   Load("2024-03-06;a\r\n");
-  window->lstCalendarioOculto.Items.Add("2024-03-07;b");
+  upcoming.Add("2024-03-07;b");
   chmod(kArchivoCitas, 0444);
-  EXPECT_EQ(ErrorOf(GuardarCitas), "File access denied");
+  EXPECT_EQ(ErrorOf([this] { Guardar(); }), "File access denied");
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n");
 
   std::remove(kArchivoCitas);
   chmod(".", 0555);
-  EXPECT_EQ(ErrorOf(GuardarCitas), "File access denied");
+  EXPECT_EQ(ErrorOf([this] { Guardar(); }), "File access denied");
   chmod(".", 0755);
   EXPECT_FALSE(FileExists(kArchivoCitas));
 }

@@ -9,13 +9,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/CodePage1252.h"
-#include "platform/FormatSettings.h"
-#include "platform/MonthGrid.h"
-#include "platform/MonthLayout.h"
-#include "platform/TCalendar.h"
-#include "platform/TForm.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/MonthGrid.h"
+#include "platform/controls/MonthLayout.h"
+#include "platform/controls/TCalendar.h"
+#include "platform/controls/TForm.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/FormatSettings.h"
 
 using namespace std::chrono;
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <string>
 
-#include "platform/CodePage1252.h"
+#include "platform/runtime/CodePage1252.h"
 
 namespace {
 

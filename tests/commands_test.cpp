@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "book/AppointmentStore.h"
-#include "platform/CodePage1252.h"
-#include "platform/DateTime.h"
-#include "platform/FileFaults.h"
-#include "platform/InputBox.h"
-#include "platform/TextFile.h"
+#include "platform/controls/InputBox.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FileFaults.h"
+#include "platform/runtime/TextFile.h"
 #include "support/ErrorOf.h"
 #include "support/MainWindowFixture.h"
+#include "ui/TarvelFiles.h"
 
 namespace {
 

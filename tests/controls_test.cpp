@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/CodePage1252.h"
-#include "platform/Look.h"
-#include "platform/TForm.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
-#include "platform/TMemo.h"
-#include "platform/TSpeedButton.h"
-#include "platform/WinExec.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/Look.h"
+#include "platform/controls/TForm.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
+#include "platform/controls/TMemo.h"
+#include "platform/controls/TSpeedButton.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/WinExec.h"
 #include "support/ScratchDir.h"
 
 namespace {

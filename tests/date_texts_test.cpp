@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "book/DateTexts.h"
-#include "platform/DateTexts.h"
-#include "platform/DateTime.h"
-#include "platform/Exceptions.h"
-#include "platform/FormatSettings.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FormatSettings.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/CodePage1252.h"
-#include "platform/Exceptions.h"
+#include "platform/controls/Application.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/Exceptions.h"
 
 namespace {
 

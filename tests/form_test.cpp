@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/CodePage1252.h"
-#include "platform/ExitSignals.h"
-#include "platform/TForm.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/ExitSignals.h"
+#include "platform/controls/TForm.h"
+#include "platform/runtime/CodePage1252.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/InputBox.h"
+#include "platform/controls/InputBox.h"
 
 namespace {
 

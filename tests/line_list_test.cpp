@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/Collation.h"
-#include "platform/Exceptions.h"
-#include "platform/TStrings.h"
+#include "platform/runtime/Collation.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/LineOrder.h"
+#include "platform/runtime/TStrings.h"
 
 namespace {
+
+// Lines keyed by a day text of ten bytes, as the appointments are.
+constexpr LineOrder kDayOrder{10};
 
 class SpanishOrder : public testing::Test {
  protected:
@@ -58,15 +62,15 @@ const OrderCase kOrderCases[] = {
 
 TEST_F(SpanishOrder, OrdersDaysByBytesAndOneDayAsTheReaderExpects) {
   for (const auto& c : kOrderCases) {
-    EXPECT_LT(CompareSortedLines(c.first, c.second), 0) << c.first << " | " << c.second;
-    EXPECT_GT(CompareSortedLines(c.second, c.first), 0) << c.first << " | " << c.second;
+    EXPECT_LT(kDayOrder.Compare(c.first, c.second), 0) << c.first << " | " << c.second;
+    EXPECT_GT(kDayOrder.Compare(c.second, c.first), 0) << c.first << " | " << c.second;
   }
-  EXPECT_EQ(CompareSortedLines("2024-03-05;Ana", "2024-03-05;Ana"), 0);
-  EXPECT_EQ(CompareSortedLines("2024-03", "2024-03"), 0);
+  EXPECT_EQ(kDayOrder.Compare("2024-03-05;Ana", "2024-03-05;Ana"), 0);
+  EXPECT_EQ(kDayOrder.Compare("2024-03", "2024-03"), 0);
 }
 
 TEST_F(SpanishOrder, SortedAddPutsEachLineInPlaceAfterItsEquals) {
-  TStrings list(true);
+  TStrings list(kDayOrder);
   EXPECT_EQ(list.Add("2024-03-05;M\xE9"
                      "dico"),
             0);
@@ -128,21 +132,21 @@ std::vector<std::string> MixedLines(unsigned seed, int count) {
 
 TEST_F(SpanishOrder, BulkLoadInAnyOrderGivesTheOrderOfOneByOneAdds) {
   const std::vector<std::string> input = MixedLines(7, 3000);
-  TStrings oneByOne(true);
+  TStrings oneByOne(kDayOrder);
   for (const auto& line : input) oneByOne.Add(line);
   const std::vector<std::string> expected = Lines(oneByOne);
   ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-    return CompareSortedLines(a, b) < 0;
+    return kDayOrder.Compare(a, b) < 0;
   }));
 
-  TStrings shuffled(true);
+  TStrings shuffled(kDayOrder);
   shuffled.BeginUpdate();
   for (const auto& line : input) EXPECT_EQ(shuffled.Add(line), -1);
   shuffled.EndUpdate();
   EXPECT_EQ(Lines(shuffled), expected);
 
   // Already in order: the load that skips the sort must keep it.
-  TStrings inOrder(true);
+  TStrings inOrder(kDayOrder);
   inOrder.BeginUpdate();
   for (const auto& line : expected) inOrder.Add(line);
   inOrder.EndUpdate();
@@ -152,12 +156,12 @@ TEST_F(SpanishOrder, BulkLoadInAnyOrderGivesTheOrderOfOneByOneAdds) {
   TStrings unsorted;
   for (const auto& line : input) unsorted.Add(line);
   EXPECT_EQ(Lines(unsorted), input);
-  unsorted.SetSorted(true);
+  unsorted.SetOrder(kDayOrder);
   EXPECT_EQ(Lines(unsorted), expected);
 }
 
 TEST_F(SpanishOrder, DeleteAndClearKeepTheRestWhole) {
-  TStrings list(true);
+  TStrings list(kDayOrder);
   std::vector<std::string> expected;
   for (int i = 0; i < 200; ++i) {
     const std::string line = "2024-03-05;cita " + std::to_string(1000 + i);
@@ -196,7 +200,7 @@ class Recorder : public TStringsObserver {
 };
 
 TEST_F(SpanishOrder, ObserverHearsEachChangeAndOneResetPerUpdate) {
-  TStrings list(true);
+  TStrings list(kDayOrder);
   Recorder recorder;
   list.SetObserver(&recorder);
   list.Add("2024-03-05;b");
@@ -238,7 +242,7 @@ TEST(CollatedOrder, OneDaysLinesFollowTheCollatorOfTheLocale) {
           collator.compare(QString::fromLatin1(a.substr(10)), QString::fromLatin1(b.substr(10)));
       return c != 0 ? c < 0 : a < b;
     });
-    TStrings bulk(true), oneByOne(true);
+    TStrings bulk(kDayOrder), oneByOne(kDayOrder);
     bulk.BeginUpdate();
     for (const auto& line : lines) {
       bulk.Add(line);

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/TForm.h"
-#include "platform/TListBox.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/TForm.h"
+#include "platform/controls/TListBox.h"
+#include "platform/runtime/Exceptions.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <array>
 #include <string>
 
-#include "platform/DateTexts.h"
-#include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
-#include "platform/PlatformSession.h"
+#include "platform/controls/PlatformSession.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FormatSettings.h"
 
 namespace {
 

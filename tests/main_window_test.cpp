@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "book/AppointmentStore.h"
-#include "platform/CodePage1252.h"
-#include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
-#include "platform/PlatformSession.h"
+#include "platform/controls/PlatformSession.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FormatSettings.h"
 #include "support/MainWindowFixture.h"
+#include "ui/TarvelFiles.h"
 
 namespace {
 

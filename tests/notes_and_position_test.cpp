@@ -2,17 +2,41 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "book/NotesFile.h"
 #include "book/PositionFile.h"
-#include "platform/FileFaults.h"
-#include "platform/TextFile.h"
+#include "platform/runtime/FileFaults.h"
+#include "platform/runtime/TextFile.h"
+#include "support/BookFixture.h"
 #include "support/ErrorOf.h"
-#include "support/MainWindowFixture.h"
 #include "support/Unprivileged.h"
 
-using NotesTest = MainWindowTest;
+// The notes pane's text as the window hands it over and takes it back.
+class NotesTest : public BookTest {
+ protected:
+  void Cargar() {
+    std::optional<std::string> read;
+    try {
+      CargarNotas(read, kept);
+    } catch (...) {
+      if (read) pane = *read;
+      throw;
+    }
+    if (read) pane = *read;
+  }
+  std::string LoadError() {
+    return ErrorOf([this] { Cargar(); });
+  }
+  void Guardar() { GuardarNotas(pane, kept); }
+  std::string SaveError() {
+    return ErrorOf([this] { Guardar(); });
+  }
+
+  std::string pane;
+  KeptPart kept;
+};
 
 TEST_F(NotesTest, TheTextComesBackAsTheFileRulesSay) {
   struct Case {
@@ -37,20 +61,19 @@ TEST_F(NotesTest, TheTextComesBackAsTheFileRulesSay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     WriteFileBytes(kArchivoNotas, c.file);
-    CargarNotas();
-    EXPECT_EQ(window->mmoNotas.Text(), c.pane);
-    EXPECT_TRUE(window->mmoNotas.Visible());
-    GuardarNotas();
+    Cargar();
+    EXPECT_EQ(pane, c.pane);
+    Guardar();
     EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.pane);
   }
 }
 
 TEST_F(NotesTest, MissingFileLeavesThePaneAndIsCreatedAtTheSave) {
-  window->mmoNotas.SetText("escrito\r\nantes");
-  CargarNotas();
-  EXPECT_EQ(window->mmoNotas.Text(), "escrito\r\nantes");
+  pane = "escrito\r\nantes";
+  Cargar();
+  EXPECT_EQ(pane, "escrito\r\nantes");
   EXPECT_FALSE(FileExists(kArchivoNotas));
-  GuardarNotas();
+  Guardar();
   EXPECT_EQ(ReadFileBytes(kArchivoNotas), "escrito\r\nantes");
 }
 
@@ -68,13 +91,12 @@ TEST_F(NotesTest, AReadErrorKeepsTheUnreadRestForTheSave) {
       file += "nota numero " + std::to_string(i) + " de la lista\r\n";
     WriteFileBytes(kArchivoNotas, file);
     FailFileOperation(EIO, c.skip);
-    EXPECT_EQ(ErrorOf(CargarNotas), "I/O error 5");
-    const std::string partial = window->mmoNotas.Text();
+    EXPECT_EQ(LoadError(), "I/O error 5");
+    const std::string partial = pane;
     EXPECT_LT(partial.size(), file.size());
     EXPECT_EQ(file.substr(0, partial.size()), partial);
-    EXPECT_TRUE(window->mmoNotas.Visible());
 
-    GuardarNotas();
+    Guardar();
     EXPECT_EQ(ReadFileBytes(kArchivoNotas), file);
   }
 }
@@ -83,34 +105,34 @@ TEST_F(NotesTest, UnreadableFileIsKeptUntilItCanBeRead) {
   TARVEL_RUN_UNPRIVILEGED();
   WriteFileBytes(kArchivoNotas, "viejas");
   chmod(kArchivoNotas, 0200);
-  window->mmoNotas.SetText("nuevas");
-  EXPECT_EQ(ErrorOf(CargarNotas), "File access denied");
-  EXPECT_EQ(window->mmoNotas.Text(), "nuevas");
+  pane = "nuevas";
+  EXPECT_EQ(LoadError(), "File access denied");
+  EXPECT_EQ(pane, "nuevas");
 
-  EXPECT_EQ(ErrorOf(GuardarNotas), "File access denied");
+  EXPECT_EQ(SaveError(), "File access denied");
   chmod(kArchivoNotas, 0600);
   EXPECT_EQ(ReadFileBytes(kArchivoNotas), "viejas");
-  GuardarNotas();
+  Guardar();
   EXPECT_EQ(ReadFileBytes(kArchivoNotas), "nuevas\r\nviejas");
 }
 
 TEST_F(NotesTest, ReadOnlyFileIsLeftAsItWas) {
   TARVEL_RUN_UNPRIVILEGED();
   WriteFileBytes(kArchivoNotas, "viejas\r\n");
-  CargarNotas();
+  Cargar();
   chmod(kArchivoNotas, 0444);
-  window->mmoNotas.SetText("otras");
-  EXPECT_EQ(ErrorOf(GuardarNotas), "File access denied");
+  pane = "otras";
+  EXPECT_EQ(SaveError(), "File access denied");
   EXPECT_EQ(ReadFileBytes(kArchivoNotas), "viejas\r\n");
 }
 
-using PositionTest = MainWindowTest;
+using PositionTest = BookTest;
 
 TEST_F(PositionTest, StoredPositionsAndTheirErrors) {
   struct Case {
     std::string file;
-    int top;
-    int left;
+    std::optional<int> top;
+    std::optional<int> left;
     std::string error;
   };
   const std::vector<Case> cases = {
@@ -119,40 +141,42 @@ TEST_F(PositionTest, StoredPositionsAndTheirErrors) {
       {"120\n130\n", 120, 130, ""},
       {" 120\r\n+7\r\nignorada\r\n", 120, 7, ""},
       {"$1A\r\n0x10\r\n", 26, 16, ""},
-      {"120 \r\n5\r\n", 261, 349, "'120 ' is not a valid integer value"},
-      {"2147483648\r\n5\r\n", 261, 349, "'2147483648' is not a valid integer value"},
-      {"abc\r\n", 261, 349, "'abc' is not a valid integer value"},
-      {"120\r\n", 120, 349, "'' is not a valid integer value"},
-      {"", 261, 349, "'' is not a valid integer value"},
+      {"120 \r\n5\r\n", {}, {}, "'120 ' is not a valid integer value"},
+      {"2147483648\r\n5\r\n", {}, {}, "'2147483648' is not a valid integer value"},
+      {"abc\r\n", {}, {}, "'abc' is not a valid integer value"},
+      {"120\r\n", 120, {}, "'' is not a valid integer value"},
+      {"", {}, {}, "'' is not a valid integer value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    window->SetTop(261);
-    window->SetLeft(349);
     WriteFileBytes(kArchivoPosicion, c.file);
-    EXPECT_EQ(ErrorOf(CargarPosicion), c.error);
-    EXPECT_EQ(window->Top(), c.top);
-    EXPECT_EQ(window->Left(), c.left);
+    Posicion read;
+    EXPECT_EQ(ErrorOf([&] { CargarPosicion(read); }), c.error);
+    EXPECT_EQ(read.top, c.top);
+    EXPECT_EQ(read.left, c.left);
   }
 }
 
 TEST_F(PositionTest, FirstStartCreatesTheFileAndTheSaveWritesTheWindowsPlace) {
-  CargarPosicion();
+  Posicion first;
+  CargarPosicion(first);
   EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "100\r\n100\r\n");
-  EXPECT_EQ(window->Top(), 261);
-  EXPECT_EQ(window->Left(), 349);
+  EXPECT_FALSE(first.top) << "the window keeps its design position in this run";
+  EXPECT_FALSE(first.left);
 
   WriteFileBytes(kArchivoPosicion, "-8\r\n-4\r\nsobra\r\n");
-  CargarPosicion();
-  GuardarPosicion();
+  Posicion stored;
+  CargarPosicion(stored);
+  GuardarPosicion(*stored.top, *stored.left);
   EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "-8\r\n-4\r\n");
 }
 
 TEST_F(PositionTest, ADirectoryThatMayNotBeWrittenReportsAccessDenied) {
   TARVEL_RUN_UNPRIVILEGED();
   chmod(".", 0555);
-  EXPECT_EQ(ErrorOf(CargarPosicion), "File access denied");
-  EXPECT_EQ(ErrorOf(GuardarPosicion), "File access denied");
+  Posicion read;
+  EXPECT_EQ(ErrorOf([&] { CargarPosicion(read); }), "File access denied");
+  EXPECT_EQ(ErrorOf([] { GuardarPosicion(261, 349); }), "File access denied");
   chmod(".", 0755);
   EXPECT_FALSE(FileExists(kArchivoPosicion));
 }

@@ -7,18 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "book/AppointmentStore.h"
-#include "book/NotesFile.h"
-#include "book/PositionFile.h"
-#include "platform/Application.h"
-#include "platform/Collation.h"
-#include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
-#include "platform/TextFile.h"
+#include "platform/controls/Application.h"
+#include "platform/runtime/Collation.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/TextFile.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScratchDir.h"
 #include "support/Unprivileged.h"
 #include "ui/Tarvel.h"
+#include "ui/TarvelFiles.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/DateTexts.h"
-#include "platform/Exceptions.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/Exceptions.h"
 
 namespace {
 

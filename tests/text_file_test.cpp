@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/FileFaults.h"
-#include "platform/TextFile.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileFaults.h"
+#include "platform/runtime/TextFile.h"
 #include "support/ScratchDir.h"
 #include "support/Unprivileged.h"
 

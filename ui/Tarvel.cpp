@@ -1,14 +1,12 @@
 #include "ui/Tarvel.h"
 
-#include "book/AppointmentStore.h"
 #include "book/DateTexts.h"
-#include "book/NotesFile.h"
-#include "book/PositionFile.h"
-#include "platform/Application.h"
-#include "platform/CodePage1252.h"
-#include "platform/ControlFont.h"
-#include "platform/PlatformSession.h"
-#include "platform/TabOrder.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/ControlFont.h"
+#include "platform/controls/PlatformSession.h"
+#include "platform/controls/TabOrder.h"
+#include "platform/runtime/CodePage1252.h"
+#include "ui/TarvelFiles.h"
 
 TfrmTarvel* frmTarvel = nullptr;
 
@@ -140,24 +138,24 @@ void TfrmTarvel::ColocarControles() {
 // Every step runs even when an earlier one failed, and each failure is reported in its turn:
 // a bad position file must not cost the user the notes and the appointments.
 void TfrmTarvel::FormCreate(TForm*) {
-  Application.Guard(CargarPosicion);
+  Application.Guard([] { CargarPosicion(); });
   CargarDatos();
 }
 
 void TfrmTarvel::FormDestroy(TForm*) {
-  Application.Guard(GuardarPosicion);
+  Application.Guard([] { GuardarPosicion(); });
   GuardarDatos();
 }
 
 void CargarDatos() {
-  Application.Guard(CargarNotas);
-  Application.Guard(CargarCitas);
+  Application.Guard([] { CargarNotas(); });
+  Application.Guard([] { CargarCitas(); });
   Application.Guard(ActualizarFecha);
 }
 
 void GuardarDatos() {
-  Application.Guard(GuardarNotas);
-  Application.Guard(GuardarCitas);
+  Application.Guard([] { GuardarNotas(); });
+  Application.Guard([] { GuardarCitas(); });
 }
 
 void AplicarAjustesRegionales() {

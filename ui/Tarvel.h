@@ -1,13 +1,14 @@
 #pragma once
 // The main window: month calendar, notes pane, upcoming and past appointments.
+#include "book/AppointmentOrder.h"
 #include "book/KeptPart.h"
-#include "platform/TCalendar.h"
-#include "platform/TForm.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
-#include "platform/TListBox.h"
-#include "platform/TMemo.h"
-#include "platform/TSpeedButton.h"
+#include "platform/controls/TCalendar.h"
+#include "platform/controls/TForm.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
+#include "platform/controls/TListBox.h"
+#include "platform/controls/TMemo.h"
+#include "platform/controls/TSpeedButton.h"
 
 class TfrmTarvel : public TForm {
  public:
@@ -17,14 +18,14 @@ class TfrmTarvel : public TForm {
   TCalendar calCalendario{*this};
   TListBox lstCalendario{*this};
   TMemo mmoNotas{*this};
-  TListBox lstCalendarioOculto{*this, true};
+  TListBox lstCalendarioOculto{*this, kOrdenDeCitas};
   TSpeedButton spdNuevo{*this};
   TSpeedButton spdEliminar{*this};
   TSpeedButton spdAntes{*this};
   TSpeedButton spdHoy{*this};
   TSpeedButton spdDespues{*this};
   TListBox lstCalendarioViejo{*this};
-  TListBox LstCalendarioViejoOculto{*this, true};
+  TListBox LstCalendarioViejoOculto{*this, kOrdenDeCitas};
   TSpeedButton spdModificarFecha{*this};
   TSpeedButton spdVerViejo{*this};
   TImage imgFondo{*this};

@@ -2,11 +2,11 @@
 // and showing the past appointments.
 #include <string>
 
-#include "book/AppointmentStore.h"
 #include "book/DateTexts.h"
-#include "platform/CodePage1252.h"
-#include "platform/InputBox.h"
+#include "platform/controls/InputBox.h"
+#include "platform/runtime/CodePage1252.h"
 #include "ui/Tarvel.h"
+#include "ui/TarvelFiles.h"
 #include "ui/frmAcercaDe.h"
 
 namespace {

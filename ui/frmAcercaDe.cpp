@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/CodePage1252.h"
+#include "platform/runtime/CodePage1252.h"
 #include "util/Utilidades.h"
 
 TfrmAcerca* frmAcerca = nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 // The About window: the program's title and version, the maker's notice and portrait, a link that
 // opens the maker's web page and a "cerrar" link that closes the window.
-#include "platform/TForm.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
+#include "platform/controls/TForm.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
 
 class TfrmAcerca : public TForm {
  public:

@@ -1,7 +1,7 @@
 #include "util/Utilidades.h"
 
-#include "platform/Application.h"
-#include "platform/WinExec.h"
+#include "platform/controls/Application.h"
+#include "platform/runtime/WinExec.h"
 
 namespace {
 constexpr unsigned MB_ICONINFORMATION = 64;

@@ -1,21 +1,10 @@
 #include "support/MainWindowFixture.h"
 
-#include "platform/Application.h"
-#include "platform/CodePage1252.h"
-#include "platform/Collation.h"
-#include "platform/DateTime.h"
-#include "platform/FileFaults.h"
-#include "platform/FormatSettings.h"
-
-TFormatSettings SpanishFormatSettings() {
-  TFormatSettings s;
-  s.DateSeparator = '/';
-  s.ShortDateFormat = "dd/mm/yyyy";
-  s.LongMonthNames = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
-                      "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
-  s.ShortDayNames = {"dom", "lun", "mar", Ansi("mié"), "jue", "vie", Ansi("sáb")};
-  return s;
-}
+#include "platform/controls/Application.h"
+#include "platform/runtime/Collation.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FileFaults.h"
+#include "platform/runtime/FormatSettings.h"
 
 void MainWindowTest::SetUp() {
   SetClockForTesting(EncodeDate(2024, 3, 5) + 0.5);
@@ -41,9 +30,7 @@ void MainWindowTest::TearDown() {
 }
 
 std::vector<std::string> MainWindowTest::LinesOf(const TListBox& list) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.Items.Count(); ++i) lines.push_back(list.Items[i]);
-  return lines;
+  return ::LinesOf(list.Items);
 }
 
 std::vector<std::string> MainWindowTest::MessageTexts() const {

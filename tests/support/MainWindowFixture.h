@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FormatSettings.h"
+#include "support/BookFixture.h"
 #include "support/ScratchDir.h"
 #include "ui/Tarvel.h"
 
@@ -16,8 +16,6 @@ struct ShownMessage {
   std::string caption;
   unsigned style;
 };
-
-TFormatSettings SpanishFormatSettings();
 
 class MainWindowTest : public testing::Test {
  protected:

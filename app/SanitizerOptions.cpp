@@ -1,0 +1,28 @@
+// Sanitizer builds of the program and of every suite: any report fails the run. What Qt, fontconfig
+// and the X libraries keep for the life of the process is no leak; the list is built in, so it
+// holds wherever the checkout lives and whoever runs the suite (an unprivileged child may not read
+// the checkout). The leak checker leaves thread-local storage alone: walking glibc 2.36's dynamic
+// TLS crashes it.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=1:abort_on_error=1";
+}
+extern "C" const char* __ubsan_default_options() {
+  return "print_stacktrace=1:halt_on_error=1";
+}
+extern "C" const char* __lsan_default_options() {
+  return "use_tls=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n"
+         "leak:libQt6Core\n"
+         "leak:libQt6Gui\n"
+         "leak:libQt6Widgets\n"
+         "leak:libQt6XcbQpa\n"
+         "leak:libxcb\n"
+         "leak:libX11\n"
+         "leak:libdbus\n"
+         "leak:libglib\n"
+         "leak:libEGL\n"
+         "leak:libGLX\n"
+         "leak:libicu\n";
+}

@@ -1,7 +1,0 @@
-#pragma once
-// Gives any control a font of the window design.
-#include "platform/TFont.h"
-
-class TControl;
-
-void SetControlFont(TControl& control, const TFont& font);

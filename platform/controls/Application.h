@@ -1,0 +1,68 @@
+#pragma once
+// The application object: title, the windows it creates and destroys, the message loop, the
+// default error report and the application-modal message box.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls/TForm.h"
+
+class TApplication {
+ public:
+  std::string Title;  // code page 1252
+
+  // Creates a window, sets the reference before its creation handler runs, then runs it.
+  template <class F>
+  void CreateForm(F*& reference) {
+    auto form = std::make_unique<F>();
+    reference = form.get();
+    forms_.push_back(std::move(form));
+    reference->DoCreate();
+  }
+  // The message loop, until the main window (the first created) is closed.
+  void Run();
+  void Terminate();
+  // Destroys the windows in reverse order of creation, each hidden first, then its destruction
+  // handler run.
+  void DestroyForms();
+
+  // The default error report: message with a full stop added after a character above '.', the
+  // title as caption, the stop icon, one OK button, modal to all windows.
+  void ShowException(const std::exception& error);
+  // Runs fn, reporting whatever it throws. Used wherever Qt calls into the program.
+  void Guard(const std::function<void()>& fn);
+
+  // Application-modal message box; style holds the button set (0 OK, 1 OK/Cancel, ...) and icon
+  // (16 stop, 64 information). Returns the button pressed (1 OK, 2 Cancel), 0 if none was shown.
+  int MessageBox(const std::string& text, const std::string& caption, unsigned style);
+
+  // The first window created; closing it ends the message loop. Null before any exists.
+  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+  // True while Run's message loop runs.
+  bool Running() const { return running_; }
+  // Closes the main window normally, so the exit sequence runs: at once while the loop runs
+  // (closing any modal box first), else as soon as Run starts the loop.
+  void RequestClose();
+
+ private:
+  void HonourCloseRequest();
+
+  std::vector<std::unique_ptr<TForm>> forms_;
+  bool running_ = false;
+  bool terminated_ = false;
+  bool closeRequested_ = false;
+};
+
+// The text the default error report shows for a message: a full stop added when the last
+// character's code is above that of '.'.
+std::string ErrorReportText(const std::string& message);
+
+extern TApplication Application;
+
+// Test seam: answers message boxes instead of a person. Gets text, caption, style; returns the
+// button. Empty function: real boxes again.
+using MessageBoxAnswerer =
+    std::function<int(const std::string& text, const std::string& caption, unsigned style)>;
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);

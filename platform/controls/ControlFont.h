@@ -1,0 +1,7 @@
+#pragma once
+// Gives any control a font of the window design.
+#include "platform/controls/TFont.h"
+
+class TControl;
+
+void SetControlFont(TControl& control, const TFont& font);

@@ -1,0 +1,153 @@
+#include "platform/controls/InputBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <algorithm>
+#include <utility>
+
+#include "platform/controls/Application.h"
+#include "platform/runtime/CodePage1252.h"
+
+namespace {
+
+constexpr int kMaxLength = 255;
+constexpr int kFieldWidth = 320;
+
+InputBoxAnswerer& Answerer() {
+  static InputBoxAnswerer answerer;
+  return answerer;
+}
+
+// What one line of the appointments file can hold.
+bool Accepted(QChar c) {
+  const char16_t u = c.unicode();
+  if (u == u'\0' || u == u'\n' || u == u'\r' || u == 0x1A) return false;
+  return FitsCp1252(static_cast<char32_t>(u));
+}
+
+// Drops the refused characters instead of refusing the whole edit, so a paste keeps the rest of
+// what it brought.
+class LineValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+
+  State validate(QString& input, int& pos) const override {
+    QString kept;
+    kept.reserve(input.size());
+    int newPos = pos;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+      if (Accepted(input[i])) {
+        kept += input[i];
+      } else if (i < pos) {
+        --newPos;
+      }
+    }
+    input = kept;
+    pos = newPos;
+    return Acceptable;
+  }
+};
+
+QString Filtered(const QString& text) {
+  QString kept;
+  for (const QChar c : text)
+    if (Accepted(c)) kept += c;
+  return kept.left(kMaxLength);
+}
+
+// The box belongs to the main window while that is on screen; before that it stands alone.
+QWidget* DialogParent() {
+  TForm* main = Application.MainForm();
+  if (main && main->Widget()->isVisible()) return main->Widget();
+  return nullptr;
+}
+
+// Centred as a whole, frame included, once the window system knows the frame.
+class InputDialog : public QDialog {
+ public:
+  explicit InputDialog(QWidget* parent)
+      : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+         area.y() + std::max(0, (area.height() - outer.height()) / 2));
+  }
+};
+
+std::string RunDialog(const std::string& caption, const std::string& prompt,
+                      const std::string& defaultText) {
+  // Activation and focus go back to where they were once the dialog has gone.
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  InputDialog dialog(DialogParent());
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setWindowTitle(FromCp1252(caption));
+
+  auto* label = new QLabel(FromCp1252(prompt), &dialog);
+  label->setTextFormat(Qt::PlainText);
+  auto* field = new QLineEdit(&dialog);
+  field->setMaxLength(kMaxLength);
+  field->setValidator(new LineValidator(field));
+  field->setMinimumWidth(kFieldWidth);
+  field->setText(FromCp1252(defaultText));
+  field->selectAll();
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+  ok->setDefault(true);
+  cancel->setAutoDefault(false);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(label);
+  layout->addWidget(field);
+  layout->addLayout(buttons);
+
+  field->setFocus();
+
+  // Esc and the close button reject the dialog, as Cancel does.
+  const int result = dialog.exec();
+  if (focus && focus->isVisible()) {
+    focus->activateWindow();
+    focus->setFocus();
+  }
+  return result == QDialog::Accepted ? ToCp1252(field->text()) : defaultText;
+}
+
+}  // namespace
+
+void SetInputBoxAnswerer(InputBoxAnswerer answerer) {
+  Answerer() = std::move(answerer);
+}
+
+std::string InputBox(const std::string& caption, const std::string& prompt,
+                     const std::string& defaultText) {
+  if (Answerer()) {
+    // A scripted answer is what a person typed into the field, so the field's rules apply to it.
+    const std::optional<std::string> answer = Answerer()(caption, prompt, defaultText);
+    return answer ? ToCp1252(Filtered(FromCp1252(*answer))) : defaultText;
+  }
+  if (!qApp) return defaultText;
+  return RunDialog(caption, prompt, defaultText);
+}

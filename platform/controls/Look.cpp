@@ -1,0 +1,111 @@
+#include "platform/controls/Look.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QRawFont>
+#include <QStyleFactory>
+#include <QToolTip>
+
+namespace {
+
+// Free faces of the design's fonts, from Debian's fonts-wine.
+void RegisterDesignFonts() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf", "tahomabd.ttf"}) {
+    const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file);
+    if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
+  }
+}
+
+QPalette LightPalette() {
+  QPalette p;
+  const QColor face(240, 240, 240);
+  const QColor black(0, 0, 0);
+  const QColor white(255, 255, 255);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(g, QPalette::Window, face);
+    p.setColor(g, QPalette::WindowText, black);
+    p.setColor(g, QPalette::Base, white);
+    p.setColor(g, QPalette::AlternateBase, QColor(245, 245, 245));
+    p.setColor(g, QPalette::Text, black);
+    p.setColor(g, QPalette::Button, face);
+    p.setColor(g, QPalette::ButtonText, black);
+    p.setColor(g, QPalette::BrightText, white);
+    p.setColor(g, QPalette::Light, white);
+    p.setColor(g, QPalette::Midlight, QColor(227, 227, 227));
+    p.setColor(g, QPalette::Mid, QColor(160, 160, 160));
+    p.setColor(g, QPalette::Dark, QColor(105, 105, 105));
+    p.setColor(g, QPalette::Shadow, black);
+    p.setColor(g, QPalette::Highlight, QColor(0, 120, 215));
+    p.setColor(g, QPalette::HighlightedText, white);
+    p.setColor(g, QPalette::ToolTipBase, QColor(255, 255, 225));
+    p.setColor(g, QPalette::ToolTipText, black);
+    p.setColor(g, QPalette::PlaceholderText, QColor(120, 120, 120));
+    p.setColor(g, QPalette::Link, QColor(0, 0, 255));
+    p.setColor(g, QPalette::LinkVisited, QColor(128, 0, 128));
+  }
+  p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0, 120, 215));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText, white);
+  const QColor grey(120, 120, 120);
+  for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, r, grey);
+  p.setColor(QPalette::Disabled, QPalette::Window, face);
+  p.setColor(QPalette::Disabled, QPalette::Base, face);
+  p.setColor(QPalette::Disabled, QPalette::Button, face);
+  p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0, 120, 215));
+  p.setColor(QPalette::Disabled, QPalette::HighlightedText, white);
+  return p;
+}
+
+}  // namespace
+
+QFont FontOf(const TFont& font) {
+  RegisterDesignFonts();
+  QFont qfont(QString::fromStdString(font.name));
+  qfont.setPixelSize(font.pixelSize);
+  qfont.setBold(font.bold);
+  qfont.setUnderline(font.underline);
+  if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
+    qfont.setFamily(QStringLiteral("DejaVu Sans"));
+  return qfont;
+}
+
+DesignTextMetrics DesignMetricsOf(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const DesignTextMetrics qtMetrics{metrics.ascent(), metrics.descent()};
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.fontTable("OS/2");
+  const QByteArray head = raw.fontTable("head");
+  if (os2.size() < 78 || head.size() < 20) return qtMetrics;
+  auto u16 = [](const QByteArray& table, int offset) {
+    return (static_cast<unsigned char>(table[offset]) << 8) |
+           static_cast<unsigned char>(table[offset + 1]);
+  };
+  const int unitsPerEm = u16(head, 18);  // head.unitsPerEm
+  const int winAscent = u16(os2, 74);    // OS/2.usWinAscent
+  const int winDescent = u16(os2, 76);   // OS/2.usWinDescent
+  const double pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  if (unitsPerEm <= 0 || winAscent <= 0) return qtMetrics;
+  const auto scaled = [&](int units) {
+    return static_cast<int>(units * pixels / unitsPerEm + 0.5);
+  };
+  return {scaled(winAscent), scaled(winDescent)};
+}
+
+QColor ColorOf(unsigned rgb) {
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+void InstallLook() {
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+    QApplication::setStyle(fusion);
+  QApplication::setPalette(LightPalette());
+  QToolTip::setPalette(LightPalette());
+  QApplication::setFont(FontOf(TFont{}));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The program's look, the same on every desktop: the Fusion style with a fixed light palette (a
+// dark desktop theme never turns the black texts white) and the design's fonts.
+#include <QColor>
+#include <QFont>
+
+#include "platform/controls/TFont.h"
+
+// Sets style, palette and the window font for the whole application. Call once a QApplication
+// exists.
+void InstallLook();
+
+// The font for a design font: its face when installed (the fonts-wine faces are registered on
+// first use), else DejaVu Sans; always its pixel size.
+QFont FontOf(const TFont& font);
+
+// A line of text in this font as the design measures it: the face's ascent and descent for the
+// screen (its OS/2 table), each rounded to pixels, as the labels sized to their text were laid
+// out; Qt's own metrics where the face has no such table.
+struct DesignTextMetrics {
+  int ascent;
+  int descent;
+  int Height() const { return ascent + descent; }
+};
+DesignTextMetrics DesignMetricsOf(const QFont& font);
+
+// 0xRRGGBB as a colour.
+QColor ColorOf(unsigned rgb);

@@ -1,0 +1,212 @@
+#include "platform/controls/TForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/controls/Application.h"
+#include "platform/controls/Look.h"
+#include "platform/runtime/CodePage1252.h"
+
+namespace {
+
+// The design's frame height: outer height minus client height, whatever the window manager draws.
+constexpr int kFrameHeight = 34;
+
+Qt::WindowFlags FlagsOf(TBorderStyle style) {
+  if (style == TBorderStyle::Dialog)
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+           Qt::MSWindowsFixedSizeDialogHint;
+  return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+         Qt::MSWindowsFixedSizeDialogHint;
+}
+
+class FormWindow : public QWidget {
+ public:
+  explicit FormWindow(TForm& form) : form_(form) {}
+
+  QPointer<QEventLoop> modalLoop;
+  int modalResult = TForm::mrNone;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    // Closing is never refused; it ends a modal showing or, for the main window, the program.
+    event->accept();
+    if (modalLoop) {
+      if (modalResult == TForm::mrNone) modalResult = TForm::mrCancel;
+      modalLoop->quit();
+    }
+    if (Application.MainForm() == &form_) Application.Terminate();
+  }
+
+ private:
+  TForm& form_;
+};
+
+}  // namespace
+
+struct TForm::Impl {
+  explicit Impl(TForm& form) : window(form) {}
+  FormWindow window;
+  bool centreAtFirstShow = false;
+  bool shownBefore = false;
+
+  void BeforeShow() {
+    if (centreAtFirstShow && !shownBefore) {
+      const QScreen* screen = QGuiApplication::primaryScreen();
+      if (screen) {
+        const QRect area = screen->geometry();
+        const int outerHeight = window.height() + kFrameHeight;
+        window.move(area.x() + std::max(0, (area.width() - window.width()) / 2),
+                    area.y() + std::max(0, (area.height() - outerHeight) / 2));
+      }
+    }
+    shownBefore = true;
+  }
+};
+
+TForm::TForm() : impl_(std::make_unique<Impl>(*this)) {
+  QWidget& w = impl_->window;
+  w.setWindowFlags(FlagsOf(TBorderStyle::Single));
+  w.setAttribute(Qt::WA_QuitOnClose, false);
+  w.setFont(FontOf(TFont{}));
+  w.setFixedSize(w.size());
+}
+
+TForm::~TForm() = default;
+
+QWidget* TForm::Widget() const {
+  return &impl_->window;
+}
+QWidget* TForm::ClientWidget() const {
+  return &impl_->window;
+}
+
+std::string TForm::Caption() const {
+  return ToCp1252(impl_->window.windowTitle());
+}
+void TForm::SetCaption(const std::string& caption) {
+  impl_->window.setWindowTitle(FromCp1252(caption));
+}
+
+// x() and y() of a window are its frame's position, as the window manager reports it; move()
+// places the frame, also before the first showing.
+int TForm::Top() const {
+  return impl_->window.y();
+}
+void TForm::SetTop(int top) {
+  impl_->window.move(impl_->window.x(), top);
+}
+int TForm::Left() const {
+  return impl_->window.x();
+}
+void TForm::SetLeft(int left) {
+  impl_->window.move(left, impl_->window.y());
+}
+
+int TForm::Height() const {
+  return impl_->window.height() + kFrameHeight;
+}
+void TForm::SetHeight(int height) {
+  // Resizing keeps the frame's top-left corner where it is.
+  impl_->window.setFixedSize(impl_->window.width(), std::max(0, height - kFrameHeight));
+}
+int TForm::ClientWidth() const {
+  return impl_->window.width();
+}
+int TForm::ClientHeight() const {
+  return impl_->window.height();
+}
+void TForm::SetClientSize(int width, int height) {
+  impl_->window.setFixedSize(width, height);
+}
+
+void TForm::SetBorderStyle(TBorderStyle style) {
+  QWidget& w = impl_->window;
+  const bool visible = w.isVisible();
+  w.setWindowFlags(FlagsOf(style));  // hides the window
+  if (visible) w.show();
+}
+
+void TForm::SetIconResource(const std::string& resourcePath) {
+  impl_->window.setWindowIcon(QIcon(QString::fromStdString(resourcePath)));
+}
+
+void TForm::SetColor(unsigned rgb) {
+  QPalette palette = impl_->window.palette();
+  palette.setColor(QPalette::Window, ColorOf(rgb));
+  impl_->window.setPalette(palette);
+  impl_->window.setAutoFillBackground(true);
+}
+
+void TForm::SetCenteredAtFirstShow() {
+  impl_->centreAtFirstShow = true;
+}
+
+bool TForm::Visible() const {
+  return impl_->window.isVisible();
+}
+void TForm::Show() {
+  impl_->BeforeShow();
+  impl_->window.show();
+}
+void TForm::Hide() {
+  impl_->window.hide();
+}
+void TForm::Close() {
+  impl_->window.close();
+}
+
+void TForm::SetModalResult(int result) {
+  FormWindow& w = impl_->window;
+  w.modalResult = result;
+  if (w.modalLoop && result != mrNone) {
+    w.hide();
+    w.modalLoop->quit();
+  }
+}
+
+int TForm::ShowModal() {
+  FormWindow& w = impl_->window;
+  if (w.modalLoop) return mrCancel;  // already showing modally
+  w.modalResult = mrNone;
+  w.setWindowModality(Qt::ApplicationModal);
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  Show();
+  w.raise();
+  w.activateWindow();
+  {
+    QEventLoop loop;
+    w.modalLoop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    w.modalLoop = nullptr;
+  }
+  w.hide();
+  w.setWindowModality(Qt::NonModal);
+  if (focus && focus->isVisible()) {
+    focus->activateWindow();
+    focus->setFocus();
+  }
+  const int result = w.modalResult == mrNone ? mrCancel : w.modalResult;
+  w.modalResult = mrNone;
+  return result;
+}
+
+void TForm::DoCreate() {
+  Application.Guard([this] {
+    if (OnCreate) OnCreate();
+  });
+}
+void TForm::DoDestroy() {
+  Application.Guard([this] {
+    if (OnDestroy) OnDestroy();
+  });
+}

@@ -1,0 +1,141 @@
+#include "platform/controls/TMemo.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "platform/controls/Look.h"
+#include "platform/runtime/CodePage1252.h"
+
+namespace {
+
+constexpr unsigned kPanelColor = 0xCECFE7;  // RGB (206, 207, 231)
+
+// What the notes file can hold of a typed or pasted text: characters outside code page 1252
+// are left out, so what the user sees is what is saved; so are NUL and Ctrl-Z, which a reader of
+// the file takes for its end where a line starts with it.
+QString KeepCp1252(const QString& text) {
+  QString kept;
+  kept.reserve(text.size());
+  for (const char32_t c : text.toUcs4())
+    if (FitsCp1252(c) && c != U'\0' && c != U'\x1A') kept += QString::fromUcs4(&c, 1);
+  return kept;
+}
+
+class MemoEdit : public QPlainTextEdit {
+ public:
+  explicit MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+
+  // Lines appended by the program wait here and enter the document in one insertion before
+  // anything looks at it: one insertion per line would cost the whole document each time.
+  QString pending;
+
+  void Flush() {
+    if (pending.isEmpty()) return;
+    QString text;
+    text.swap(pending);
+    QTextDocument* document = this->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);  // a load is not undoable
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    document->setUndoRedoEnabled(undo);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    Flush();
+    return QPlainTextEdit::event(event);
+  }
+  bool viewportEvent(QEvent* event) override {
+    Flush();
+    return QPlainTextEdit::viewportEvent(event);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString text = event->text();
+    if (!text.isEmpty() && !FitsCp1252(text)) {
+      const QString kept = KeepCp1252(text);
+      if (!kept.isEmpty()) insertPlainText(kept);
+      event->accept();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    const QString commit = event->commitString();
+    if (FitsCp1252(commit)) {
+      QPlainTextEdit::inputMethodEvent(event);
+      return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(KeepCp1252(commit), event->replacementStart(),
+                             event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&filtered);
+  }
+
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source && source->hasText()) insertPlainText(KeepCp1252(source->text()));
+  }
+};
+
+MemoEdit* AsEdit(QWidget* w) {
+  return static_cast<MemoEdit*>(w);
+}
+
+}  // namespace
+
+TMemo::TMemo(TForm& owner) : TControl(new MemoEdit(ClientWidgetOf(owner))) {
+  MemoEdit* edit = AsEdit(Widget());
+  edit->setFrameShape(QFrame::NoFrame);
+  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // Tab moves on to the next control; Enter starts a new line.
+  edit->setTabChangesFocus(true);
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, ColorOf(kPanelColor));
+  edit->setPalette(palette);
+}
+
+std::string TMemo::Text() const {
+  MemoEdit* edit = AsEdit(Widget());
+  edit->Flush();
+  // The raw text keeps no-break spaces as they are; line and paragraph separators become CR LF.
+  const QString text = edit->document()->toRawText();
+  QString out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const QChar c : text) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+      out += QStringLiteral("\r\n");
+    else
+      out += c;
+  }
+  return ToCp1252(out);
+}
+
+void TMemo::SetText(const std::string& text) {
+  MemoEdit* edit = AsEdit(Widget());
+  edit->pending.clear();
+  edit->setPlainText(FromCp1252(text));
+}
+
+void TMemo::Clear() {
+  MemoEdit* edit = AsEdit(Widget());
+  edit->pending.clear();
+  edit->clear();
+}
+
+void TMemo::AppendLine(const std::string& line) {
+  MemoEdit* edit = AsEdit(Widget());
+  edit->pending += FromCp1252(line);
+  edit->pending += QChar(u'\n');
+}

@@ -1,0 +1,277 @@
+#include "platform/runtime/TStrings.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <numeric>
+#include <stdexcept>
+
+#include "platform/runtime/Collation.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/LineOrder.h"
+
+namespace {
+
+// The quick sort packs a key of up to this many bytes into two numbers.
+constexpr std::size_t kPackedKeyBytes = 10;
+
+// Grows a store by half again rather than doubling it: a million lines must cost little more
+// than the file they came from.
+template <class Store>
+void MakeRoom(Store& store, std::size_t more) {
+  const std::size_t needed = store.size() + more;
+  if (needed <= store.capacity()) return;
+  store.reserve(std::max(needed, store.capacity() + store.capacity() / 2));
+}
+
+// A line's key (its first bytes, at most ten) as numbers that order like them: eight big-endian
+// bytes, then the next two and the count of key bytes (a shorter key text before a longer one it
+// begins).
+struct SortItem {
+  std::uint64_t dayHigh;
+  std::uint32_t dayLow;
+  std::uint32_t length;
+  std::uint64_t offset;
+
+  bool SameDay(const SortItem& other) const {
+    return dayHigh == other.dayHigh && dayLow == other.dayLow;
+  }
+  bool DayBefore(const SortItem& other) const {
+    return dayHigh != other.dayHigh ? dayHigh < other.dayHigh : dayLow < other.dayLow;
+  }
+  std::size_t DayBytes() const { return dayLow & 0xFF; }
+};
+
+SortItem SortItemOf(std::string_view line, std::uint64_t offset, std::size_t keyBytes) {
+  unsigned char day[kPackedKeyBytes] = {};
+  const std::size_t n = std::min(line.size(), keyBytes);
+  std::memcpy(day, line.data(), n);
+  std::uint64_t high = 0;
+  for (int i = 0; i < 8; ++i) high = (high << 8) | day[i];
+  const std::uint32_t low =
+      (std::uint32_t{day[8]} << 16) | (std::uint32_t{day[9]} << 8) | static_cast<std::uint32_t>(n);
+  return {high, low, static_cast<std::uint32_t>(line.size()), offset};
+}
+
+// Orders the lines of one key by their rests, as LineOrder does, with each rest looked at once:
+// the quick order where it applies, else the collator on a text converted once.
+class DaySorter {
+ public:
+  DaySorter(const std::string& bytes, std::size_t keyBytes) : bytes_(bytes), keyBytes_(keyBytes) {}
+
+  void Sort(SortItem* items, std::size_t count) {
+    const QuickOrder& quick = CurrentQuickOrder();
+    rests_.clear();
+    quick_.clear();
+    bool allQuick = true;
+    for (std::size_t k = 0; k < count; ++k) {
+      rests_.push_back(RestOf(items[k]));
+      quick_.push_back(quick.Applies(rests_.back()));
+      allQuick = allQuick && quick_.back();
+    }
+    texts_.clear();
+    starts_.assign(1, 0);
+    if (!allQuick) {
+      for (const std::string_view rest : rests_) {
+        ToCollationText(rest, text_);
+        texts_ += text_;
+        starts_.push_back(texts_.size());
+      }
+    }
+    order_.resize(count);
+    std::iota(order_.begin(), order_.end(), 0u);
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int c = quick_[a] && quick_[b] ? quick.Compare(rests_[a], rests_[b])
+                                           : CompareRests(Text(a), Text(b));
+      return c != 0 ? c < 0 : rests_[a] < rests_[b];
+    });
+    run_.assign(items, items + count);
+    for (std::size_t k = 0; k < count; ++k) items[k] = run_[order_[k]];
+  }
+
+ private:
+  std::string_view RestOf(const SortItem& item) const {
+    return std::string_view(bytes_.data() + item.offset + keyBytes_, item.length - keyBytes_);
+  }
+  std::u16string_view Text(std::uint32_t k) const {
+    return std::u16string_view(texts_).substr(starts_[k], starts_[k + 1] - starts_[k]);
+  }
+
+  const std::string& bytes_;
+  std::size_t keyBytes_;
+  std::vector<std::string_view> rests_;
+  std::vector<bool> quick_;
+  std::u16string text_, texts_;
+  std::vector<std::size_t> starts_;
+  std::vector<std::uint32_t> order_;
+  std::vector<SortItem> run_;
+};
+
+}  // namespace
+
+std::string_view TStrings::Get(int i) const {
+  if (i < 0 || i >= Count())
+    throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+  const Entry& e = index_[static_cast<std::size_t>(i)];
+  return {bytes_.data() + e.offset, e.length};
+}
+
+int TStrings::Add(std::string_view line) {
+  std::size_t position = index_.size();
+  try {
+    if (index_.size() >= static_cast<std::size_t>(INT_MAX) || line.size() > UINT32_MAX) {
+      throw std::length_error("list full");
+    }
+    // The line may be one of ours (Add(Get(i))): growing the store would move it.
+    const std::less_equal<const char*> notAfter;
+    const bool own = !bytes_.empty() && notAfter(bytes_.data(), line.data()) &&
+                     !notAfter(bytes_.data() + bytes_.size(), line.data());
+    const std::size_t ownOffset = own ? static_cast<std::size_t>(line.data() - bytes_.data()) : 0;
+    MakeRoom(bytes_, line.size());
+    MakeRoom(index_, 1);
+    if (own) line = std::string_view(bytes_.data() + ownOffset, line.size());
+    if (order_ && updateDepth_ == 0) {
+      // After the equal lines already there.
+      std::size_t lo = 0, hi = index_.size();
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const Entry& e = index_[mid];
+        if (order_->Compare(line, std::string_view(bytes_.data() + e.offset, e.length)) < 0) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      position = lo;
+    }
+  } catch (const std::bad_alloc&) {
+    throw Exception("Unable to insert a line");
+  } catch (const std::length_error&) {
+    throw Exception("Unable to insert a line");
+  }
+  // Room is made: nothing below allocates.
+  const Entry entry{bytes_.size(), static_cast<std::uint32_t>(line.size())};
+  bytes_.append(line);
+  index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(position), entry);
+  liveBytes_ += line.size();
+  if (updateDepth_ > 0) return order_ ? -1 : static_cast<int>(position);
+  if (observer_) observer_->LineInserted(static_cast<int>(position));
+  return static_cast<int>(position);
+}
+
+void TStrings::Delete(int i) {
+  if (i < 0 || i >= Count())
+    throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+  const Entry e = index_[static_cast<std::size_t>(i)];
+  index_.erase(index_.begin() + i);
+  liveBytes_ -= e.length;
+  if (e.offset + e.length == bytes_.size()) {
+    bytes_.resize(e.offset);  // the newest bytes: no garbage left behind
+  } else {
+    CompactIfWasteful();
+  }
+  if (updateDepth_ == 0 && observer_) observer_->LineRemoved(i);
+}
+
+void TStrings::Clear() {
+  bytes_.clear();
+  index_.clear();
+  liveBytes_ = 0;
+  if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+}
+
+void TStrings::Reserve(int lines, std::size_t bytes) {
+  try {
+    if (lines > 0) index_.reserve(index_.size() + static_cast<std::size_t>(lines));
+    bytes_.reserve(bytes_.size() + bytes);
+  } catch (const std::exception&) {
+    // The adds that follow grow the store as they go, or fail themselves.
+  }
+}
+
+void TStrings::BeginUpdate() {
+  ++updateDepth_;
+}
+
+void TStrings::EndUpdate() {
+  if (updateDepth_ == 0) return;
+  if (--updateDepth_ > 0) return;
+  if (order_) SortIfNeeded();
+  if (observer_) observer_->LinesReset();
+}
+
+void TStrings::SetOrder(std::optional<LineOrder> order) {
+  const bool same =
+      order_.has_value() == order.has_value() && (!order || order_->keyBytes == order->keyBytes);
+  order_ = order;
+  if (same || !order_ || updateDepth_ > 0) return;
+  SortIfNeeded();
+  if (observer_) observer_->LinesReset();
+}
+
+void TStrings::CompactIfWasteful() {
+  if (bytes_.size() - liveBytes_ <= bytes_.size() / 2) return;
+  std::string compact;
+  try {
+    compact.reserve(liveBytes_);
+  } catch (const std::bad_alloc&) {
+    return;  // the garbage stays until there is room to drop it
+  }
+  for (Entry& e : index_) {
+    const std::uint64_t offset = compact.size();
+    compact.append(bytes_, e.offset, e.length);
+    e.offset = offset;
+  }
+  bytes_.swap(compact);
+}
+
+void TStrings::SortIfNeeded() {
+  const std::size_t n = index_.size();
+  if (n < 2) return;
+  auto line = [this](const Entry& e) {
+    return std::string_view(bytes_.data() + e.offset, e.length);
+  };
+
+  // A file written by the program is already in order: one pass proves it.
+  bool inOrder = true;
+  for (std::size_t i = 1; i < n && inOrder; ++i) {
+    inOrder = order_->Compare(line(index_[i - 1]), line(index_[i])) <= 0;
+  }
+  if (inOrder) return;
+
+  const std::size_t keyBytes = order_->keyBytes;
+  try {
+    if (keyBytes > kPackedKeyBytes) throw std::bad_alloc();  // no quick way for such a key
+    // By day first, on numbers; the collator only sees lines of one day.
+    std::vector<SortItem> items(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      items[i] = SortItemOf(line(index_[i]), index_[i].offset, keyBytes);
+    }
+    std::sort(items.begin(), items.end(),
+              [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); });
+    DaySorter day(bytes_, keyBytes);
+    // The lines of one day lie scattered over the store; asking for the coming ones early lets
+    // the memory fetch them side by side while a day is sorted.
+    constexpr std::size_t kAhead = 32;
+    std::size_t prefetched = 0;
+    for (std::size_t first = 0; first < n;) {
+      std::size_t last = first + 1;
+      while (last < n && items[last].SameDay(items[first])) ++last;
+      for (; prefetched < std::min(last + kAhead, n); ++prefetched)
+        __builtin_prefetch(bytes_.data() + items[prefetched].offset + keyBytes);
+      // Key texts shorter than a whole key are whole lines, all equal.
+      if (last - first > 1 && items[first].DayBytes() == keyBytes) {
+        day.Sort(items.data() + first, last - first);
+      }
+      first = last;
+    }
+    for (std::size_t i = 0; i < n; ++i) index_[i] = {items[i].offset, items[i].length};
+  } catch (const std::bad_alloc&) {
+    // No room for the quick way: the same order, the slow way, in place.
+    const LineOrder order = *order_;
+    std::sort(index_.begin(), index_.end(),
+              [&](const Entry& a, const Entry& b) { return order.Compare(line(a), line(b)) < 0; });
+  }
+}

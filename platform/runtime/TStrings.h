@@ -1,0 +1,69 @@
+#pragma once
+// An ordered list of text lines (code page 1252 bytes), kept compactly in one byte store so a
+// million lines cost little more than the file. A sorted list keeps the LineOrder it is given;
+// inside BeginUpdate/EndUpdate additions are appended and sorted once at the end (skipped when
+// already in order).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/LineOrder.h"
+
+// Told of every change, so a view can follow the list.
+class TStringsObserver {
+ public:
+  virtual ~TStringsObserver() = default;
+  virtual void LinesReset() = 0;
+  virtual void LineInserted(int index) = 0;
+  virtual void LineRemoved(int index) = 0;
+};
+
+class TStrings {
+ public:
+  // Sorted in the given order, or in the order of the additions.
+  explicit TStrings(std::optional<LineOrder> order = std::nullopt) : order_(order) {}
+  TStrings(const TStrings&) = delete;
+  TStrings& operator=(const TStrings&) = delete;
+
+  int Count() const { return static_cast<int>(index_.size()); }
+  // Valid until the list changes.
+  std::string_view Get(int i) const;
+  std::string operator[](int i) const { return std::string(Get(i)); }
+
+  // Adds a line at its sorted place (after equal lines) or at the end; returns its index (-1
+  // inside an update of a sorted list). Throws Exception "Unable to insert a line" when the list
+  // cannot grow.
+  int Add(std::string_view line);
+  void Delete(int i);
+  void Clear();
+
+  void BeginUpdate();
+  void EndUpdate();
+  // Makes room for this many more lines of this many bytes in all, so a load whose size is known
+  // (a shown list made from a hidden one) grows its store once. Only a hint: it may be skipped.
+  void Reserve(int lines, std::size_t bytes);
+  // The bytes of all lines together.
+  std::size_t ByteCount() const { return liveBytes_; }
+
+  bool Sorted() const { return order_.has_value(); }
+  // Sorts the list from now on (nullopt: keeps the present order and appends).
+  void SetOrder(std::optional<LineOrder> order);
+  void SetObserver(TStringsObserver* observer) { observer_ = observer; }
+
+ private:
+  struct Entry {
+    std::uint64_t offset;
+    std::uint32_t length;
+  };
+  void SortIfNeeded();
+  void CompactIfWasteful();
+
+  std::optional<LineOrder> order_;
+  int updateDepth_ = 0;
+  std::string bytes_;
+  std::vector<Entry> index_;
+  std::uint64_t liveBytes_ = 0;
+  TStringsObserver* observer_ = nullptr;
+};

@@ -1,0 +1,396 @@
+#include "platform/runtime/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileFaults.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+[[noreturn]] void Fail(int err) {
+  throw InOutErrorFromErrno(err);
+}
+
+// Every operation that the fault seam counts asks it first.
+void CheckFault() {
+  if (const int err = TakeFileFault()) Fail(err);
+}
+
+// An owned file descriptor.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int Get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void Reset() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  }
+  // Closes and reports a failure (a write that only shows at close), or 0.
+  int Close() {
+    if (fd_ < 0) return 0;
+    const int rc = ::close(std::exchange(fd_, -1));
+    return rc == 0 || errno == EINTR ? 0 : errno;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Another process's conflicting lock refuses the open. A file system without flock only loses
+// the protection, not the file.
+void Lock(int fd, int operation) {
+  if (::flock(fd, operation | LOCK_NB) != 0 && errno == EWOULDBLOCK) throw SharingViolation();
+}
+
+// Opens an existing file for reading under a shared lock; a directory is no file to read.
+Fd OpenForReading(const std::string& name) {
+  CheckFault();
+  Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) Fail(errno);
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) Fail(errno);
+  if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+  Lock(fd.Get(), LOCK_SH);
+  return fd;
+}
+
+std::size_t ReadSome(int fd, char* into, std::size_t size) {
+  for (;;) {
+    CheckFault();
+    const ssize_t n = ::read(fd, into, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) Fail(errno);
+  }
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    CheckFault();
+    const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kBufferSize));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void Sync(int fd) {
+  CheckFault();
+  // EINVAL: a file that cannot be synced (a pipe, some special files) has nothing to wait for.
+  if (::fsync(fd) != 0 && errno != EINVAL) Fail(errno);
+}
+
+// The directory part of a path, "." for a bare name.
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Makes a rename durable. The new content is already in place, so a failure here is not one of
+// the write.
+void SyncDirectory(const std::string& directory) {
+  Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.Get());
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+struct TextFile::Impl {
+  enum class Mode { kClosed, kReading, kWriting };
+
+  std::string name;
+  Mode mode = Mode::kClosed;
+  Fd fd;  // Reading: the file. Writing: where the bytes go, the temporary file or the target.
+
+  // Reading.
+  std::vector<char> buffer;
+  std::size_t pos = 0;
+  std::size_t len = 0;
+  std::uint64_t bufferOffset = 0;  // Offset in the file of buffer[0].
+  bool physicalEnd = false;
+  std::uint64_t lastLineOffset = 0;
+
+  // Writing.
+  std::string out;
+  std::string targetPath;  // The file replaced (a symbolic link's target, so the link stays).
+  std::string tempPath;    // Empty when writing in place.
+  Fd target;               // The old file, locked until the new one has taken its place.
+  bool hadOldFile = false;
+  struct stat oldFile {};
+
+  bool HaveByte() {
+    if (pos < len) return true;
+    if (physicalEnd) return false;
+    bufferOffset += len;
+    pos = len = 0;
+    len = ReadSome(fd.Get(), buffer.data(), buffer.size());
+    if (len == 0) physicalEnd = true;
+    return len > 0;
+  }
+
+  bool AtEnd() { return !HaveByte() || buffer[pos] == kCtrlZ; }
+
+  void RequireMode(Mode wanted) const {
+    if (mode != wanted) Fail(EBADF);
+  }
+
+  bool InPlace() const { return tempPath.empty(); }
+
+  // The write is given up: the old file stays as it was and no temporary file is left behind.
+  void Abandon() noexcept {
+    fd.Reset();
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    tempPath.clear();
+    target.Reset();
+    out.clear();
+    out.shrink_to_fit();
+    mode = Mode::kClosed;
+  }
+
+  void Flush() {
+    WriteAll(fd.Get(), out);
+    out.clear();
+  }
+
+  void Commit() {
+    if (InPlace()) {
+      // In place the old content is only dropped now, when all of the new content is at hand.
+      if (::ftruncate(fd.Get(), 0) != 0) Fail(errno);
+      Flush();
+      Sync(fd.Get());
+      if (const int err = fd.Close()) Fail(err);
+    } else {
+      Flush();
+      Sync(fd.Get());
+      if (hadOldFile) {
+        // Best effort: only root may give a file away; the permission bits always follow.
+        if (::fchown(fd.Get(), oldFile.st_uid, oldFile.st_gid) != 0) {
+        }
+        if (::fchmod(fd.Get(), oldFile.st_mode & 07777) != 0) Fail(errno);
+      } else if (::fchmod(fd.Get(), NewFileMode()) != 0) {
+        Fail(errno);
+      }
+      if (const int err = fd.Close()) Fail(err);
+      CheckFault();
+      if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) Fail(errno);
+      tempPath.clear();
+      SyncDirectory(DirectoryOf(targetPath));
+    }
+    target.Reset();
+    out.clear();
+    out.shrink_to_fit();
+    mode = Mode::kClosed;
+  }
+};
+
+TextFile::TextFile(std::string name) : impl_(std::make_unique<Impl>()) {
+  impl_->name = std::move(name);
+}
+
+TextFile::~TextFile() {
+  if (impl_->mode == Impl::Mode::kWriting) impl_->Abandon();
+}
+
+void TextFile::Reset() {
+  Close();
+  Impl& s = *impl_;
+  s.fd = OpenForReading(s.name);
+  s.buffer.resize(kBufferSize);
+  s.pos = s.len = 0;
+  s.bufferOffset = 0;
+  s.physicalEnd = false;
+  s.lastLineOffset = 0;
+  s.mode = Impl::Mode::kReading;
+}
+
+void TextFile::Rewrite() {
+  Close();
+  Impl& s = *impl_;
+  CheckFault();
+
+  s.targetPath = s.name;
+  struct stat link {};
+  if (::lstat(s.name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code ec;
+    const auto resolved = std::filesystem::canonical(s.name, ec);
+    if (!ec) s.targetPath = resolved.string();
+  }
+
+  // The old file must itself be writable: a rename in a writable directory would otherwise
+  // replace a file that the user made read-only.
+  Fd target(::open(s.targetPath.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!target && errno != ENOENT) Fail(errno);
+  s.hadOldFile = static_cast<bool>(target);
+  if (target) {
+    if (::fstat(target.Get(), &s.oldFile) != 0) Fail(errno);
+    Lock(target.Get(), LOCK_EX);
+  }
+
+  std::string pattern = DirectoryOf(s.targetPath) + "/." + BaseNameOf(s.targetPath) + ".XXXXXX";
+  Fd temp(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (temp) {
+    s.tempPath = pattern;
+    s.fd = std::move(temp);
+    s.target = std::move(target);
+  } else if (target) {
+    // No temporary file beside it (the directory may not be written): the file is written in
+    // place, under the lock already taken.
+    s.tempPath.clear();
+    s.fd = std::move(target);
+  } else {
+    s.tempPath.clear();
+    Fd created(::open(s.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (!created) Fail(errno);
+    Lock(created.Get(), LOCK_EX);
+    s.fd = std::move(created);
+  }
+  s.out.clear();
+  s.out.reserve(kBufferSize);
+  s.mode = Impl::Mode::kWriting;
+}
+
+bool TextFile::Eof() {
+  impl_->RequireMode(Impl::Mode::kReading);
+  return impl_->AtEnd();
+}
+
+std::string TextFile::ReadLn() {
+  std::string line;
+  ReadLn(line);
+  return line;
+}
+
+void TextFile::ReadLn(std::string& line) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kReading);
+  s.lastLineOffset = NextLineOffset();
+  line.clear();
+  if (s.AtEnd()) return;
+  for (;;) {
+    const char* from = s.buffer.data() + s.pos;
+    const std::size_t available = s.len - s.pos;
+    if (const auto* lf = static_cast<const char*>(std::memchr(from, '\n', available))) {
+      const auto n = static_cast<std::size_t>(lf - from);
+      line.append(from, n);
+      s.pos += n + 1;
+      break;
+    }
+    line.append(from, available);
+    s.pos = s.len;
+    if (!s.HaveByte()) break;
+  }
+  // Neither the CR of a CR LF nor a lone CR is part of the line.
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (std::memchr(line.data(), '\r', line.size())) std::erase(line, '\r');
+}
+
+std::uint64_t TextFile::LastLineOffset() const {
+  return impl_->lastLineOffset;
+}
+
+std::uint64_t TextFile::NextLineOffset() const {
+  return impl_->bufferOffset + impl_->pos;
+}
+
+void TextFile::Write(std::string_view text) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kWriting);
+  s.out.append(text);
+  // In place nothing is written before the close, so a write given up leaves the old file whole.
+  if (s.InPlace() || s.out.size() < kBufferSize) return;
+  try {
+    s.Flush();
+  } catch (...) {
+    s.Abandon();
+    throw;
+  }
+}
+
+void TextFile::WriteLn(std::string_view line) {
+  Write(line);
+  Write("\r\n");
+}
+
+void TextFile::Close() {
+  Impl& s = *impl_;
+  switch (s.mode) {
+    case Impl::Mode::kClosed:
+      return;
+    case Impl::Mode::kReading:
+      s.fd.Reset();
+      s.buffer.clear();
+      s.buffer.shrink_to_fit();
+      s.mode = Impl::Mode::kClosed;
+      return;
+    case Impl::Mode::kWriting:
+      try {
+        s.Commit();
+      } catch (...) {
+        s.Abandon();
+        throw;
+      }
+      return;
+  }
+}
+
+std::string ReadFileBytesFrom(const std::string& name, std::uint64_t offset) {
+  Fd fd = OpenForReading(name);
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) Fail(errno);
+  if (::lseek(fd.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+  std::string bytes;
+  if (static_cast<std::uint64_t>(st.st_size) > offset)
+    bytes.reserve(static_cast<std::size_t>(st.st_size - static_cast<off_t>(offset)));
+  std::size_t have = 0;
+  for (;;) {
+    bytes.resize(have + kBufferSize);
+    const std::size_t n = ReadSome(fd.Get(), bytes.data() + have, kBufferSize);
+    have += n;
+    if (n == 0) break;
+  }
+  bytes.resize(have);
+  return bytes;
+}

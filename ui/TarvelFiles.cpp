@@ -1,0 +1,84 @@
+#include "ui/TarvelFiles.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/runtime/CodePage1252.h"
+#include "ui/Tarvel.h"
+#include "util/Utilidades.h"
+
+namespace {
+
+// Runs the action when the scope ends, also by an error: what a load read before it failed
+// reaches the window all the same.
+template <class Action>
+class AlSalir {
+ public:
+  explicit AlSalir(Action action) : action_(std::move(action)) {}
+  ~AlSalir() { action_(); }
+  AlSalir(const AlSalir&) = delete;
+  AlSalir& operator=(const AlSalir&) = delete;
+
+ private:
+  Action action_;
+};
+
+}  // namespace
+
+ListasDeCitas ListasDe(TfrmTarvel& w) {
+  return {w.lstCalendarioOculto.Items, w.LstCalendarioViejoOculto.Items, w.lstCalendario.Items,
+          w.lstCalendarioViejo.Items};
+}
+
+void CargarCitas() {
+  TfrmTarvel& w = *frmTarvel;
+  if (CargarCitas(ListasDe(w), w.partesNoLeidas.citas))
+    MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
+}
+
+void GuardarCitas() {
+  GuardarCitas(frmTarvel->lstCalendarioOculto.Items, frmTarvel->partesNoLeidas.citas);
+}
+
+void SeleccionarCitaDelDia() {
+  TfrmTarvel& w = *frmTarvel;
+  const int indice =
+      SeleccionarCitaDelDia(w.lstCalendarioOculto.Items, w.calCalendario.CalendarDate());
+  if (indice != -1) w.lstCalendario.SetItemIndex(indice);
+}
+
+void ReconstruirCitasVisibles() {
+  TfrmTarvel& w = *frmTarvel;
+  const int futura = w.lstCalendario.ItemIndex();
+  const int pasada = w.lstCalendarioViejo.ItemIndex();
+  ReconstruirListasVisibles(ListasDe(w));
+  w.lstCalendario.SetItemIndex(futura);
+  w.lstCalendarioViejo.SetItemIndex(pasada);
+}
+
+void CargarNotas() {
+  TfrmTarvel& w = *frmTarvel;
+  std::optional<std::string> texto;
+  const AlSalir mostrar([&] {
+    if (texto) w.mmoNotas.SetText(*texto);
+  });
+  CargarNotas(texto, w.partesNoLeidas.notas);
+}
+
+void GuardarNotas() {
+  GuardarNotas(frmTarvel->mmoNotas.Text(), frmTarvel->partesNoLeidas.notas);
+}
+
+void CargarPosicion() {
+  TfrmTarvel& w = *frmTarvel;
+  Posicion posicion;
+  const AlSalir colocar([&] {
+    if (posicion.top) w.SetTop(*posicion.top);
+    if (posicion.left) w.SetLeft(*posicion.left);
+  });
+  CargarPosicion(posicion);
+}
+
+void GuardarPosicion() {
+  GuardarPosicion(frmTarvel->Top(), frmTarvel->Left());
+}

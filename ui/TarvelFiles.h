@@ -1,0 +1,21 @@
+#pragma once
+// The main window's side of its three files: each routine hands the window's lists, notes text,
+// position and kept unread parts to the appointment book, and shows what the book has to tell.
+#include "book/AppointmentStore.h"
+#include "book/NotesFile.h"
+#include "book/PositionFile.h"
+
+class TfrmTarvel;
+
+// The window's four appointment lists.
+ListasDeCitas ListasDe(TfrmTarvel& w);
+
+void CargarCitas();
+void GuardarCitas();
+void SeleccionarCitaDelDia();
+// Builds both shown lists again from the hidden ones, keeping the selected lines.
+void ReconstruirCitasVisibles();
+void CargarNotas();
+void GuardarNotas();
+void CargarPosicion();
+void GuardarPosicion();
