@@ -1,9 +1,11 @@
 #include "book/AppointmentStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 
+#include "book/AppointmentMerge.h"
 #include "book/AppointmentOrder.h"
 #include "book/DateTexts.h"
 #include "platform/runtime/Exceptions.h"
@@ -65,6 +67,14 @@ void FechaVisibleDeLinea(std::string_view linea, std::string& salida) {
   AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
 }
 
+std::string LineaVisible(std::string_view guardada) {
+  std::string linea;
+  FechaVisibleDeLinea(guardada, linea);
+  linea += ' ';
+  linea += DescripcionDeLinea(guardada);
+  return linea;
+}
+
 // Line i of the shown list is the display line of line i of the hidden one.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   visible.Clear();
@@ -102,8 +112,13 @@ std::string_view DescripcionDeLinea(std::string_view lineaGuardada) {
   return lineaGuardada.substr(kLongitudClave + 1, kMaxDescripcionVisible);
 }
 
-bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
-  if (!FileExists(kArchivoCitas)) return false;
+namespace {
+
+bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* base) {
+  if (!FileExists(kArchivoCitas)) {
+    if (base) *base = AppointmentsBase{{.known = true, .stamp = std::nullopt}, {}};
+    return false;
+  }
 
   TextFile archivo(kArchivoCitas);
   try {
@@ -127,6 +142,14 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
   pasadas.BeginUpdate();
   bool hayPasadas = false;
   const std::chrono::year_month_day hoy = DateToYmd(Date());
+  // What was read, for telling later whether another program changed the file.
+  std::vector<std::uint64_t> leidas;
+  const auto recordar = [&, stamp = archivo.Stamp()] {
+    if (!base) return;
+    base->known = true;
+    base->stamp = stamp;
+    base->lines.swap(leidas);
+  };
 
   std::string linea;
   try {
@@ -143,6 +166,7 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
         } else {
           futuras.Add(linea);
         }
+        if (base) leidas.push_back(HashDeLinea(linea));
       } catch (...) {
         noLeido.KeepFrom(kArchivoCitas, inicio);
         throw;
@@ -152,26 +176,186 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
     noLeido.Clear();
   } catch (...) {
     // What was read stays in the hidden lists, and the shown lists follow them.
+    recordar();
     futuras.EndUpdate();
     pasadas.EndUpdate();
     ReconstruirListasVisibles(listas);
     throw;
   }
+  recordar();
   futuras.EndUpdate();
   pasadas.EndUpdate();
   ReconstruirListasVisibles(listas);
   return hayPasadas;
 }
 
-void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {
+void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base) {
   const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kArchivoCitas) : nullptr;
 
+  std::vector<std::uint64_t> escritas;
+  if (base) escritas.reserve(static_cast<std::size_t>(futuras.Count()));
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
-  for (int i = 0; i < futuras.Count(); ++i) archivo.WriteLn(futuras.Get(i));
+  for (int i = 0; i < futuras.Count(); ++i) {
+    const std::string_view linea = futuras.Get(i);
+    archivo.WriteLn(linea);
+    if (base) escritas.push_back(HashDeLinea(linea));
+  }
   if (resto) archivo.Write(*resto);
   archivo.Close();
   noLeido.held = true;
+  if (base) {
+    base->known = true;
+    base->stamp = archivo.Stamp();
+    base->lines.swap(escritas);
+  }
+}
+
+// The file as it is now, read as a load reads it: its lines up to the end or to the first line
+// that would stop a load, and from that line on the bytes that a load would keep unread.
+struct CitasDelArchivo {
+  TStrings lineas;
+  std::vector<std::uint64_t> hashes;
+  std::optional<std::string> resto;
+};
+
+void LeerCitasDelArchivo(CitasDelArchivo& leidas) {
+  TextFile archivo(kArchivoCitas);
+  archivo.Reset();
+  leidas.lineas.BeginUpdate();
+  std::string linea;
+  for (;;) {
+    const std::uint64_t inicio = archivo.NextLineOffset();
+    try {
+      if (archivo.Eof()) break;
+      archivo.ReadLn(linea);
+      DiaDeLinea(linea);
+    } catch (...) {
+      // Kept as a load keeps it; when even that cannot be read, the write fails and the file
+      // stays as it is.
+      KeptPart resto;
+      resto.KeepFrom(kArchivoCitas, inicio);
+      if (!resto.bytes) throw;
+      leidas.resto = std::move(resto.bytes);
+      break;
+    }
+    leidas.lineas.Add(linea);
+    leidas.hashes.push_back(HashDeLinea(linea));
+  }
+  leidas.lineas.EndUpdate();
+  archivo.Close();
+}
+
+// The write when another program changed the file: the merged lines in order, then what a load
+// of the file now would keep unread. The lists take the result only once it is written.
+void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
+  CitasDelArchivo theirs;
+  LeerCitasDelArchivo(theirs);
+  TStrings& futuras = listas.futuras;
+  std::vector<std::uint64_t> ours(static_cast<std::size_t>(futuras.Count()));
+  for (int i = 0; i < futuras.Count(); ++i)
+    ours[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
+  const CambiosDeMezcla cambios = MezclarCitas(base.lines, ours, theirs.hashes);
+
+  std::vector<std::string_view> nuevas;
+  nuevas.reserve(cambios.anadidas.size());
+  for (const int i : cambios.anadidas) nuevas.push_back(theirs.lineas.Get(i));
+  std::stable_sort(nuevas.begin(), nuevas.end(), [](std::string_view a, std::string_view b) {
+    return kOrdenDeCitas.Compare(a, b) < 0;
+  });
+
+  const std::chrono::year_month_day hoy = DateToYmd(Date());
+  std::vector<std::pair<int, std::string>> aFuturas;
+  std::vector<std::string> aPasadas;
+  std::vector<std::uint64_t> escritas;
+  escritas.reserve(ours.size() + nuevas.size());
+  std::uint64_t tamano = 0;
+  int indice = 0;  // in the upcoming list as it will be
+
+  TextFile archivo(kArchivoCitas);
+  archivo.Rewrite();
+  const auto escribir = [&](std::string_view linea) {
+    archivo.WriteLn(linea);
+    escritas.push_back(HashDeLinea(linea));
+    tamano += linea.size() + 2;
+  };
+  const auto escribirNueva = [&](std::string_view linea) {
+    escribir(linea);
+    if (DiaDeLinea(linea) < hoy) {
+      aPasadas.emplace_back(linea);
+    } else {
+      aFuturas.emplace_back(indice++, std::string(linea));
+    }
+  };
+  std::size_t quitada = 0, nueva = 0;
+  for (int i = 0; i < futuras.Count(); ++i) {
+    if (quitada < cambios.quitadas.size() && cambios.quitadas[quitada] == i) {
+      ++quitada;
+      continue;
+    }
+    const std::string_view linea = futuras.Get(i);
+    // After the equal lines already there, as an addition puts it.
+    while (nueva < nuevas.size() && kOrdenDeCitas.Compare(nuevas[nueva], linea) < 0)
+      escribirNueva(nuevas[nueva++]);
+    escribir(linea);
+    ++indice;
+  }
+  while (nueva < nuevas.size()) escribirNueva(nuevas[nueva++]);
+  if (theirs.resto) archivo.Write(*theirs.resto);
+  archivo.Close();
+
+  if (theirs.resto && !theirs.resto->empty()) {
+    noLeido.active = true;
+    noLeido.offset = tamano;
+    noLeido.bytes = std::move(theirs.resto);
+    noLeido.held = true;
+  } else {
+    noLeido.Clear();
+  }
+  try {
+    const bool alineadas = listas.futurasVisibles.Count() == futuras.Count();
+    futuras.Splice(cambios.quitadas, aFuturas);
+    if (alineadas) {
+      for (auto& [at, linea] : aFuturas) linea = LineaVisible(linea);
+      listas.futurasVisibles.Splice(cambios.quitadas, aFuturas);
+    } else {
+      ReconstruirVisible(futuras, listas.futurasVisibles);
+    }
+    if (!aPasadas.empty()) {
+      for (const std::string& linea : aPasadas) listas.pasadas.Add(linea);
+      ReconstruirVisible(listas.pasadas, listas.pasadasVisibles);
+    }
+  } catch (...) {
+    // The file holds the merge and the lists do not: the next write merges again.
+    base.stamp.reset();
+    throw;
+  }
+  base.known = true;
+  base.stamp = archivo.Stamp();
+  base.lines.swap(escritas);
+}
+
+}  // namespace
+
+bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
+  return Cargar(listas, noLeido, &base);
+}
+
+bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
+  return Cargar(listas, noLeido, nullptr);
+}
+
+void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {
+  Guardar(futuras, noLeido, nullptr);
+}
+
+bool GuardarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
+  if (base.ChangedOutside(kArchivoCitas)) {
+    GuardarMezcla(listas, noLeido, base);
+    return true;
+  }
+  Guardar(listas.futuras, noLeido, &base);
+  return false;
 }
 
 int SeleccionarCitaDelDia(const TStrings& futuras, TDateTime dia) {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libgit2-dev
   libgtest-dev googletest libbenchmark-dev clang-format
   xvfb xauth openbox xdotool x11-utils imagemagick
   fonts-wine fonts-dejavu-core

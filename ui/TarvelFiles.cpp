@@ -32,12 +32,13 @@ ListasDeCitas ListasDe(TfrmTarvel& w) {
 
 void CargarCitas() {
   TfrmTarvel& w = *frmTarvel;
-  if (CargarCitas(ListasDe(w), w.partesNoLeidas.citas))
+  if (CargarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas))
     MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
 }
 
 void GuardarCitas() {
-  GuardarCitas(frmTarvel->lstCalendarioOculto.Items, frmTarvel->partesNoLeidas.citas);
+  TfrmTarvel& w = *frmTarvel;
+  GuardarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
 }
 
 void SeleccionarCitaDelDia() {
@@ -62,11 +63,14 @@ void CargarNotas() {
   const AlSalir mostrar([&] {
     if (texto) w.mmoNotas.SetText(*texto);
   });
-  CargarNotas(texto, w.partesNoLeidas.notas);
+  CargarNotas(texto, w.partesNoLeidas.notas, w.basesDeArchivos.notas);
 }
 
 void GuardarNotas() {
-  GuardarNotas(frmTarvel->mmoNotas.Text(), frmTarvel->partesNoLeidas.notas);
+  TfrmTarvel& w = *frmTarvel;
+  std::optional<std::string> mezclado;
+  GuardarNotas(w.mmoNotas.Text(), w.partesNoLeidas.notas, w.basesDeArchivos.notas, mezclado);
+  if (mezclado) w.mmoNotas.SetText(*mezclado);
 }
 
 void CargarPosicion() {

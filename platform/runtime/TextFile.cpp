@@ -153,6 +153,9 @@ struct TextFile::Impl {
   bool physicalEnd = false;
   std::uint64_t lastLineOffset = 0;
 
+  // Reading: the file as it was opened. Writing: the file put in place.
+  std::optional<FileStamp> stamp;
+
   // Writing.
   std::string out;
   std::string targetPath;  // The file replaced (a symbolic link's target, so the link stays).
@@ -195,12 +198,21 @@ struct TextFile::Impl {
     out.clear();
   }
 
+  void TakeStamp() {
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) == 0)
+      stamp = StampOf(st);
+    else
+      stamp.reset();
+  }
+
   void Commit() {
     if (InPlace()) {
       // In place the old content is only dropped now, when all of the new content is at hand.
       if (::ftruncate(fd.Get(), 0) != 0) Fail(errno);
       Flush();
       Sync(fd.Get());
+      TakeStamp();
       if (const int err = fd.Close()) Fail(err);
     } else {
       Flush();
@@ -213,6 +225,8 @@ struct TextFile::Impl {
       } else if (::fchmod(fd.Get(), NewFileMode()) != 0) {
         Fail(errno);
       }
+      // Renaming keeps inode, size and modification time: this is the stamp of the file in place.
+      TakeStamp();
       if (const int err = fd.Close()) Fail(err);
       CheckFault();
       if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) Fail(errno);
@@ -238,6 +252,7 @@ void TextFile::Reset() {
   Close();
   Impl& s = *impl_;
   s.fd = OpenForReading(s.name);
+  s.TakeStamp();
   s.buffer.resize(kBufferSize);
   s.pos = s.len = 0;
   s.bufferOffset = 0;
@@ -289,6 +304,7 @@ void TextFile::Rewrite() {
   }
   s.out.clear();
   s.out.reserve(kBufferSize);
+  s.stamp.reset();
   s.mode = Impl::Mode::kWriting;
 }
 
@@ -329,6 +345,10 @@ void TextFile::ReadLn(std::string& line) {
 
 std::uint64_t TextFile::LastLineOffset() const {
   return impl_->lastLineOffset;
+}
+
+std::optional<FileStamp> TextFile::Stamp() const {
+  return impl_->stamp;
 }
 
 std::uint64_t TextFile::NextLineOffset() const {
