@@ -212,17 +212,17 @@ void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base)
 }
 
 // The file as it is now, read as a load reads it: its lines up to the end or to the first line
-// that would stop a load, and from that line on the bytes that a load would keep unread.
+// that would stop a load, and from that line on the bytes that a load would keep unread. Of each
+// line only its hash and where it begins are kept: the few lines a merge takes from the file are
+// read again from there, and a million lines are never held twice.
 struct CitasDelArchivo {
-  TStrings lineas;
   std::vector<std::uint64_t> hashes;
+  std::vector<std::uint64_t> inicios;
   std::optional<std::string> resto;
 };
 
-void LeerCitasDelArchivo(CitasDelArchivo& leidas) {
-  TextFile archivo(kArchivoCitas);
+void LeerCitasDelArchivo(TextFile& archivo, CitasDelArchivo& leidas) {
   archivo.Reset();
-  leidas.lineas.BeginUpdate();
   std::string linea;
   for (;;) {
     const std::uint64_t inicio = archivo.NextLineOffset();
@@ -239,27 +239,34 @@ void LeerCitasDelArchivo(CitasDelArchivo& leidas) {
       leidas.resto = std::move(resto.bytes);
       break;
     }
-    leidas.lineas.Add(linea);
     leidas.hashes.push_back(HashDeLinea(linea));
+    leidas.inicios.push_back(inicio);
   }
-  leidas.lineas.EndUpdate();
-  archivo.Close();
 }
 
 // The write when another program changed the file: the merged lines in order, then what a load
 // of the file now would keep unread. The lists take the result only once it is written.
 void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
   CitasDelArchivo theirs;
-  LeerCitasDelArchivo(theirs);
+  std::vector<std::string> nuevas;
+  CambiosDeMezcla cambios;
   TStrings& futuras = listas.futuras;
   std::vector<std::uint64_t> ours(static_cast<std::size_t>(futuras.Count()));
-  for (int i = 0; i < futuras.Count(); ++i)
-    ours[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
-  const CambiosDeMezcla cambios = MezclarCitas(base.lines, ours, theirs.hashes);
-
-  std::vector<std::string_view> nuevas;
-  nuevas.reserve(cambios.anadidas.size());
-  for (const int i : cambios.anadidas) nuevas.push_back(theirs.lineas.Get(i));
+  {
+    TextFile leido(kArchivoCitas);
+    // Most of the file is what was last read or written.
+    theirs.hashes.reserve(base.lines.size() + base.lines.size() / 8);
+    theirs.inicios.reserve(base.lines.size() + base.lines.size() / 8);
+    LeerCitasDelArchivo(leido, theirs);
+    for (int i = 0; i < futuras.Count(); ++i)
+      ours[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
+    cambios = MezclarCitas(base.lines, ours, theirs.hashes);
+    nuevas.reserve(cambios.anadidas.size());
+    for (const int i : cambios.anadidas) {
+      leido.SeekLine(theirs.inicios[static_cast<std::size_t>(i)]);
+      nuevas.push_back(leido.ReadLn());
+    }
+  }
   std::stable_sort(nuevas.begin(), nuevas.end(), [](std::string_view a, std::string_view b) {
     return kOrdenDeCitas.Compare(a, b) < 0;
   });
@@ -274,30 +281,43 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
 
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
-  const auto escribir = [&](std::string_view linea) {
+  const auto escribir = [&](std::string_view linea, std::uint64_t hash) {
     archivo.WriteLn(linea);
-    escritas.push_back(HashDeLinea(linea));
+    escritas.push_back(hash);
     tamano += linea.size() + 2;
   };
   const auto escribirNueva = [&](std::string_view linea) {
-    escribir(linea);
+    escribir(linea, HashDeLinea(linea));
     if (DiaDeLinea(linea) < hoy) {
       aPasadas.emplace_back(linea);
     } else {
       aFuturas.emplace_back(indice++, std::string(linea));
     }
   };
+  // Where each new line goes: after the equal lines already there, as an addition puts it. A
+  // search per new line, not a comparison per line of the list.
+  std::vector<int> lugares;
+  lugares.reserve(nuevas.size());
+  for (const std::string_view linea : nuevas) {
+    int desde = lugares.empty() ? 0 : lugares.back();
+    int hasta = futuras.Count();
+    while (desde < hasta) {
+      const int medio = desde + (hasta - desde) / 2;
+      if (kOrdenDeCitas.Compare(linea, futuras.Get(medio)) < 0)
+        hasta = medio;
+      else
+        desde = medio + 1;
+    }
+    lugares.push_back(desde);
+  }
   std::size_t quitada = 0, nueva = 0;
   for (int i = 0; i < futuras.Count(); ++i) {
+    while (nueva < nuevas.size() && lugares[nueva] == i) escribirNueva(nuevas[nueva++]);
     if (quitada < cambios.quitadas.size() && cambios.quitadas[quitada] == i) {
       ++quitada;
       continue;
     }
-    const std::string_view linea = futuras.Get(i);
-    // After the equal lines already there, as an addition puts it.
-    while (nueva < nuevas.size() && kOrdenDeCitas.Compare(nuevas[nueva], linea) < 0)
-      escribirNueva(nuevas[nueva++]);
-    escribir(linea);
+    escribir(futuras.Get(i), ours[static_cast<std::size_t>(i)]);
     ++indice;
   }
   while (nueva < nuevas.size()) escribirNueva(nuevas[nueva++]);

@@ -347,6 +347,15 @@ std::uint64_t TextFile::LastLineOffset() const {
   return impl_->lastLineOffset;
 }
 
+void TextFile::SeekLine(std::uint64_t offset) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kReading);
+  if (::lseek(s.fd.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+  s.bufferOffset = offset;
+  s.pos = s.len = 0;
+  s.physicalEnd = false;
+}
+
 std::optional<FileStamp> TextFile::Stamp() const {
   return impl_->stamp;
 }

@@ -34,6 +34,9 @@ class TextFile {
   std::uint64_t LastLineOffset() const;
   // Reading: the byte offset where the next line begins (what a failing ReadLn was reading).
   std::uint64_t NextLineOffset() const;
+  // Reading: goes on from a byte offset, one that NextLineOffset gave, so ReadLn reads that line
+  // again. Throws EInOutError.
+  void SeekLine(std::uint64_t offset);
 
   // Writing. Throw EInOutError.
   void Write(std::string_view text);
