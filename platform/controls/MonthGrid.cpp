@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/MonthGridAccessible.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/FormatSettings.h"
 
@@ -28,8 +29,26 @@ MonthGrid::MonthGrid(QWidget* parent) : QWidget(parent) {
 }
 
 void MonthGrid::SetValue(TDateTime value) {
+  const TDateTime before = value_;
   value_ = value;
   update();
+  AnnounceDateChange(*this, before);
+}
+
+QString MonthGrid::NameOfDay(TDateTime day) const {
+  if (DayName) {
+    try {
+      return DayName(day);
+    } catch (...) {
+      // A name is only read out; the day's number still says which cell it is.
+    }
+  }
+  return QString::number(static_cast<unsigned>(DateToYmd(day).day()));
+}
+
+void MonthGrid::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  AnnounceFocusedDay(*this);
 }
 
 void MonthGrid::SetStartOfWeek(int day) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
@@ -29,9 +30,9 @@ Qt::WindowFlags FlagsOf(TBorderStyle style) {
          Qt::MSWindowsFixedSizeDialogHint;
 }
 
-class FormWindow : public QWidget {
+class FormWindow : public QWidget, public DescribedWindow {
  public:
-  explicit FormWindow(TForm& form) : form_(form) {}
+  explicit FormWindow(TForm& form) : form_(form) { InstallAccessibility(); }
 
   QPointer<QEventLoop> modalLoop;
   int modalResult = TForm::mrNone;
