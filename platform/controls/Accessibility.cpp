@@ -3,6 +3,7 @@
 
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <utility>
 
 #include "platform/controls/ModalWindows.h"
 #include "platform/controls/MonthGrid.h"
@@ -131,7 +132,21 @@ QAccessibleInterface* Describe(const QString&, QObject* object) {
   return nullptr;
 }
 
+AnnouncementListener& Listener() {
+  static AnnouncementListener listener;
+  return listener;
+}
+
 }  // namespace
+
+void Announce(QAccessibleEvent& event) {
+  if (Listener()) Listener()(event);
+  QAccessible::updateAccessibility(&event);
+}
+
+void SetAnnouncementListener(AnnouncementListener listener) {
+  Listener() = std::move(listener);
+}
 
 void InstallAccessibility() {
   static const bool installed = [] {

@@ -5,6 +5,7 @@
 // themselves. A window shows assistive tools no control that the program hid.
 #include <QAccessible>
 #include <QString>
+#include <functional>
 
 // Mixed into a widget of our own: its role, its name, and, for one that acts on a click, the
 // press that runs what the click runs.
@@ -30,3 +31,10 @@ class DescribedWindow {
 // Makes Qt ask us for the interfaces of these widgets; every control and window calls it, and
 // only the first call does anything.
 void InstallAccessibility();
+
+// Tells assistive tools of a change that Qt does not see by itself.
+void Announce(QAccessibleEvent& event);
+// Test seam: sees every announcement (Qt passes events on only while a tool listens). Empty
+// function: none.
+using AnnouncementListener = std::function<void(QAccessibleEvent& event)>;
+void SetAnnouncementListener(AnnouncementListener listener);

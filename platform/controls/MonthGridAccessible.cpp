@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/ModalWindows.h"
 #include "platform/controls/MonthGrid.h"
 #include "platform/runtime/CodePage1252.h"
@@ -204,7 +205,7 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
 void SendForCell(MonthGrid& grid, QAccessible::Event type, GridCell cell) {
   QAccessibleEvent event(&grid, type);
   event.setChild(IndexOf(cell));
-  QAccessible::updateAccessibility(&event);
+  Announce(event);
 }
 
 }  // namespace
@@ -214,18 +215,17 @@ QAccessibleInterface* NewMonthGridAccessible(MonthGrid* grid) {
 }
 
 void AnnounceDateChange(MonthGrid& grid, TDateTime before) {
-  if (!QAccessible::isActive()) return;
   const year_month_day from = DateToYmd(before);
   const year_month_day to = DateToYmd(grid.Value());
   if (from == to) return;
   if (from.year() != to.year() || from.month() != to.month()) {
     QAccessibleEvent named(&grid, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
+    Announce(named);
   }
   SendForCell(grid, QAccessible::Selection, SelectedCell(grid));
   if (grid.hasFocus()) SendForCell(grid, QAccessible::Focus, SelectedCell(grid));
 }
 
 void AnnounceFocusedDay(MonthGrid& grid) {
-  if (QAccessible::isActive()) SendForCell(grid, QAccessible::Focus, SelectedCell(grid));
+  SendForCell(grid, QAccessible::Focus, SelectedCell(grid));
 }
