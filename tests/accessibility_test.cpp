@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 #include <set>
 #include <string>
@@ -229,6 +230,9 @@ TEST_F(CalendarTableTest, TheSelectedCellFollowsEveryChangeOfDateAndIsAnnounced)
     if (iface) seen.emplace_back(event.type(), NameOf(iface));
   });
   window->calCalendario.Widget()->setFocus();
+  QCoreApplication::processEvents();  // the day is told once Qt has told of the calendar
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), std::make_pair(QAccessible::Focus, std::string("10 marzo 2024")));
 
   window->spdDespues.Click();
   EXPECT_EQ(SelectedName(), "10 abril 2024");

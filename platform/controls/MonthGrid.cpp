@@ -47,9 +47,16 @@ QString MonthGrid::NameOfDay(TDateTime day) const {
   return QString::number(static_cast<unsigned>(DateToYmd(day).day()));
 }
 
+// Qt tells of the grid's own focus once this event is done; the day comes after it, so the day is
+// what a screen reader is left on.
 void MonthGrid::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  AnnounceFocusedDay(*this);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (hasFocus()) AnnounceFocusedDay(*this);
+      },
+      Qt::QueuedConnection);
 }
 
 void MonthGrid::SetStartOfWeek(int day) {
