@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/WinExec.h"
 #include "support/WindowCommands.h"
 
 namespace {
@@ -132,14 +133,26 @@ TEST_F(AccessibilityTest, EveryControlOfTheAboutWindowHasItsRoleNameAndActions) 
 }
 
 TEST_F(AccessibilityTest, TheLinksPressAsTheyAreClicked) {
+  std::vector<std::vector<std::string>> started;
+  SetProgramStarter([&started](const std::vector<std::string>& command) {
+    started.push_back(command);
+    return true;
+  });
+  bool openAfterTheAddress = false;
   bool closedByPress = false;
   whileAboutUp = [&] {
+    DoPress(Of(about->Label2));
+    openAfterTheAddress = about->Visible();
     DoPress(Of(about->Label3));
     closedByPress = !about->Visible();
   };
   window->spdAcerca.Click();
+  SetProgramStarter({});
   ASSERT_EQ(aboutShowings, 1);
+  EXPECT_TRUE(openAfterTheAddress);
   EXPECT_TRUE(closedByPress);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].back(), std::string(TARVEL_WEB_ADDRESS) + "/");
 }
 
 class PressRunsItsCommand : public AccessibilityTest,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/controls/InputBox.h"
+#include "platform/runtime/CodePage1252.h"
 #include "support/WindowCommands.h"
 
 namespace {
@@ -88,6 +89,19 @@ INSTANTIATE_TEST_SUITE_P(EveryKeyInNotesCalendarAndList, KeyRunsItsCommand,
                            return std::string(WindowCommands()[info.param.command].name) + "_" +
                                   NameOf(info.param.focus);
                          });
+
+// A key's command fails as its button's does: the default error report shows why.
+TEST_F(KeysTest, AnErrorOfAKeysCommandGoesToTheErrorReport) {
+  answers.push_back(Ansi("mañana"));
+  FocusOn(Focus::Notes);
+  const WindowState before = State();
+  Press("Ctrl+M");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, Ansi("'mañana' is not a valid date."));
+  EXPECT_EQ(messages[0].style, 16u);  // the stop icon, OK
+  EXPECT_EQ(Past(), before.past);
+  EXPECT_EQ(Upcoming(), before.upcoming);
+}
 
 TEST_F(KeysTest, DeleteInTheNotesDeletesACharacterAndElsewhereOutsideTheListNothing) {
   const WindowState before = State();
