@@ -8,11 +8,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/controls/InputBox.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/WinExec.h"
 #include "support/WindowCommands.h"
@@ -183,6 +186,19 @@ TEST_F(AccessibilityTest, NoPressRunsWhileAModalWindowIsUp) {
   };
   window->spdAcerca.Click();
   EXPECT_EQ(aboutShowings, 1);
+}
+
+TEST_F(AccessibilityTest, TheInputDialogsFieldIsNamedByItsPrompt) {
+  SetInputBoxAnswerer({});  // the real dialog
+  std::string fieldName;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    auto* field = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+    if (field) fieldName = NameOf(QAccessible::queryAccessibleInterface(field));
+    if (dialog) dialog->close();  // Cancel
+  });
+  window->spdNuevo.Click();
+  EXPECT_EQ(fieldName, Ansi("Introduzca la descripción"));
 }
 
 TEST_F(AccessibilityTest, TheListsLinesReadAsShown) {
