@@ -3,16 +3,18 @@
 #include "book/DateTexts.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlFont.h"
+#include "platform/controls/Look.h"
 #include "platform/controls/PlatformSession.h"
 #include "platform/controls/TabOrder.h"
 #include "platform/runtime/CodePage1252.h"
+#include "ui/TarvelAccessibility.h"
 #include "ui/TarvelFiles.h"
+#include "ui/TarvelKeys.h"
 
 TfrmTarvel* frmTarvel = nullptr;
 
 namespace {
 
-constexpr unsigned kColorPanel = 0xCECFE7;      // RGB (206, 207, 231)
 constexpr unsigned kColorTitleBlue = 0x215DC6;  // RGB (33, 93, 198)
 constexpr unsigned kColorWhite = 0xFFFFFF;
 
@@ -44,6 +46,8 @@ TfrmTarvel::TfrmTarvel() {
   SetTop(261);
   SetIconResource(":/icon.png");
   ColocarControles();
+  NombrarControles(*this);
+  AsignarTeclas(*this);
 
   OnCreate = [this] { FormCreate(this); };
   OnDestroy = [this] { FormDestroy(this); };

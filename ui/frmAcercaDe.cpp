@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
 #include "util/Utilidades.h"
 
@@ -9,7 +10,6 @@ TfrmAcerca* frmAcerca = nullptr;
 
 namespace {
 
-constexpr unsigned kColorPanel = 0xCECFE7;  // RGB (206, 207, 231)
 constexpr unsigned kColorBlack = 0x000000;
 constexpr unsigned kColorLink = 0x0000FF;
 
@@ -53,6 +53,7 @@ TfrmAcerca::TfrmAcerca() {
   Image1.SetBounds(16, 16, 32, 32);
   Image1.SetAutoSize(true);
   Image1.LoadPicture(":/portrait.png");
+  Image1.SetAccessibleName("Retrato");
   Label2.SetFont(Tahoma(11, true, kColorLink, true));
   Label2.SetPointingHandCursor();
   Colocar(Label2, 16, 80, Ansi(TARVEL_WEB_ADDRESS));

@@ -1,18 +1,18 @@
 #include "platform/controls/TForm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/FocusReturn.h"
 #include "platform/controls/Look.h"
+#include "platform/controls/ScreenCentre.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -29,9 +29,9 @@ Qt::WindowFlags FlagsOf(TBorderStyle style) {
          Qt::MSWindowsFixedSizeDialogHint;
 }
 
-class FormWindow : public QWidget {
+class FormWindow : public QWidget, public DescribedWindow {
  public:
-  explicit FormWindow(TForm& form) : form_(form) {}
+  explicit FormWindow(TForm& form) : form_(form) { InstallAccessibility(); }
 
   QPointer<QEventLoop> modalLoop;
   int modalResult = TForm::mrNone;
@@ -60,15 +60,8 @@ struct TForm::Impl {
   bool shownBefore = false;
 
   void BeforeShow() {
-    if (centreAtFirstShow && !shownBefore) {
-      const QScreen* screen = QGuiApplication::primaryScreen();
-      if (screen) {
-        const QRect area = screen->geometry();
-        const int outerHeight = window.height() + kFrameHeight;
-        window.move(area.x() + std::max(0, (area.width() - window.width()) / 2),
-                    area.y() + std::max(0, (area.height() - outerHeight) / 2));
-      }
-    }
+    if (centreAtFirstShow && !shownBefore)
+      CentreOnScreen(window, QSize(window.width(), window.height() + kFrameHeight));
     shownBefore = true;
   }
 };
@@ -179,21 +172,19 @@ int TForm::ShowModal() {
   if (w.modalLoop) return mrCancel;  // already showing modally
   w.modalResult = mrNone;
   w.setWindowModality(Qt::ApplicationModal);
-  QPointer<QWidget> focus = QApplication::focusWidget();
-  Show();
-  w.raise();
-  w.activateWindow();
   {
-    QEventLoop loop;
-    w.modalLoop = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    w.modalLoop = nullptr;
-  }
-  w.hide();
-  w.setWindowModality(Qt::NonModal);
-  if (focus && focus->isVisible()) {
-    focus->activateWindow();
-    focus->setFocus();
+    const FocusReturn focusBack;
+    Show();
+    w.raise();
+    w.activateWindow();
+    {
+      QEventLoop loop;
+      w.modalLoop = &loop;
+      loop.exec(QEventLoop::DialogExec);
+      w.modalLoop = nullptr;
+    }
+    w.hide();
+    w.setWindowModality(Qt::NonModal);
   }
   const int result = w.modalResult == mrNone ? mrCancel : w.modalResult;
   w.modalResult = mrNone;

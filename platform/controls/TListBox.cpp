@@ -8,12 +8,12 @@
 #include <QPointer>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
 
 constexpr int kItemHeight = 13;
-const QColor kPanelColour(206, 207, 231);
 
 // Rows are read from the lines as the view paints them; the model only keeps the count the view
 // was last told, so every change reaches the view bracketed as Qt expects.
@@ -61,6 +61,7 @@ class LineView : public QListView {
   using QListView::QListView;
 
   std::function<void()> userMoved;  // set and cleared by the owning list box
+  std::function<void()> entered;    // likewise
 
   int SelectedRow() const {
     const QModelIndexList rows =
@@ -95,6 +96,10 @@ class LineView : public QListView {
     if (event->button() == Qt::LeftButton && !clickSeen_ && SelectedRow() != rowAtPress_) {
       Moved();
     }
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QListView::focusInEvent(event);
+    if (entered) entered();
   }
   void keyPressEvent(QKeyEvent* event) override {
     const int before = SelectedRow();
@@ -151,7 +156,7 @@ TListBox::TListBox(TForm& owner, std::optional<LineOrder> order)
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->setTextElideMode(Qt::ElideNone);
   QPalette palette = view->palette();
-  palette.setColor(QPalette::Base, kPanelColour);
+  palette.setColor(QPalette::Base, ColorOf(kColorPanel));
   view->setPalette(palette);
   view->setModel(&model_->model);
   Items.SetObserver(model_.get());
@@ -162,12 +167,18 @@ TListBox::TListBox(TForm& owner, std::optional<LineOrder> order)
       if (OnClick) OnClick();
     });
   };
+  view->entered = [this] {
+    Application.Guard([this] {
+      if (OnEnter) OnEnter();
+    });
+  };
 }
 
 TListBox::~TListBox() {
   Items.SetObserver(nullptr);
   if (LineView* view = model_->view) {
     view->userMoved = nullptr;
+    view->entered = nullptr;
     view->setModel(nullptr);
   }
 }
