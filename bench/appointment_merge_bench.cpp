@@ -38,8 +38,9 @@ fs::path BenchDirectory() {
 std::string Line(std::mt19937& random) {
   std::uniform_int_distribution<int> year(2027, 2040), month(1, 12), day(1, 28), number(0, 999999);
   char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d;Cita numero %06d con una descripcion corriente",
-                year(random), month(random), day(random), number(random));
+  std::snprintf(buffer, sizeof buffer,
+                "%04d-%02d-%02d;Cita numero %06d con una descripcion corriente", year(random),
+                month(random), day(random), number(random));
   return buffer;
 }
 
