@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgtest-dev googletest libbenchmark-dev clang-format
   xvfb xauth openbox xdotool x11-utils imagemagick
-  fonts-wine fonts-dejavu-core
+  fonts-wine fonts-liberation2 fonts-dejavu-core
   util-linux xdg-utils
 )
 

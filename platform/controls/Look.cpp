@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -10,18 +11,26 @@
 #include <QStyleFactory>
 #include <QToolTip>
 
+#include "platform/controls/StrikeLineMetrics.h"
+
 namespace {
 
-// Free faces of the design's fonts, from Debian's fonts-wine.
+// Free faces of the design's fonts, from Debian's fonts-wine, with their strikes' lines as tall
+// as the design measures them.
 void RegisterDesignFonts() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf", "tahomabd.ttf"}) {
-    const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file);
-    if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
+    QFile face(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
+    if (face.open(QIODevice::ReadOnly))
+      QFontDatabase::addApplicationFontFromData(WithScreenLineMetrics(face.readAll()));
   }
 }
+
+// A face that has bitmaps only cannot grow with a dense screen; this outline face of the same
+// kind of design, with advance widths within a few per cent of MS Sans Serif's, takes its place.
+constexpr const char* kOutlineStandIn = "Liberation Sans";
 
 QPalette LightPalette() {
   QPalette p;
@@ -65,6 +74,10 @@ QPalette LightPalette() {
 
 }  // namespace
 
+bool DenseScreen() {
+  return qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
+}
+
 QFont FontOf(const TFont& font) {
   RegisterDesignFonts();
   QFont qfont(QString::fromStdString(font.name));
@@ -73,6 +86,18 @@ QFont FontOf(const TFont& font) {
   qfont.setUnderline(font.underline);
   if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
     qfont.setFamily(QStringLiteral("DejaVu Sans"));
+  if (DenseScreen()) {
+    if (!QFontDatabase::isSmoothlyScalable(qfont.family())) {
+      qfont.setFamily(QString::fromLatin1(kOutlineStandIn));
+      if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
+        qfont.setFamily(QStringLiteral("DejaVu Sans"));
+    }
+  } else {
+    // One pixel per pixel: the faces' own bitmaps where they have them, with the advance widths
+    // that go with those bitmaps (full hinting), black on the background without grey edges.
+    qfont.setStyleStrategy(QFont::NoAntialias);
+    qfont.setHintingPreference(QFont::PreferFullHinting);
+  }
   return qfont;
 }
 

@@ -11,8 +11,13 @@
 void InstallLook();
 
 // The font for a design font: its face when installed (the fonts-wine faces are registered on
-// first use), else DejaVu Sans; always its pixel size.
+// first use), else DejaVu Sans; always its pixel size. At one device pixel per pixel it is drawn
+// from the face's bitmaps, not smoothed; on a dense screen it is smooth, and a face with bitmaps
+// only gives way to an outline face.
 QFont FontOf(const TFont& font);
+
+// True when the screen has more than one device pixel per pixel (QT_SCALE_FACTOR, a dense screen).
+bool DenseScreen();
 
 // A line of text in this font as the design measures it: the face's ascent and descent for the
 // screen (its OS/2 table), each rounded to pixels, as the labels sized to their text were laid
