@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QRawFont>
 #include <QStyleFactory>
