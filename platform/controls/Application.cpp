@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <cstdio>
 #include <utility>
@@ -83,6 +86,17 @@ QMessageBox::Icon IconOf(unsigned style) {
   }
 }
 
+// Wide enough for the window manager to show the whole caption: the caption in the desktop's
+// bold sans-serif face, as title bars commonly draw it, beside room for a window icon and three
+// title buttons.
+int WidthForCaption(const QString& caption) {
+  QFont titleFont(QStringLiteral("Sans"));
+  titleFont.setPixelSize(11);
+  titleFont.setBold(true);
+  constexpr int kTitleBarItem = 20;
+  return QFontMetrics(titleFont).horizontalAdvance(caption) + 4 * kTitleBarItem;
+}
+
 // The box belongs to the main window while that is on screen; before it is shown and after it
 // has gone, the box stands alone.
 QWidget* BoxParent() {
@@ -115,6 +129,11 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
   const std::size_t defaultIndex = (style >> 8) & 0x0F;
   if (defaultIndex < buttons.size())
     box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultIndex].first));
+
+  // The box lays itself out from its layout's size, so a strut across the layout widens it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(WidthForCaption(title), 0, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 
   // Activation and focus go back to where they were once the box has gone.
   QPointer<QWidget> focus = QApplication::focusWidget();

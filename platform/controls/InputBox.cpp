@@ -2,19 +2,17 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QValidator>
-#include <algorithm>
 #include <utility>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/ScreenCentring.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -71,7 +69,7 @@ QWidget* DialogParent() {
   return nullptr;
 }
 
-// Centred as a whole, frame included, once the window system knows the frame.
+// Centred as a whole, frame included; its size is final once it is being shown.
 class InputDialog : public QDialog {
  public:
   explicit InputDialog(QWidget* parent)
@@ -81,12 +79,7 @@ class InputDialog : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override {
     QDialog::showEvent(event);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-         area.y() + std::max(0, (area.height() - outer.height()) / 2));
+    CentreOnScreen(*this);
   }
 };
 

@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <QStyleFactory>
 #include <QToolTip>
+#include <algorithm>
 
 #include "platform/controls/StrikeLineMetrics.h"
 
@@ -28,9 +29,21 @@ void RegisterDesignFonts() {
   }
 }
 
-// A face that has bitmaps only cannot grow with a dense screen; this outline face of the same
-// kind of design, with advance widths within a few per cent of MS Sans Serif's, takes its place.
-constexpr const char* kOutlineStandIn = "Liberation Sans";
+// Outline faces that stand in for a design face on a dense screen, where the face's bitmaps no
+// longer apply: MS Sans Serif has bitmaps only, and fonts-wine's bold Tahoma has the regular
+// outlines under its bold advance widths, so it draws thin and spread out. The stand-ins are of the
+// same kind of design, their size set so that texts keep their width within a few per cent.
+struct OutlineStandIn {
+  const char* face;
+  bool boldOnly;
+  const char* standIn;
+  int sizeNumerator;
+  int sizeDenominator;
+};
+constexpr OutlineStandIn kOutlineStandIns[] = {
+    {"MS Sans Serif", false, "Liberation Sans", 1, 1},
+    {"Tahoma", true, "DejaVu Sans", 10, 11},
+};
 
 QPalette LightPalette() {
   QPalette p;
@@ -87,10 +100,15 @@ QFont FontOf(const TFont& font) {
   if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
     qfont.setFamily(QStringLiteral("DejaVu Sans"));
   if (DenseScreen()) {
-    if (!QFontDatabase::isSmoothlyScalable(qfont.family())) {
-      qfont.setFamily(QString::fromLatin1(kOutlineStandIn));
+    for (const OutlineStandIn& s : kOutlineStandIns) {
+      if (qfont.family().compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0) continue;
+      if (s.boldOnly && !font.bold) continue;
+      qfont.setFamily(QString::fromLatin1(s.standIn));
+      qfont.setPixelSize(std::max(
+          1, (font.pixelSize * s.sizeNumerator + s.sizeDenominator / 2) / s.sizeDenominator));
       if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
         qfont.setFamily(QStringLiteral("DejaVu Sans"));
+      break;
     }
   } else {
     // One pixel per pixel: the faces' own bitmaps where they have them, with the advance widths

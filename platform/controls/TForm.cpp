@@ -3,16 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
+#include "platform/controls/ScreenCentring.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -60,15 +59,7 @@ struct TForm::Impl {
   bool shownBefore = false;
 
   void BeforeShow() {
-    if (centreAtFirstShow && !shownBefore) {
-      const QScreen* screen = QGuiApplication::primaryScreen();
-      if (screen) {
-        const QRect area = screen->geometry();
-        const int outerHeight = window.height() + kFrameHeight;
-        window.move(area.x() + std::max(0, (area.width() - window.width()) / 2),
-                    area.y() + std::max(0, (area.height() - outerHeight) / 2));
-      }
-    }
+    if (centreAtFirstShow && !shownBefore) CentreOnScreen(window);
     shownBefore = true;
   }
 };
