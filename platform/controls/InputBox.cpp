@@ -69,25 +69,12 @@ QWidget* DialogParent() {
   return nullptr;
 }
 
-// Centred as a whole, frame included; its size is final once it is being shown.
-class InputDialog : public QDialog {
- public:
-  explicit InputDialog(QWidget* parent)
-      : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {}
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QDialog::showEvent(event);
-    CentreOnScreen(*this);
-  }
-};
-
 std::string RunDialog(const std::string& caption, const std::string& prompt,
                       const std::string& defaultText) {
   // Activation and focus go back to where they were once the dialog has gone.
   QPointer<QWidget> focus = QApplication::focusWidget();
-  InputDialog dialog(DialogParent());
+  QDialog dialog(DialogParent(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setWindowTitle(FromCp1252(caption));
 
@@ -118,6 +105,9 @@ std::string RunDialog(const std::string& caption, const std::string& prompt,
   layout->addLayout(buttons);
 
   field->setFocus();
+  // Centred as a whole, frame included, at the size its layout gives it.
+  dialog.adjustSize();
+  CentreOnScreen(dialog);
 
   // Esc and the close button reject the dialog, as Cancel does.
   const int result = dialog.exec();

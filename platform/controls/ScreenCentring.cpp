@@ -36,9 +36,11 @@ void Place(QWidget& window, QSize outer) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
-  // move() places the outer frame's top-left corner.
-  window.move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-              area.y() + std::max(0, (area.height() - outer.height()) / 2));
+  const QPoint corner(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+                      area.y() + std::max(0, (area.height() - outer.height()) / 2));
+  // move() places the frame's top-left corner: before the window is first shown, and once the
+  // window manager has framed it.
+  window.move(corner);
 }
 
 // Waits for the frame the window manager draws; centres the window again if it is not the size
