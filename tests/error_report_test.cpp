@@ -160,7 +160,7 @@ TEST(RealMessageBox, OkCancelWithTheInformationIconReturnsTheButtonPressed) {
 // its caption in a bold title face and room for the title bar's buttons.
 TEST(RealMessageBox, IsAtLeastAsWideAsItsCaptionNeeds) {
   QFont title(QStringLiteral("Sans"));
-  title.setPixelSize(11);
+  title.setPixelSize(13);
   title.setBold(true);
   const QString longCaption = QStringLiteral("20 Diciembre 2026, ").repeated(3);
   for (const QString& caption : {QStringLiteral("20 Diciembre 2026"), longCaption}) {

@@ -86,14 +86,14 @@ QMessageBox::Icon IconOf(unsigned style) {
   }
 }
 
-// Wide enough for the window manager to show the whole caption: the caption in the desktop's
-// bold sans-serif face, as title bars commonly draw it, beside room for a window icon and three
-// title buttons.
+// Wide enough for the window manager to show the whole caption. Its title font is not known to
+// the program; title bars commonly draw the desktop's bold sans-serif face at up to 10 points
+// (13 pixels), beside a window icon and three title buttons, with gaps.
 int WidthForCaption(const QString& caption) {
   QFont titleFont(QStringLiteral("Sans"));
-  titleFont.setPixelSize(11);
+  titleFont.setPixelSize(13);
   titleFont.setBold(true);
-  constexpr int kTitleBarItem = 20;
+  constexpr int kTitleBarItem = 24;
   return QFontMetrics(titleFont).horizontalAdvance(caption) + 4 * kTitleBarItem;
 }
 
