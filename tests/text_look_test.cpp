@@ -68,10 +68,14 @@ TEST(DesignText, TahomaElevenIsDrawnFromItsBitmapsWithTheirAdvanceWidths) {
   }
 }
 
-// The upright of an "l" is one pixel wide in the regular face and two in the bold one.
+// The upright of an "l" is one pixel wide in the regular face and two in the bold one, also at
+// 13 pixels, where fonts-wine's bold face has regular bitmaps.
 TEST(DesignText, BoldReadsAsBold) {
-  for (const bool bold : {false, true}) {
-    const QImage image = Drawn(FontOf(Tahoma(11, bold)), QStringLiteral("l"));
+  for (const TFont& font :
+       {Tahoma(11, false), Tahoma(11, true), Tahoma(13, false), Tahoma(13, true)}) {
+    const bool bold = font.bold;
+    SCOPED_TRACE(font.pixelSize);
+    const QImage image = Drawn(FontOf(font), QStringLiteral("l"));
     int widest = 0;
     for (int y = 0; y < image.height(); ++y) {
       int run = 0;

@@ -115,6 +115,12 @@ QFont FontOf(const TFont& font) {
     // that go with those bitmaps (full hinting), black on the background without grey edges.
     qfont.setStyleStrategy(QFont::NoAntialias);
     qfont.setHintingPreference(QFont::PreferFullHinting);
+    // fonts-wine's bold Tahoma has bold bitmaps from 9 to 12 pixels only; at other sizes the
+    // regular face's bitmaps, made bold, read as bold where the bold face's would not.
+    const bool boldBitmaps = font.pixelSize >= 9 && font.pixelSize <= 12;
+    if (font.bold && !boldBitmaps &&
+        qfont.family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
+      qfont.setStyleName(QStringLiteral("Regular"));
   }
   return qfont;
 }
