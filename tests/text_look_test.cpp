@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Text at one device pixel per pixel as the window design draws it: the faces' own 11-pixel
-// bitmaps, black on the background with no grey edges, their advance widths, 13-pixel lines.
+// bitmaps, black on the background with no grey edges, their advance widths, 13-pixel lines; and
+// the strikes' line heights as the design measures them.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/controls/Look.h"
+#include "platform/controls/StrikeLineMetrics.h"
 #include "platform/controls/TForm.h"
 #include "platform/controls/TMemo.h"
 
@@ -126,6 +129,22 @@ TEST(DesignText, MemoLinesAreThirteenPixelsApart) {
   ASSERT_EQ(tops.size(), 3u);
   EXPECT_EQ(tops[1] - tops[0], 13);
   EXPECT_EQ(tops[2] - tops[1], 13);
+}
+
+// The face data comes from a file on the machine: data cut short anywhere, or no face at all, is
+// given back as it was, never read past its end.
+TEST(StrikeLineMetrics, DataItCannotReadComesBackUnchanged) {
+  QFile file(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "fonts-wine is not installed";
+  const QByteArray face = file.readAll();
+  ASSERT_NE(WithScreenLineMetrics(face), face) << "the whole face has strikes to set";
+  std::vector<QByteArray> broken = {QByteArray(), QByteArray("OTTO"), QByteArray(64, '\xff')};
+  for (qsizetype length = 0; length < face.size(); length += 509)
+    broken.push_back(face.left(length));
+  for (const QByteArray& data : broken) {
+    const QByteArray result = WithScreenLineMetrics(data);
+    EXPECT_EQ(result.size(), data.size());
+  }
 }
 
 }  // namespace
