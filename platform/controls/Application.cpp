@@ -5,13 +5,13 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTimer>
 #include <cstdio>
 #include <utility>
 
+#include "platform/controls/FocusReturn.h"
 #include "platform/runtime/CodePage1252.h"
 
 TApplication Application;
@@ -97,16 +97,8 @@ int WidthForCaption(const QString& caption) {
   return QFontMetrics(titleFont).horizontalAdvance(caption) + 4 * kTitleBarItem;
 }
 
-// The box belongs to the main window while that is on screen; before it is shown and after it
-// has gone, the box stands alone.
-QWidget* BoxParent() {
-  TForm* main = Application.MainForm();
-  if (main && main->Widget()->isVisible()) return main->Widget();
-  return nullptr;
-}
-
 int ShowBox(const std::string& text, const std::string& caption, unsigned style) {
-  QMessageBox box(BoxParent());
+  QMessageBox box(Application.BoxParent());
   // A title bar with the close button only, as message boxes have.
   box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                      Qt::WindowCloseButtonHint);
@@ -135,12 +127,9 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
     grid->addItem(new QSpacerItem(WidthForCaption(title), 0, QSizePolicy::Minimum),
                   grid->rowCount(), 0, 1, grid->columnCount());
 
-  // Activation and focus go back to where they were once the box has gone.
-  QPointer<QWidget> focus = QApplication::focusWidget();
-  box.exec();
-  if (focus && focus->isVisible()) {
-    focus->activateWindow();
-    focus->setFocus();
+  {
+    const FocusReturn focusBack;
+    box.exec();
   }
 
   QAbstractButton* clicked = box.clickedButton();
@@ -150,6 +139,12 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
 }
 
 }  // namespace
+
+QWidget* TApplication::BoxParent() const {
+  TForm* main = MainForm();
+  if (main && main->Widget()->isVisible()) return main->Widget();
+  return nullptr;
+}
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
   Answerer() = std::move(answerer);

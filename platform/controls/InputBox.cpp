@@ -5,14 +5,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <utility>
 
 #include "platform/controls/Application.h"
-#include "platform/controls/ScreenCentring.h"
+#include "platform/controls/FocusReturn.h"
+#include "platform/controls/ScreenCentre.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -62,19 +62,11 @@ QString Filtered(const QString& text) {
   return kept.left(kMaxLength);
 }
 
-// The box belongs to the main window while that is on screen; before that it stands alone.
-QWidget* DialogParent() {
-  TForm* main = Application.MainForm();
-  if (main && main->Widget()->isVisible()) return main->Widget();
-  return nullptr;
-}
-
 std::string RunDialog(const std::string& caption, const std::string& prompt,
                       const std::string& defaultText) {
-  // Activation and focus go back to where they were once the dialog has gone.
-  QPointer<QWidget> focus = QApplication::focusWidget();
-  QDialog dialog(DialogParent(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  QDialog dialog(Application.BoxParent(), Qt::Dialog | Qt::CustomizeWindowHint |
+                                              Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                              Qt::MSWindowsFixedSizeDialogHint);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setWindowTitle(FromCp1252(caption));
 
@@ -110,10 +102,10 @@ std::string RunDialog(const std::string& caption, const std::string& prompt,
   CentreOnScreen(dialog);
 
   // Esc and the close button reject the dialog, as Cancel does.
-  const int result = dialog.exec();
-  if (focus && focus->isVisible()) {
-    focus->activateWindow();
-    focus->setFocus();
+  int result = QDialog::Rejected;
+  {
+    const FocusReturn focusBack;
+    result = dialog.exec();
   }
   return result == QDialog::Accepted ? ToCp1252(field->text()) : defaultText;
 }

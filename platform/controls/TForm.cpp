@@ -1,6 +1,5 @@
 #include "platform/controls/TForm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QIcon>
@@ -10,8 +9,9 @@
 #include <algorithm>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/FocusReturn.h"
 #include "platform/controls/Look.h"
-#include "platform/controls/ScreenCentring.h"
+#include "platform/controls/ScreenCentre.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -170,21 +170,19 @@ int TForm::ShowModal() {
   if (w.modalLoop) return mrCancel;  // already showing modally
   w.modalResult = mrNone;
   w.setWindowModality(Qt::ApplicationModal);
-  QPointer<QWidget> focus = QApplication::focusWidget();
-  Show();
-  w.raise();
-  w.activateWindow();
   {
-    QEventLoop loop;
-    w.modalLoop = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    w.modalLoop = nullptr;
-  }
-  w.hide();
-  w.setWindowModality(Qt::NonModal);
-  if (focus && focus->isVisible()) {
-    focus->activateWindow();
-    focus->setFocus();
+    const FocusReturn focusBack;
+    Show();
+    w.raise();
+    w.activateWindow();
+    {
+      QEventLoop loop;
+      w.modalLoop = &loop;
+      loop.exec(QEventLoop::DialogExec);
+      w.modalLoop = nullptr;
+    }
+    w.hide();
+    w.setWindowModality(Qt::NonModal);
   }
   const int result = w.modalResult == mrNone ? mrCancel : w.modalResult;
   w.modalResult = mrNone;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/controls/ScreenCentring.h"
+#include "platform/controls/ScreenCentre.h"
 
 #include <QApplication>
 #include <QEvent>
