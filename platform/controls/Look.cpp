@@ -45,6 +45,11 @@ constexpr OutlineStandIn kOutlineStandIns[] = {
     {"Tahoma", true, "DejaVu Sans", 10, 11},
 };
 
+// More than one device pixel per pixel on some screen (QT_SCALE_FACTOR, a dense screen).
+bool DenseScreen() {
+  return qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
+}
+
 QPalette LightPalette() {
   QPalette p;
   const QColor face(240, 240, 240);
@@ -86,10 +91,6 @@ QPalette LightPalette() {
 }
 
 }  // namespace
-
-bool DenseScreen() {
-  return qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
-}
 
 QFont FontOf(const TFont& font) {
   RegisterDesignFonts();

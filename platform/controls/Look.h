@@ -16,9 +16,6 @@ void InstallLook();
 // only gives way to an outline face.
 QFont FontOf(const TFont& font);
 
-// True when the screen has more than one device pixel per pixel (QT_SCALE_FACTOR, a dense screen).
-bool DenseScreen();
-
 // A line of text in this font as the design measures it: the face's ascent and descent for the
 // screen (its OS/2 table), each rounded to pixels, as the labels sized to their text were laid
 // out; Qt's own metrics where the face has no such table.
