@@ -60,8 +60,7 @@ struct TForm::Impl {
   bool shownBefore = false;
 
   void BeforeShow() {
-    if (centreAtFirstShow && !shownBefore)
-      CentreOnScreen(window, QSize(window.width(), window.height() + kFrameHeight));
+    if (centreAtFirstShow && !shownBefore) CentreOnScreen(window);
     shownBefore = true;
   }
 };
