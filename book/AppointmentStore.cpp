@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 
+#include "book/AppointmentFileScan.h"
 #include "book/AppointmentMerge.h"
 #include "book/AppointmentOrder.h"
 #include "book/DateTexts.h"
@@ -159,39 +161,6 @@ void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base)
   }
 }
 
-// The file as it is now, read as a load reads it: its lines up to the end or to the first line
-// that would stop a load, and from that line on the bytes that a load would keep unread. Of each
-// line only its hash and where it begins are kept: the few lines a merge takes from the file are
-// read again from there, and a million lines are never held twice.
-struct CitasDelArchivo {
-  std::vector<std::uint64_t> hashes;
-  std::vector<std::uint64_t> inicios;
-  std::optional<std::string> resto;
-};
-
-void LeerCitasDelArchivo(TextFile& archivo, CitasDelArchivo& leidas) {
-  archivo.Reset();
-  std::string linea;
-  for (;;) {
-    const std::uint64_t inicio = archivo.NextLineOffset();
-    try {
-      if (archivo.Eof()) break;
-      archivo.ReadLn(linea);
-      DiaDeLineaGuardada(linea);
-    } catch (...) {
-      // Kept as a load keeps it; when even that cannot be read, the write fails and the file
-      // stays as it is.
-      KeptPart resto;
-      resto.KeepFrom(kArchivoCitas, inicio);
-      if (!resto.bytes) throw;
-      leidas.resto = std::move(resto.bytes);
-      break;
-    }
-    leidas.hashes.push_back(HashDeLinea(linea));
-    leidas.inicios.push_back(inicio);
-  }
-}
-
 // The write when another program changed the file: the merged lines in order, then what a load
 // of the file now would keep unread. The lists take the result only once it is written.
 void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
@@ -199,21 +168,26 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
   std::vector<std::string> nuevas;
   CambiosDeMezcla cambios;
   TStrings& futuras = listas.futuras;
-  std::vector<std::uint64_t> ours(static_cast<std::size_t>(futuras.Count()));
+  std::vector<std::uint64_t> ours;
   {
+    // The window's lines are hashed on a second thread while this one reads the file (where no
+    // thread can be had, when they are asked for). Nothing changes the list meanwhile.
+    auto hashesOurs = std::async(std::launch::async | std::launch::deferred, [&futuras] {
+      std::vector<std::uint64_t> hashes(static_cast<std::size_t>(futuras.Count()));
+      for (int i = 0; i < futuras.Count(); ++i)
+        hashes[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
+      return hashes;
+    });
     TextFile leido(kArchivoCitas);
     // Most of the file is what was last read or written.
     theirs.hashes.reserve(base.lines.size() + base.lines.size() / 8);
-    theirs.inicios.reserve(base.lines.size() + base.lines.size() / 8);
-    LeerCitasDelArchivo(leido, theirs);
-    for (int i = 0; i < futuras.Count(); ++i)
-      ours[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
+    theirs.inicios.reserve(base.lines.size() + base.lines.size() / 8 + 1);
+    LeerCitasDelArchivo(leido, kArchivoCitas, theirs);
+    ours = hashesOurs.get();
     cambios = MezclarCitas(base.lines, ours, theirs.hashes);
     nuevas.reserve(cambios.anadidas.size());
-    for (const int i : cambios.anadidas) {
-      leido.SeekLine(theirs.inicios[static_cast<std::size_t>(i)]);
-      nuevas.push_back(leido.ReadLn());
-    }
+    for (const int i : cambios.anadidas)
+      nuevas.push_back(LineaDelArchivo(leido, theirs, static_cast<std::size_t>(i)));
   }
   std::stable_sort(nuevas.begin(), nuevas.end(), [](std::string_view a, std::string_view b) {
     return kOrdenDeCitas.Compare(a, b) < 0;

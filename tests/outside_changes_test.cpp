@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Files that another program changed while the diary ran: the write merges instead of
 // overwriting, and the lists or the notes take the merged result.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "book/AppointmentStore.h"
 #include "book/FileBase.h"
 #include "book/NotesFile.h"
+#include "platform/runtime/Exceptions.h"
 #include "support/BookFixture.h"
 #include "support/ErrorOf.h"
 
@@ -22,6 +24,16 @@ std::string FileOf(const Texts& lines) {
   std::string bytes;
   for (const auto& line : lines) bytes += line + "\r\n";
   return bytes;
+}
+
+// About 2.5 MB of lines, each ended by lineEnd; every seventh has a lone CR in it, which a load
+// drops.
+std::string ManyLines(const std::string& lineEnd) {
+  std::string lines;
+  for (int i = 0; i < 100000; ++i)
+    lines += "2024-04-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1) +
+             (i % 7 == 0 ? ";\rcita " : ";cita ") + std::to_string(i) + lineEnd;
+  return lines;
 }
 
 class OutsideAppointmentsTest : public AppointmentsTest {
@@ -170,6 +182,81 @@ TEST_F(OutsideAppointmentsTest, ALineThatStopsALoadAndAllAfterItAreKeptThroughAM
   EXPECT_TRUE(Save());
   EXPECT_EQ(LinesOf(upcoming), (Texts{"2024-03-10;a", "2024-03-11;x", "2024-03-12;c"}));
   EXPECT_FALSE(kept.active);
+}
+
+// A merge reads the changed file as a load reads it: with nothing on the window's side and a base
+// of an empty file, the lists, the lines set apart as past and the part kept unread are those that
+// a load of the same file gives. Large files are read in pieces (and in halves), so lines stand
+// across the pieces and beyond them.
+TEST_F(OutsideAppointmentsTest, AMergeTakesTheChangedFilesLinesAsALoadDoes) {
+  const std::string many = ManyLines("\r\r\n");
+  const std::string longLine = "2024-03-20;" + std::string(700000, 'l');
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"an empty file", ""},
+      {"many lines", many},
+      {"a line longer than the pieces", "2024-03-10;a\r\n" + longLine + "\r\n2024-03-11;b\r\n"},
+      {"a long line where the halves meet", many + longLine + "\n" + many},
+      {"LF alone, lone CRs, no line end at the end",
+       "2024-03-10;a\n2024-03-11;b\rc\r\r\n2024-03-12;\rd"},
+      {"a byte 26 inside a line stays, one at a line start ends the file",
+       "2024-03-10;a\x1a"
+       "b\r\n\x1a"
+       "2024-03-11;c\r\n"},
+      {"a byte 26 at a line start in the second half", many + "\x1a" + many},
+      {"past lines, and a bad line kept with all after it",
+       "2024-03-01;viejo\r\n2024-03-10;a\r\nmal\r\n2024-03-12;c\r\n"},
+      {"a bad line in the second half", many + "2024-13-01;mal\r\n" + many},
+      {"a bad line in the first half, lines after the middle", "2024-02-30;mal\r\n" + many},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(kArchivoCitas, c.file);
+    TStrings loadedUpcoming{kOrdenDeCitas}, loadedPast{kOrdenDeCitas}, loadedShown, loadedShownPast;
+    KeptPart loadedKept;
+    try {
+      CargarCitas({loadedUpcoming, loadedPast, loadedShown, loadedShownPast}, loadedKept);
+    } catch (const Exception&) {
+      // A load that stops at a bad line keeps it and all after it.
+    }
+
+    Load("");
+    ChangeFileOutside(kArchivoCitas, c.file);
+    EXPECT_TRUE(Save());
+    EXPECT_EQ(LinesOf(upcoming), LinesOf(loadedUpcoming));
+    EXPECT_EQ(LinesOf(past), LinesOf(loadedPast));
+    EXPECT_EQ(LinesOf(shownUpcoming), LinesOf(loadedShown));
+    EXPECT_EQ(LinesOf(shownPast), LinesOf(loadedShownPast));
+    EXPECT_EQ(kept.active, loadedKept.active);
+    if (loadedKept.active) {
+      EXPECT_EQ(kept.bytes, loadedKept.bytes);
+    }
+    // What was written is what a load keeps of the file: a load of it gives the same lists.
+    EXPECT_FALSE(Save());
+  }
+}
+
+// A line is the same line however the file writes it: removed in the window, it stays removed when
+// the file, changed elsewhere, has it with other line ends or lone CRs.
+TEST_F(OutsideAppointmentsTest, ALineWrittenAnotherWayOutsideIsTheSameLine) {
+  Load(ManyLines("\r\n"));
+  Delete("2024-04-20;cita 90011");  // in the second half of the file
+  Delete("2024-04-01;cita 0");
+  ChangeFileOutside(kArchivoCitas, ManyLines("\n") + "2024-04-02;\rnueva\r\r\n");
+
+  std::string expected = ManyLines("\r\n") + "2024-04-02;nueva\r\n";
+  for (const std::string deleted : {"2024-04-20;cita 90011\r\n", "2024-04-01;\rcita 0\r\n"})
+    expected.erase(expected.find(deleted), deleted.size());
+  WriteFileBytes("expected", expected);
+  EXPECT_TRUE(Save());
+  std::rename("expected", kArchivoCitas);
+  TStrings loaded{kOrdenDeCitas}, loadedPast{kOrdenDeCitas}, shown, shownPast;
+  KeptPart loadedKept;
+  CargarCitas({loaded, loadedPast, shown, shownPast}, loadedKept);
+  EXPECT_EQ(LinesOf(upcoming), LinesOf(loaded));
 }
 
 class OutsideNotesTest : public BookTest {

@@ -214,6 +214,30 @@ TEST_F(TextFileTest, ReadFileBytesFromGivesTheRawRestOfTheFile) {
   EXPECT_EQ(ReadFileBytesFrom("big.ddt", 1), big.substr(1));
 }
 
+TEST_F(TextFileTest, ReadBytesGoesOnWhereTheLinesStoppedAndAfterASeek) {
+  // A byte 26 is one of the bytes; what a line read left in the buffer comes first.
+  std::string bytes = "ab\r\n\032cd\rx\n";
+  for (int i = 0; i < 200'000; ++i) bytes += static_cast<char>('a' + i % 26);
+  WriteFileBytes("f.ddt", bytes);
+  TextFile file("f.ddt");
+  file.Reset();
+  EXPECT_EQ(file.ReadLn(), "ab");
+  std::string rest;
+  char piece[50'000];
+  for (std::size_t n; (n = file.ReadBytes(piece, sizeof piece)) > 0;) {
+    rest.append(piece, n);
+    EXPECT_EQ(file.NextLineOffset(), 4 + rest.size());
+  }
+  EXPECT_EQ(rest, bytes.substr(4));
+  EXPECT_EQ(file.ReadBytes(piece, sizeof piece), 0u);
+
+  file.SeekLine(5);
+  ASSERT_EQ(file.ReadBytes(piece, 4), 4u);
+  EXPECT_EQ(std::string(piece, 4), "cd\rx");
+  EXPECT_EQ(file.ReadLn(), "");
+  EXPECT_EQ(file.ReadLn(), bytes.substr(10));
+}
+
 TEST_F(TextFileTest, FileExistsOnlyForRegularFiles) {
   WriteFileBytes("f.ddt", "");
   std::filesystem::create_directory("d.ddt");

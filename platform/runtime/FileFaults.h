@@ -5,8 +5,9 @@
 //
 // The calls each routine makes, in order:
 // - Reset, ReadFileBytesFrom: Open, Stat (a directory is refused), Lock; ReadFileBytesFrom then
-//   Stat (the size) and Seek. Each read of up to 64 KiB is one Read; a reader reads again to find
-//   the end, and the end test of an unread file makes the first Read.
+//   Stat (the size) and Seek. Each read of up to 64 KiB (of ReadBytes: of up to what it asks for)
+//   is one Read; a reader reads again to find the end, and the end test of an unread file makes the
+//   first Read.
 // - Rewrite: Open of the old file (ENOENT: there is none), then Stat and Lock of it;
 //   CreateTemporary beside it (failing, the file is written in place; with no old file either,
 //   an Open that creates it and its Lock).

@@ -368,6 +368,26 @@ void TextFile::SeekLine(std::uint64_t offset) {
   s.physicalEnd = false;
 }
 
+std::size_t TextFile::ReadBytes(char* into, std::size_t size) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kReading);
+  if (size == 0) return 0;
+  if (s.pos < s.len) {
+    const std::size_t n = std::min(size, s.len - s.pos);
+    std::memcpy(into, s.buffer.data() + s.pos, n);
+    s.pos += n;
+    return n;
+  }
+  if (s.physicalEnd) return 0;
+  // Straight into the caller's storage: the buffer stays empty and the offsets count on.
+  s.bufferOffset += s.len;
+  s.pos = s.len = 0;
+  const std::size_t n = ReadSome(s.fd.Get(), into, size);
+  s.bufferOffset += n;
+  if (n == 0) s.physicalEnd = true;
+  return n;
+}
+
 std::optional<FileStamp> TextFile::Stamp() const {
   return impl_->stamp;
 }

@@ -34,6 +34,10 @@ class TextFile {
   std::uint64_t LastLineOffset() const;
   // Reading: the byte offset where the next line begins (what a failing ReadLn was reading).
   std::uint64_t NextLineOffset() const;
+  // Reading: the next bytes as they stand (no line rules apply, a byte 26 is one of them), at most
+  // size of them; 0 at the physical end. For a reader that splits a large file into lines itself.
+  // Throws EInOutError.
+  std::size_t ReadBytes(char* into, std::size_t size);
   // Reading: goes on from a byte offset, one that NextLineOffset gave, so ReadLn reads that line
   // again. Throws EInOutError.
   void SeekLine(std::uint64_t offset);

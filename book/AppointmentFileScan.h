@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// "Calendario.ddt" as another program left it, read for a merge exactly as a load would read it:
+// its lines up to the end, to a byte 26 at the start of a line, or to the first line that would
+// stop a load, and from that line on the bytes that a load would keep unread. Of each line only
+// its hash and where it begins are kept: the few lines a merge takes from the file are read again
+// from there, and a million lines are never held twice.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/TextFile.h"
+
+struct CitasDelArchivo {
+  std::vector<std::uint64_t> hashes;
+  // Where each line begins in the file, and after them where the lines end.
+  std::vector<std::uint64_t> inicios;
+  // What a load would keep unread; nullopt when it would read the whole file.
+  std::optional<std::string> resto;
+};
+
+// Opens archivo (which names nombre) for reading and reads it into leidas. Throws the open's
+// EInOutError, or a read's when even the bytes to keep cannot be read.
+void LeerCitasDelArchivo(TextFile& archivo, const std::string& nombre, CitasDelArchivo& leidas);
+// Line i of what LeerCitasDelArchivo read, as a load holds it, read again from the file still open.
+std::string LineaDelArchivo(TextFile& archivo, const CitasDelArchivo& leidas, std::size_t i);
