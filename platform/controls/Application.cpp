@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/controls/VisibleText.h"
 #include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/Exceptions.h"
 
 TApplication Application;
 
@@ -102,7 +104,7 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
   QString title = FromCp1252(caption);
   box.setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
   box.setTextFormat(Qt::PlainText);
-  box.setText(FromCp1252(text));
+  box.setText(WithVisibleControls(FromCp1252(text)));
   box.setIcon(IconOf(style));
 
   const std::vector<ButtonChoice> choices = ButtonSet(style);
@@ -148,7 +150,9 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  MessageBox(ErrorReportText(error.what()), Title, MB_OK | MB_ICONSTOP);
+  const auto* own = dynamic_cast<const Exception*>(&error);
+  MessageBox(ErrorReportText(own ? own->Message() : std::string(error.what())), Title,
+             MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::Guard(const std::function<void()>& fn) {
