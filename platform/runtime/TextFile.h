@@ -1,14 +1,27 @@
 #pragma once
 // Text files as the program's data files use them: opened by name, read line by line (LF or
 // CR LF ends a line, a lone CR is dropped, a byte 26 at the start of a line ends the file),
-// written with CR LF after each line. A write replaces the file atomically when it is closed.
+// written with CR LF after each line. A write replaces the file atomically when it is closed;
+// where no temporary file can be made beside it, it is written in place, its old content kept
+// aside until the new one is synced (InPlaceCopy). Only regular files are opened, and no open
+// waits.
 // While a file is open for reading another instance may read it but not write it (flock).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+// True when something other than a folder stands under the name: a FIFO or a device named like a
+// data file is found, and refused when it is opened.
 bool FileExists(const std::string& name);
+
+// The path a write of name replaces: name itself, or the file its symbolic links lead to, also
+// when that file does not exist yet. Throws EInOutError (a link that cannot be read, a loop).
+std::string FileBehindLinks(const std::string& name);
+
+// Removes the temporary files that writes of name left beside it when their run was killed
+// (".name." and six letters or digits): only regular files of this user, only that pattern.
+void RemoveLeftoverTemporaries(const std::string& name);
 
 class TextFile {
  public:
