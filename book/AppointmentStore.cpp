@@ -129,13 +129,19 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
   const std::chrono::year_month_day hoy = DateToYmd(Date());
 
   std::string linea;
+  bool hastaCtrlZ = false;
   try {
     for (;;) {
       const std::uint64_t inicio = archivo.NextLineOffset();
       // Whatever stops the load at this line (a read, also the one the end test makes, a bad
       // date, a list that is full) keeps this line and all after it for the next write.
       try {
-        if (archivo.Eof()) break;
+        if (archivo.Eof()) {
+          // What follows a byte 26 at a line start is no appointment, but it is kept.
+          hastaCtrlZ = archivo.EndsAtCtrlZ();
+          if (hastaCtrlZ) noLeido.KeepFrom(kArchivoCitas, inicio);
+          break;
+        }
         archivo.ReadLn(linea);
         if (DiaDeLinea(linea) < hoy) {
           pasadas.Add(linea);
@@ -149,7 +155,7 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
       }
     }
     archivo.Close();
-    noLeido.Clear();
+    noLeido.Loaded(hastaCtrlZ);
   } catch (...) {
     // What was read stays in the hidden lists, and the shown lists follow them.
     futuras.EndUpdate();

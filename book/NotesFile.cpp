@@ -16,12 +16,18 @@ void CargarNotas(std::optional<std::string>& texto, KeptPart& noLeido) {
   // The pane gets its text in one piece: line by line into the editor would cost a relayout per
   // line on a long notes file. The text is the same: each line followed by CR LF.
   std::string leido;
+  bool hastaCtrlZ = false;
   try {
     for (;;) {
       const std::uint64_t inicio = archivo.NextLineOffset();
       // A read that fails, also the one the end test makes, keeps this line and the rest.
       try {
-        if (archivo.Eof()) break;
+        if (archivo.Eof()) {
+          // What follows a byte 26 at a line start is no text of the pane, but it is kept.
+          hastaCtrlZ = archivo.EndsAtCtrlZ();
+          if (hastaCtrlZ) noLeido.KeepFrom(kArchivoNotas, inicio);
+          break;
+        }
         leido += archivo.ReadLn();
       } catch (...) {
         noLeido.KeepFrom(kArchivoNotas, inicio);
@@ -35,7 +41,7 @@ void CargarNotas(std::optional<std::string>& texto, KeptPart& noLeido) {
     texto = std::move(leido);
     throw;
   }
-  noLeido.Clear();
+  noLeido.Loaded(hastaCtrlZ);
   texto = std::move(leido);
 }
 

@@ -445,6 +445,11 @@ bool TextFile::Eof() {
   return impl_->AtEnd();
 }
 
+bool TextFile::EndsAtCtrlZ() {
+  impl_->RequireMode(Impl::Mode::kReading);
+  return impl_->HaveByte() && impl_->buffer[impl_->pos] == kCtrlZ;
+}
+
 std::string TextFile::ReadLn() {
   std::string line;
   ReadLn(line);

@@ -36,6 +36,9 @@ class TextFile {
 
   // Reading: true when no byte is left or the next byte is 26.
   bool Eof();
+  // Reading: true when the file ends at a byte 26 and not at its physical end: bytes from
+  // NextLineOffset on are still there.
+  bool EndsAtCtrlZ();
   // Reading: the next line without its line end; "" at the end. Throws EInOutError.
   std::string ReadLn();
   // The same into a line whose storage is reused, for files of many lines.
