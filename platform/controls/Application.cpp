@@ -194,6 +194,14 @@ void TApplication::DestroyForms() {
   }
 }
 
+void TApplication::BringToFront() {
+  if (TForm* main = MainForm()) main->BringToFront();
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+
 void TApplication::RequestClose() {
   closeRequested_ = true;
   HonourCloseRequest();

@@ -154,6 +154,15 @@ void TForm::SetCenteredAtFirstShow() {
 bool TForm::Visible() const {
   return impl_->window.isVisible();
 }
+void TForm::BringToFront() {
+  QWidget& w = impl_->window;
+  if (!w.isVisible()) return;
+  if (w.isMinimized())
+    w.setWindowState((w.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  w.raise();
+  w.activateWindow();
+}
+
 void TForm::Show() {
   impl_->BeforeShow();
   impl_->window.show();
