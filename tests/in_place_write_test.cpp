@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ std::string Content(const char* what, int lines) {
   for (int i = 0; i < lines; ++i)
     bytes += "2031-01-01;" + std::string(what) + std::to_string(i) + "\r\n";
   return bytes;
+}
+
+// Compares file contents by size and the first byte that differs, not by printing them.
+testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                     << " were expected, the first difference at byte " << at;
 }
 
 void WriteInPlace(const std::string& name, const std::string& bytes) {
@@ -75,28 +85,35 @@ TEST_F(InPlaceWriteTest, AFailureAtAnyStepLeavesTheOldBytesAndNoCopy) {
     SCOPED_TRACE(size.what);
     const std::string old = Content("old", size.oldLines);
     const std::string wanted = Content("new", size.newLines);
-    int failed = 0;
-    for (int skip = 0;; ++skip) {
-      SCOPED_TRACE(skip);
-      WriteFileBytes("f.ddt", old);
-      FailFileOperation(EIO, skip);
-      try {
-        WriteInPlace("f.ddt", wanted);
-      } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Message(), "I/O error 5");
-        EXPECT_EQ(ReadFileBytes("f.ddt"), old);
+    std::set<FileOp> failedOps;
+    for (const FileOp op : kFileOps) {
+      // The first temporary file, beside the data file, the read-only folder refuses anyway.
+      for (int nth = op == FileOp::CreateTemporary ? 2 : 1;; ++nth) {
+        SCOPED_TRACE(std::string(FileOpName(op)) + " " + std::to_string(nth));
+        WriteFileBytes("f.ddt", old);
+        FailFileOperation(op, EIO, nth);
+        try {
+          WriteInPlace("f.ddt", wanted);
+        } catch (const EInOutError& error) {
+          EXPECT_EQ(error.Message(), "I/O error 5");
+          EXPECT_TRUE(SameBytes(ReadFileBytes("f.ddt"), old));
+          EXPECT_EQ(EntriesOf(Copies()), std::vector<std::string>{});
+          failedOps.insert(op);
+          continue;
+        }
+        // The write went through: this call of op is not made, or its failure does no harm.
+        ClearFileFaults();
+        EXPECT_TRUE(SameBytes(ReadFileBytes("f.ddt"), wanted));
         EXPECT_EQ(EntriesOf(Copies()), std::vector<std::string>{});
-        ++failed;
-        continue;
+        break;
       }
-      ClearFileFaults();
-      EXPECT_EQ(ReadFileBytes("f.ddt"), wanted);
-      EXPECT_EQ(EntriesOf(Copies()), std::vector<std::string>{});
-      break;
     }
-    // Open, reads of the old content, the copy and its record, allocation, writes, truncation,
-    // fsync: every one of them has failed once.
-    EXPECT_GT(failed, 15);
+    // Reading the old content, making the copy and its record, taking the room, writing,
+    // truncating and syncing: each of them has failed.
+    EXPECT_EQ(failedOps,
+              (std::set<FileOp>{FileOp::Open, FileOp::Stat, FileOp::Read, FileOp::CreateTemporary,
+                                FileOp::Write, FileOp::Truncate, FileOp::Allocate, FileOp::Sync,
+                                FileOp::Close, FileOp::Rename}));
   }
   EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"f.ddt"});
 }
@@ -112,33 +129,36 @@ TEST_F(InPlaceWriteTest, ARunThatDiesAtAnyStepIsRepairedAtTheNextStart) {
     const std::string old = Content("old", size.oldLines);
     const std::string wanted = Content("new", size.newLines);
     int mixed = 0;
-    for (int skip = 0;; ++skip) {
-      SCOPED_TRACE(skip);
-      WriteFileBytes("f.ddt", old);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        CrashAtFileOperation(skip);
-        try {
-          WriteInPlace("f.ddt", wanted);
-        } catch (...) {
-          _exit(1);
+    for (const FileOp op : kFileOps) {
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(FileOpName(op)) + " " + std::to_string(nth));
+        WriteFileBytes("f.ddt", old);
+        const pid_t pid = fork();
+        if (pid == 0) {
+          CrashAtFileOperation(op, nth);
+          try {
+            WriteInPlace("f.ddt", wanted);
+          } catch (...) {
+            _exit(1);
+          }
+          _exit(0);
         }
-        _exit(0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 0) {
+          // This call of op is never made: the write went through.
+          EXPECT_TRUE(SameBytes(ReadFileBytes("f.ddt"), wanted));
+          break;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), kCrashStatus);
+        const std::string left = ReadFileBytes("f.ddt");
+        if (left != old && left != wanted) ++mixed;
+        RestoreInterruptedWrite("f.ddt");
+        const std::string now = ReadFileBytes("f.ddt");
+        EXPECT_TRUE(now == old || now == wanted) << now.size() << " bytes";
+        EXPECT_EQ(EntriesOf(Copies()), std::vector<std::string>{});
       }
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status));
-      if (WEXITSTATUS(status) == 0) {
-        EXPECT_EQ(ReadFileBytes("f.ddt"), wanted);
-        break;
-      }
-      ASSERT_EQ(WEXITSTATUS(status), kCrashStatus);
-      const std::string left = ReadFileBytes("f.ddt");
-      if (left != old && left != wanted) ++mixed;
-      RestoreInterruptedWrite("f.ddt");
-      const std::string now = ReadFileBytes("f.ddt");
-      EXPECT_TRUE(now == old || now == wanted) << now.size() << " bytes";
-      EXPECT_EQ(EntriesOf(Copies()), std::vector<std::string>{});
     }
     EXPECT_GT(mixed, 0) << "no death left a half-written file: the repair was never needed";
   }
@@ -242,7 +262,7 @@ TEST_F(InPlaceWriteTest, AFullDiskFailsTheWriteBeforeTheFileChanges) {
       return false;
     });
     EXPECT_TRUE(refused) << "the write did not fail with I/O error 28";
-    EXPECT_EQ(ReadFileBytes(folder / "f.ddt"), old);
+    EXPECT_TRUE(SameBytes(ReadFileBytes(folder / "f.ddt"), old));
     EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"f.ddt"});
     EXPECT_EQ(EntriesOf(Copies()), std::vector<std::string>{});
   }

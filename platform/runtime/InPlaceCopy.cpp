@@ -24,8 +24,14 @@ constexpr const char* kRecordHeader = "mi-tarvel in-place copy 1";
   throw InOutErrorFromErrno(err);
 }
 
-void CheckFault() {
-  if (const int err = TakeFileFault()) Fail(err);
+// A system call as the fault seam lets it run (see TextFile).
+template <class SystemCall>
+auto Counted(FileOp op, SystemCall call) -> decltype(call()) {
+  if (const int err = TakeFileFault(op)) {
+    errno = err;
+    return -1;
+  }
+  return call();
 }
 
 class Fd {
@@ -54,8 +60,10 @@ std::string HashOf(std::string_view bytes) {
 void WriteAllAt(int fd, std::string_view bytes, bool counted) {
   off_t at = 0;
   while (!bytes.empty()) {
-    if (counted) CheckFault();
-    const ssize_t n = ::pwrite(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 20), at);
+    const auto write = [&] {
+      return ::pwrite(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 20), at);
+    };
+    const ssize_t n = counted ? Counted(FileOp::Write, write) : write();
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -98,16 +106,13 @@ void SyncFolder(const std::string& folder) {
 // Its temporary file follows the pattern of TextFile's, so RemoveLeftoverTemporaries knows it.
 void WriteDurably(const std::string& folder, const std::string& path, std::string_view bytes) {
   std::string pattern = folder + "/." + path.substr(folder.size() + 1) + ".XXXXXX";
-  CheckFault();
-  const int raw = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (raw < 0) Fail(errno);
-  Fd fd(raw);
+  Fd fd(Counted(FileOp::CreateTemporary, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); }));
+  if (!fd) Fail(errno);
   try {
     WriteAllAt(fd.Get(), bytes, true);
-    CheckFault();
-    if (::fsync(fd.Get()) != 0) Fail(errno);
-    CheckFault();
-    if (::rename(pattern.c_str(), path.c_str()) != 0) Fail(errno);
+    if (Counted(FileOp::Sync, [&] { return ::fsync(fd.Get()); }) != 0) Fail(errno);
+    if (Counted(FileOp::Rename, [&] { return ::rename(pattern.c_str(), path.c_str()); }) != 0)
+      Fail(errno);
   } catch (...) {
     ::unlink(pattern.c_str());
     throw;

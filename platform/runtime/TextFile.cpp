@@ -28,9 +28,16 @@ constexpr char kCtrlZ = 26;
   throw InOutErrorFromErrno(err);
 }
 
-// Every operation that the fault seam counts asks it first.
-void CheckFault() {
-  if (const int err = TakeFileFault()) Fail(err);
+// A system call as the fault seam lets it run: a fault set for its operation fails it as the
+// system would (-1, errno set) without making it, so the caller's own handling of that failure
+// runs.
+template <class SystemCall>
+auto Counted(FileOp op, SystemCall call) -> decltype(call()) {
+  if (const int err = TakeFileFault(op)) {
+    errno = err;
+    return -1;
+  }
+  return call();
 }
 
 // An owned file descriptor.
@@ -55,7 +62,10 @@ class Fd {
   // Closes and reports a failure (a write that only shows at close), or 0.
   int Close() {
     if (fd_ < 0) return 0;
+    // A close that the seam fails still releases the descriptor, as a failing close does.
+    const int fault = TakeFileFault(FileOp::Close);
     const int rc = ::close(std::exchange(fd_, -1));
+    if (fault) return fault;
     return rc == 0 || errno == EINTR ? 0 : errno;
   }
 
@@ -66,14 +76,14 @@ class Fd {
 // Another process's conflicting lock refuses the open. A file system without flock only loses
 // the protection, not the file.
 void Lock(int fd, int operation) {
-  if (::flock(fd, operation | LOCK_NB) != 0 && errno == EWOULDBLOCK) throw SharingViolation();
+  if (Counted(FileOp::Lock, [&] { return ::flock(fd, operation | LOCK_NB); }) != 0 &&
+      errno == EWOULDBLOCK)
+    throw SharingViolation();
 }
 
 // Only a regular file is a data file. A FIFO, a socket or a device named like one would block
 // or never end: it is refused at once, as a file the program may not use.
-void RequireRegular(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) Fail(errno);
+void RequireRegular(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) Fail(EISDIR);
   if (!S_ISREG(st.st_mode)) Fail(EACCES);
 }
@@ -87,18 +97,19 @@ int OpenError(int err) {
 // Opens an existing file for reading under a shared lock. The open does not wait for a FIFO's
 // writer; on a regular file O_NONBLOCK changes nothing.
 Fd OpenForReading(const std::string& name) {
-  CheckFault();
-  Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd fd(Counted(FileOp::Open,
+                [&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
   if (!fd) Fail(OpenError(errno));
-  RequireRegular(fd.Get());
+  struct stat st {};
+  if (Counted(FileOp::Stat, [&] { return ::fstat(fd.Get(), &st); }) != 0) Fail(errno);
+  RequireRegular(st);
   Lock(fd.Get(), LOCK_SH);
   return fd;
 }
 
 std::size_t ReadSome(int fd, char* into, std::size_t size) {
   for (;;) {
-    CheckFault();
-    const ssize_t n = ::read(fd, into, size);
+    const ssize_t n = Counted(FileOp::Read, [&] { return ::read(fd, into, size); });
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) Fail(errno);
   }
@@ -106,8 +117,9 @@ std::size_t ReadSome(int fd, char* into, std::size_t size) {
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    CheckFault();
-    const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kBufferSize));
+    const ssize_t n = Counted(FileOp::Write, [&] {
+      return ::write(fd, bytes.data(), std::min(bytes.size(), kBufferSize));
+    });
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -117,9 +129,8 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 void Sync(int fd) {
-  CheckFault();
   // EINVAL: a file that cannot be synced (a pipe, some special files) has nothing to wait for.
-  if (::fsync(fd) != 0 && errno != EINVAL) Fail(errno);
+  if (Counted(FileOp::Sync, [fd] { return ::fsync(fd); }) != 0 && errno != EINVAL) Fail(errno);
 }
 
 // The directory part of a path, "." for a bare name.
@@ -162,13 +173,14 @@ void SyncDirectory(const std::string& directory) {
   if (dir) ::fsync(dir.Get());
 }
 
-// The whole of a file, for the copy an in-place write keeps. Counted by the fault seam: its open
-// and each read.
+// The whole of a file, for the copy an in-place write keeps.
 std::string ReadWholeFile(const std::string& path) {
-  CheckFault();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd fd(Counted(FileOp::Open,
+                [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
   if (!fd) Fail(OpenError(errno));
-  RequireRegular(fd.Get());
+  struct stat st {};
+  if (Counted(FileOp::Stat, [&] { return ::fstat(fd.Get(), &st); }) != 0) Fail(errno);
+  RequireRegular(st);
   std::string bytes;
   std::size_t have = 0;
   for (;;) {
@@ -194,15 +206,14 @@ std::string AbsolutePath(const std::string& path) {
 // find the disk full. A file system that cannot reserve space is written all the same: the copy
 // still guards the old content.
 void Allocate(int fd, off_t size) {
-  CheckFault();
   if (size == 0) return;
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return;
+  if (Counted(FileOp::Allocate, [&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); }) == 0)
+    return;
   if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) Fail(errno);
 }
 
-// After a failed in-place write: the old content back in the file. False when that failed too,
-// and the copy must stay for the next start.
-bool PutBack(int fd, const std::string& old) noexcept {
+// Writes old over the whole file, without the fault seam: the repair of a failed write.
+bool WriteBack(int fd, const std::string& old) noexcept {
   std::string_view rest = old;
   off_t at = 0;
   while (!rest.empty()) {
@@ -333,15 +344,22 @@ struct TextFile::Impl {
     try {
       Allocate(fd.Get(), newSize);
       Flush();
-      CheckFault();
-      if (::ftruncate(fd.Get(), newSize) != 0) Fail(errno);
+      if (Counted(FileOp::Truncate, [&] { return ::ftruncate(fd.Get(), newSize); }) != 0)
+        Fail(errno);
       Sync(fd.Get());
+      if (const int err = fd.Close()) Fail(err);
     } catch (...) {
-      if (PutBack(fd.Get(), old)) copy.Remove();
+      if (PutBack(old)) copy.Remove();
       throw;
     }
     copy.Remove();
-    if (const int err = fd.Close()) Fail(err);
+  }
+
+  // After a failed in-place write: the old content back in the file. False when that failed too,
+  // and the copy must stay for the next start.
+  bool PutBack(const std::string& old) noexcept {
+    if (!fd) fd = Fd(::open(targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    return fd && WriteBack(fd.Get(), old);
   }
 
   void Commit() {
@@ -354,13 +372,13 @@ struct TextFile::Impl {
         // Best effort: only root may give a file away; the permission bits always follow.
         if (::fchown(fd.Get(), oldFile.st_uid, oldFile.st_gid) != 0) {
         }
-        if (::fchmod(fd.Get(), oldFile.st_mode & 07777) != 0) Fail(errno);
-      } else if (::fchmod(fd.Get(), NewFileMode()) != 0) {
-        Fail(errno);
       }
+      const mode_t mode = hadOldFile ? oldFile.st_mode & 07777 : NewFileMode();
+      if (Counted(FileOp::Chmod, [&] { return ::fchmod(fd.Get(), mode); }) != 0) Fail(errno);
       if (const int err = fd.Close()) Fail(err);
-      CheckFault();
-      if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) Fail(errno);
+      if (Counted(FileOp::Rename,
+                  [this] { return ::rename(tempPath.c_str(), targetPath.c_str()); }) != 0)
+        Fail(errno);
       tempPath.clear();
       SyncDirectory(DirectoryOf(targetPath));
     }
@@ -394,22 +412,22 @@ void TextFile::Reset() {
 void TextFile::Rewrite() {
   Close();
   Impl& s = *impl_;
-  CheckFault();
 
   // A symbolic link stays: the file it names is replaced, also one that is not there yet.
   s.targetPath = FileBehindLinks(s.name);
   struct stat existing {};
-  if (::stat(s.targetPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
-    Fail(S_ISDIR(existing.st_mode) ? EISDIR : EACCES);
+  if (::stat(s.targetPath.c_str(), &existing) == 0) RequireRegular(existing);
 
   // The old file must itself be writable: a rename in a writable directory would otherwise
   // replace a file that the user made read-only.
-  Fd target(::open(s.targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd target(Counted(FileOp::Open, [&] {
+    return ::open(s.targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  }));
   if (!target && errno != ENOENT) Fail(OpenError(errno));
   s.hadOldFile = static_cast<bool>(target);
   if (target) {
-    RequireRegular(target.Get());
-    if (::fstat(target.Get(), &s.oldFile) != 0) Fail(errno);
+    if (Counted(FileOp::Stat, [&] { return ::fstat(target.Get(), &s.oldFile); }) != 0) Fail(errno);
+    RequireRegular(s.oldFile);
     Lock(target.Get(), LOCK_EX);
   } else if (FolderMissing(s.targetPath)) {
     // A link into a share that is not mounted: the link is left as it is.
@@ -417,7 +435,7 @@ void TextFile::Rewrite() {
   }
 
   std::string pattern = TemporaryPattern(s.targetPath);
-  Fd temp(::mkostemp(pattern.data(), O_CLOEXEC));
+  Fd temp(Counted(FileOp::CreateTemporary, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); }));
   if (temp) {
     s.tempPath = pattern;
     s.fd = std::move(temp);
@@ -429,9 +447,13 @@ void TextFile::Rewrite() {
     s.fd = std::move(target);
   } else {
     s.tempPath.clear();
-    Fd created(::open(s.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-    if (!created) Fail(errno);
-    RequireRegular(created.Get());
+    Fd created(Counted(FileOp::Open, [&] {
+      return ::open(s.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    }));
+    if (!created) Fail(OpenError(errno));
+    struct stat st {};
+    if (::fstat(created.Get(), &st) != 0) Fail(errno);
+    RequireRegular(st);
     Lock(created.Get(), LOCK_EX);
     s.fd = std::move(created);
   }
@@ -532,8 +554,10 @@ void TextFile::Close() {
 std::string ReadFileBytesFrom(const std::string& name, std::uint64_t offset) {
   Fd fd = OpenForReading(name);
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) Fail(errno);
-  if (::lseek(fd.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+  if (Counted(FileOp::Stat, [&] { return ::fstat(fd.Get(), &st); }) != 0) Fail(errno);
+  if (Counted(FileOp::Seek,
+              [&] { return ::lseek(fd.Get(), static_cast<off_t>(offset), SEEK_SET); }) < 0)
+    Fail(errno);
   std::string bytes;
   if (static_cast<std::uint64_t>(st.st_size) > offset)
     bytes.reserve(static_cast<std::size_t>(st.st_size - static_cast<off_t>(offset)));
