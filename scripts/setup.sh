@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libgtest-dev googletest libbenchmark-dev clang-format
+  libgtest-dev googletest libbenchmark-dev clang-format clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
   fonts-wine fonts-dejavu-core
   util-linux xdg-utils
