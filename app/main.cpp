@@ -21,6 +21,7 @@ constexpr auto kEsperaAlPrimero = std::chrono::seconds(2);
 int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
   if (carpeta.AskHolderToRaise(kEsperaAlPrimero)) return 0;
   TPlatformSession platform(argc, argv);
+  SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   MostrarMensaje(Ansi("Mi Tarvel ya está abierto en esta carpeta."), Application.Title, 0);
   return 0;
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
 
   TPlatformSession platform(argc, argv);
+  SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
   for (const char* archivo : kArchivosDelDiario)

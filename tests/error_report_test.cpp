@@ -82,7 +82,8 @@ TEST_F(ErrorReportTest, GuardReportsWhateverIsThrownAndCarriesOn) {
   Application.Guard([&] { after = true; });
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text, "File access denied.");
-  EXPECT_FALSE(shown[1].text.empty());
+  // Something that is no error object still tells the user that something failed.
+  EXPECT_EQ(shown[1].text, "Unknown error.");
   EXPECT_TRUE(after);
 }
 

@@ -90,6 +90,8 @@ std::string RunDialog(const std::string& caption, const std::string& prompt,
   field->setMinimumWidth(kFieldWidth);
   field->setText(FromCp1252(defaultText));
   field->selectAll();
+  // Screen readers name the field by the prompt above it.
+  field->setAccessibleName(label->text());
 
   auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);

@@ -6,6 +6,7 @@
 
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
+#include "platform/controls/MonthGridAccessible.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/FormatSettings.h"
 
@@ -29,8 +30,33 @@ MonthGrid::MonthGrid(QWidget* parent) : QWidget(parent) {
 }
 
 void MonthGrid::SetValue(TDateTime value) {
+  const TDateTime before = value_;
   value_ = value;
   update();
+  AnnounceDateChange(*this, before);
+}
+
+QString MonthGrid::NameOfDay(TDateTime day) const {
+  if (DayName) {
+    try {
+      return DayName(day);
+    } catch (...) {
+      // A name is only read out; the day's number still says which cell it is.
+    }
+  }
+  return QString::number(static_cast<unsigned>(DateToYmd(day).day()));
+}
+
+// Qt tells of the grid's own focus once this event is done; the day comes after it, so the day is
+// what a screen reader is left on.
+void MonthGrid::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (hasFocus()) AnnounceFocusedDay(*this);
+      },
+      Qt::QueuedConnection);
 }
 
 void MonthGrid::SetStartOfWeek(int day) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/FocusReturn.h"
 #include "platform/controls/Look.h"
@@ -35,9 +36,9 @@ Qt::WindowFlags FlagsOf(TBorderStyle style) {
          Qt::MSWindowsFixedSizeDialogHint;
 }
 
-class FormWindow : public QWidget {
+class FormWindow : public QWidget, public DescribedWindow {
  public:
-  explicit FormWindow(TForm& form) : form_(form) {}
+  explicit FormWindow(TForm& form) : form_(form) { InstallAccessibility(); }
 
   QPointer<QEventLoop> modalLoop;
   int modalResult = TForm::mrNone;

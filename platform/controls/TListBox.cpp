@@ -61,6 +61,7 @@ class LineView : public QListView {
   using QListView::QListView;
 
   std::function<void()> userMoved;  // set and cleared by the owning list box
+  std::function<void()> entered;    // likewise
 
   int SelectedRow() const {
     const QModelIndexList rows =
@@ -95,6 +96,10 @@ class LineView : public QListView {
     if (event->button() == Qt::LeftButton && !clickSeen_ && SelectedRow() != rowAtPress_) {
       Moved();
     }
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QListView::focusInEvent(event);
+    if (entered) entered();
   }
   void keyPressEvent(QKeyEvent* event) override {
     const int before = SelectedRow();
@@ -162,12 +167,18 @@ TListBox::TListBox(TForm& owner, std::optional<LineOrder> order)
       if (OnClick) OnClick();
     });
   };
+  view->entered = [this] {
+    Application.Guard([this] {
+      if (OnEnter) OnEnter();
+    });
+  };
 }
 
 TListBox::~TListBox() {
   Items.SetObserver(nullptr);
   if (LineView* view = model_->view) {
     view->userMoved = nullptr;
+    view->entered = nullptr;
     view->setModel(nullptr);
   }
 }

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
@@ -31,7 +32,7 @@ QPixmap GlyphFrom(const QString& path) {
 
 // Flat and transparent: no background of its own, a raised frame under the mouse, sunken while
 // pressed there.
-class SpeedButtonWidget : public QWidget {
+class SpeedButtonWidget : public QWidget, public DescribedWidget {
  public:
   SpeedButtonWidget(QWidget* parent, TSpeedButton& button) : QWidget(parent), button_(button) {
     setFocusPolicy(Qt::NoFocus);
@@ -40,6 +41,13 @@ class SpeedButtonWidget : public QWidget {
 
   QPixmap glyph;
   QString caption;
+
+  // A push button named by its hint, or by its caption when it has none.
+  QAccessible::Role AccessibleRole() const override { return QAccessible::Button; }
+  QString AccessibleText() const override { return toolTip().isEmpty() ? caption : toolTip(); }
+  bool CanPress() const override { return true; }
+  void Press() override { button_.Click(); }
+  QString PressKey() const override { return QString::fromStdString(button_.ShortCut()); }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -135,7 +135,8 @@ start_wm() {
 
 # start_program <dir>: starts mi-tarvel with <dir> as its current directory, under a neutral
 # locale (E2E_LOCALE, C.UTF-8 unless set) so that nothing depends on the machine's settings;
-# records its pid.
+# records its pid. QT_QPA_PLATFORM is unset, or E2E_PLATFORM when that is set, as a user's own
+# choice.
 start_program() {
   local dir=$1
   [[ -d $dir ]] || fail "no such directory: $dir"
@@ -146,10 +147,13 @@ start_program() {
 }
 
 # exec_program: replaces the shell with mi-tarvel in its test environment: the neutral locale,
-# and runtime and state folders of the test's own (the socket of the running diary, the copies
-# that in-place writes keep).
+# QT_QPA_PLATFORM unset (or E2E_PLATFORM when that is set, as a user's own choice), and runtime
+# and state folders of the test's own (the socket of the running diary, the copies that in-place
+# writes keep).
 exec_program() {
-  exec env -u QT_QPA_PLATFORM -u LANGUAGE LC_ALL="${E2E_LOCALE:-C.UTF-8}" \
+  local platform=(-u QT_QPA_PLATFORM)
+  [[ -n ${E2E_PLATFORM:-} ]] && platform=(QT_QPA_PLATFORM="$E2E_PLATFORM")
+  exec env -u LANGUAGE "${platform[@]}" LC_ALL="${E2E_LOCALE:-C.UTF-8}" \
     XDG_RUNTIME_DIR="$E2E_WORK/runtime" XDG_STATE_HOME="$E2E_WORK/state" "$E2E_EXE"
 }
 
