@@ -2,16 +2,21 @@
 // One diary per folder: the folder is held by one run, by whatever path it is reached, and a
 // second start reaches the holder through its private socket.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/DiaryFolder.h"
 #include "support/ScratchDir.h"
@@ -77,6 +82,23 @@ TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer
   ASSERT_TRUE(first.Held());
   // It listens but never runs its loop.
   EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
+  // Its queue full of starts that were never answered, a further start still gives up in time
+  // instead of waiting for a place in the queue.
+  std::vector<int> queued;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, first.SocketPath().c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      break;
+    }
+    queued.push_back(fd);
+  }
+  EXPECT_LT(queued.size(), 64u) << "the queue never filled";
+  EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
+  for (const int fd : queued) close(fd);
   // A held folder asks no one.
   EXPECT_FALSE(first.AskHolderToRaise(300ms));
 }

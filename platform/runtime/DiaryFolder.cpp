@@ -118,10 +118,12 @@ bool ReadExactly(int fd, char* into, std::size_t size,
 }
 
 bool SendAll(int fd, const char* bytes, std::size_t size) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   while (size > 0) {
-    const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN && WaitFor(fd, POLLOUT, deadline)) continue;
       return false;
     }
     bytes += n;
@@ -211,7 +213,9 @@ bool DiaryFolder::AskHolderToRaise(std::chrono::milliseconds wait) const {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   const sockaddr_un address = AddressOf(impl_->socketPath);
   for (;;) {
-    Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Not blocking: a holder that has stopped answering and whose queue is full must not hold up
+    // this start past its wait.
+    Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!s) return false;
     if (::connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
       if (!PeerIsUs(s.Get()) || !SendAll(s.Get(), kRaise, kMessageSize)) return false;

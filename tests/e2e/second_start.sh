@@ -51,9 +51,14 @@ echo "ok: a second start through a symbolic link brings the running window back"
 # --- The running diary does not answer: the second start says so ---
 kill -STOP "$E2E_PROGRAM_PID"
 start_another "$E2E_WORK/enlace/../diario"
-box_of_other() { xdotool search --onlyvisible --pid "$E2E_OTHER_PID" 2>/dev/null | head -n 1; }
-has_box() { [[ -n $(box_of_other) ]]; }
-poll_until 20 has_box || fail "the second start showed no message while the first one did not answer"
+# The first one, stopped, makes no window: a new one of the program is the second start's.
+box_of_other() { other_windows "$main" | head -n 1; }
+has_box() {
+  e2e_alive "$E2E_OTHER_PID" || fail "the second start ended without a message: $(wait "$E2E_OTHER_PID"; echo "exit code $?")"
+  [[ -n $(box_of_other) ]]
+}
+poll_until 30 has_box ||
+  fail "the second start showed no message within 30 s while the first one did not answer; on screen: $(describe_windows)"
 box=$(box_of_other)
 [[ $(window_name "$box") == "Mi tarvel" ]] || fail "the message's caption is \"$(window_name "$box")\""
 [[ $(snapshot) == "$before" ]] || fail "the second start changed the folder while its message is up"
