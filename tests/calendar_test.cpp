@@ -150,6 +150,12 @@ TEST_F(CalendarTest, DrawsTheGridInItsColours) {
   EXPECT_EQ(image.pixelColor(32, 5), black);                           // between header cells
   EXPECT_EQ(image.pixelColor(32, 30), silver);                         // between day cells
   EXPECT_EQ(image.pixelColor(10, 43), silver);                         // between day rows
+  // The spare column right of the last one is the last column's line: black beside the header
+  // ("dom"), silver beside the days.
+  for (int y : {0, 10, 21}) EXPECT_EQ(image.pixelColor(230, y), black) << "y " << y;
+  for (int y : {22, 50, 152}) EXPECT_EQ(image.pixelColor(230, y), silver) << "y " << y;
+  EXPECT_EQ(image.pixelColor(229, 10), colours.color(QPalette::Button));  // "dom" itself
+  EXPECT_EQ(image.pixelColor(229, 152), panel);                           // the last row's cell
   EXPECT_EQ(image.pixelColor(0, 22), panel);    // a blank cell before the 1st, no 3-D edge
   EXPECT_EQ(image.pixelColor(15, 32), panel);   // ... blank in the middle too
   EXPECT_EQ(image.pixelColor(80, 140), panel);  // a blank cell after the 30th

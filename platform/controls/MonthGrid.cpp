@@ -96,11 +96,13 @@ void MonthGrid::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), kDayCellColour);
 
   // The lines are what the cells leave uncovered: silver over the whole grid, black along the
-  // header row and under it.
+  // header row and under it. Every cell has its line on the right and below, the last column and
+  // row too, as far as the control reaches: the spare column right of the last one is a line.
   const QRect last = CellRect(kGridRows - 1, kGridColumns - 1);
   const QRect firstHeader = CellRect(0, 0);
-  painter.fillRect(QRect(QPoint(0, 0), last.bottomRight()), kDayLineColour);
-  painter.fillRect(0, 0, last.right() + 1, firstHeader.height() + kGridLineWidth,
+  const QPoint linesEnd = last.bottomRight() + QPoint(kGridLineWidth, kGridLineWidth);
+  painter.fillRect(QRect(QPoint(0, 0), linesEnd), kDayLineColour);
+  painter.fillRect(0, 0, linesEnd.x() + 1, firstHeader.height() + kGridLineWidth,
                    kHeaderLineColour);
 
   const year_month month = ShownMonth();

@@ -82,8 +82,7 @@ struct TForm::Impl {
 
   void BeforeShow() {
     if (!centreAtFirstShow && !shownBefore) KeepReachable();
-    if (centreAtFirstShow && !shownBefore)
-      CentreOnScreen(window, QSize(window.width(), window.height() + kFrameHeight));
+    if (centreAtFirstShow && !shownBefore) CentreOnScreen(window);
     shownBefore = true;
   }
 };

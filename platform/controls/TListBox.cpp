@@ -103,6 +103,14 @@ class LineView : public QListView {
   }
   void keyPressEvent(QKeyEvent* event) override {
     const int before = SelectedRow();
+    // With no line selected, either arrow selects the first line, wherever Qt's current row is.
+    const bool arrow = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+    if (arrow && before == -1 && model() && model()->rowCount() > 0 && selectionModel()) {
+      event->accept();
+      selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+      Moved();
+      return;
+    }
     QListView::keyPressEvent(event);
     if (SelectedRow() != before) Moved();
   }

@@ -1,7 +1,5 @@
 #include "platform/controls/TSpeedButton.h"
 
-#include <qdrawutil.h>
-
 #include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -53,7 +51,7 @@ class SpeedButtonWidget : public QWidget, public DescribedWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     const bool down = pressed_ && hovered_;
-    if (hovered_ || pressed_) qDrawShadeRect(&painter, rect(), palette(), down, 1);
+    if (hovered_ || pressed_) DrawFrame(painter, down);
     const int shift = down ? 1 : 0;
     if (!glyph.isNull()) {
       const QSize size = glyph.deviceIndependentSize().toSize();
@@ -64,6 +62,18 @@ class SpeedButtonWidget : public QWidget, public DescribedWidget {
       painter.setPen(palette().color(QPalette::WindowText));
       painter.drawText(rect().translated(shift, shift), Qt::AlignCenter, caption);
     }
+  }
+
+  // One pixel: light on the top and left and shadow on the bottom and right while raised, the
+  // other way round while sunken.
+  void DrawFrame(QPainter& painter, bool sunken) {
+    const QColor light = palette().color(QPalette::Light);
+    const QColor shadow = palette().color(QPalette::Mid);
+    const QRect r = rect();
+    painter.fillRect(r.left(), r.top(), r.width(), 1, sunken ? shadow : light);
+    painter.fillRect(r.left(), r.top(), 1, r.height(), sunken ? shadow : light);
+    painter.fillRect(r.left(), r.bottom(), r.width(), 1, sunken ? light : shadow);
+    painter.fillRect(r.right(), r.top(), 1, r.height(), sunken ? light : shadow);
   }
 
   void enterEvent(QEnterEvent*) override {
