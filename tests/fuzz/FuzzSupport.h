@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// Makes a fresh folder under /tmp the current folder, once per process.
+// Makes a fresh folder under /tmp the current folder, once per process. So a target run by hand
+// needs its corpus folders and -artifact_prefix as absolute paths (scripts/fuzz.sh gives them).
 void EnterScratchFolder();
 void WriteWholeFile(const char* name, std::string_view bytes);
 std::string ReadWholeFile(const char* name);
