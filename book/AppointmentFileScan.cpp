@@ -104,6 +104,8 @@ struct FinDeParte {
   bool sigue = false;
   // What stopped a load at that line (a read, a bad date); none at a limit or at the end.
   std::exception_ptr error;
+  // They end at a byte 26 at a line start: what follows is kept, as a load keeps it.
+  bool ctrlZ = false;
 };
 
 // The lines of archivo from a line start (where it was put to read) up to the line start limite.
@@ -118,7 +120,7 @@ FinDeParte LeerParte(TextFile& archivo, std::uint64_t desde, std::uint64_t limit
     if (inicio >= limite) return {inicio, true, nullptr};
     try {
       if (bloques.Linea() == bloques.Fin() && !bloques.LeerMas()) return {inicio, false, nullptr};
-      if (bloques.Datos()[bloques.Linea()] == kCtrlZ) return {inicio, false, nullptr};
+      if (bloques.Datos()[bloques.Linea()] == kCtrlZ) return {inicio, false, nullptr, true};
       std::size_t siguiente = 0;
       const std::size_t fin = FinDeLinea(bloques, siguiente);
       const std::string_view linea =
@@ -196,12 +198,15 @@ void LeerCitasDelArchivo(TextFile& archivo, const std::string& nombre, CitasDelA
   std::optional<FinDeParte> fin = LeerEnDosMitades(archivo, nombre, leidas);
   if (!fin) fin = LeerParte(archivo, 0, UINT64_MAX, leidas.hashes, leidas.inicios);
   leidas.inicios.push_back(fin->offset);
-  if (fin->error) {
-    // The line that stops a load and all after it are kept, as a load keeps them; when even that
-    // cannot be read, the write fails and the file stays as it is.
+  if (fin->error || fin->ctrlZ) {
+    // The line that stops a load, or a byte 26, and all after it are kept, as a load keeps them;
+    // when even that cannot be read, the write fails and the file stays as it is.
     KeptPart resto;
     resto.KeepFrom(nombre, fin->offset);
-    if (!resto.bytes) std::rethrow_exception(fin->error);
+    if (!resto.bytes) {
+      if (fin->error) std::rethrow_exception(fin->error);
+      resto.bytes = ReadFileBytesFrom(nombre, fin->offset);
+    }
     leidas.resto = std::move(resto.bytes);
   }
 }

@@ -2,9 +2,9 @@
 #pragma once
 // "Calendario.ddt" as another program left it, read for a merge exactly as a load would read it:
 // its lines up to the end, to a byte 26 at the start of a line, or to the first line that would
-// stop a load, and from that line on the bytes that a load would keep unread. Of each line only
-// its hash and where it begins are kept: the few lines a merge takes from the file are read again
-// from there, and a million lines are never held twice.
+// stop a load, and from that byte or line on the bytes that a load would keep unread. Of each line
+// only its hash and where it begins are kept: the few lines a merge takes from the file are read
+// again from there, and a million lines are never held twice.
 #include <cstdint>
 #include <optional>
 #include <string>
