@@ -32,8 +32,9 @@ FechaDeLinea FechaDeLineaGuardada(const std::string& lineaGuardada);
 // other characters, a short line, an invalid date), which only the full reading words.
 std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_view lineaGuardada);
 // The day and the display date of a stored line: the quick reading where it applies, else the
-// full one (whose EConvertError they throw). The display date goes into a text whose storage is
-// reused.
+// full one (whose EConvertError they throw). Both read only the key, the line's first ten bytes,
+// so lines with the same key have the same date. The display date goes into a text whose storage
+// is reused.
 std::chrono::year_month_day DiaDeLineaGuardada(std::string_view lineaGuardada);
 void FechaVisibleDeLineaGuardada(std::string_view lineaGuardada, std::string& visible);
 
