@@ -10,6 +10,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils imagemagick
   fonts-wine fonts-dejavu-core
   util-linux xdg-utils
+  libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 )
 
 missing=()
