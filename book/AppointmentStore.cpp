@@ -65,6 +65,22 @@ void FechaVisibleDeLinea(std::string_view linea, std::string& salida) {
   AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
 }
 
+// The display line of a stored line: its display date, a blank, the shown description.
+void LineaVisible(std::string_view guardada, std::string& salida) {
+  FechaVisibleDeLinea(guardada, salida);
+  salida += ' ';
+  salida += DescripcionDeLinea(guardada);
+}
+
+// Whether a line of the list is dated before today, as a load would find it.
+bool HayLineaPasada(const TStrings& lineas) {
+  const std::chrono::year_month_day hoy = DateToYmd(Date());
+  for (int i = 0; i < lineas.Count(); ++i) {
+    if (DiaDeLinea(lineas.Get(i)) < hoy) return true;
+  }
+  return false;
+}
+
 // Line i of the shown list is the display line of line i of the hidden one.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   visible.Clear();
@@ -77,10 +93,7 @@ void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   for (int i = 0; i < oculta.Count(); ++i) {
     // The lines of a sorted list lie scattered in its store; ask for the coming ones early.
     if (i + kAdelanto < oculta.Count()) __builtin_prefetch(oculta.Get(i + kAdelanto).data());
-    const std::string_view guardada = oculta.Get(i);
-    FechaVisibleDeLinea(guardada, linea);
-    linea += ' ';
-    linea += DescripcionDeLinea(guardada);
+    LineaVisible(oculta.Get(i), linea);
     visible.Add(linea);
   }
   visible.EndUpdate();
@@ -161,6 +174,25 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
   pasadas.EndUpdate();
   ReconstruirListasVisibles(listas);
   return hayPasadas;
+}
+
+bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, int indiceNuevo) {
+  TStrings& futuras = listas.futuras;
+  TStrings& visibles = listas.futurasVisibles;
+  // The file holds the lines of the upcoming list and nothing else, and the shown list holds the
+  // display line of every other line: reading the file back would give the list again, split
+  // against today.
+  const bool soloLaLista = !noLeido.active && indiceNuevo >= 0 && indiceNuevo < futuras.Count() &&
+                           visibles.Count() == futuras.Count() - 1;
+  if (!soloLaLista || HayLineaPasada(futuras)) return CargarCitas(listas, noLeido);
+  std::string linea;
+  LineaVisible(futuras.Get(indiceNuevo), linea);
+  visibles.Insert(indiceNuevo, linea);
+  // The past lines were not written: the reload leaves none.
+  listas.pasadas.Clear();
+  listas.pasadasVisibles.Clear();
+  noLeido.Clear();
+  return false;
 }
 
 void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {

@@ -23,6 +23,11 @@ struct ListasDeCitas {
 // lists, also when the load stops at an error. Returns whether past appointments were set apart,
 // which the window announces with "Hay citas caducadas".
 bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido);
+// What CargarCitas gives right after GuardarCitas wrote the upcoming list, which holds one new
+// line at indiceNuevo that the shown list has not got yet. When the file then holds just that list
+// and no line of it has become past, the reload is the list itself: only the new line's display
+// line is added and the past lists emptied, without reading the file. Otherwise it is CargarCitas.
+bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, int indiceNuevo);
 // Writes the upcoming appointments (and any part of the file that a load never read).
 void GuardarCitas(const TStrings& futuras, KeptPart& noLeido);
 // The index of the first upcoming appointment of the day, or -1 when the day has none.

@@ -25,7 +25,7 @@ void AnadirYGuardar(TfrmTarvel& w, const std::string& linea) {
     w.lstCalendarioOculto.Items.Delete(indice);
     throw;
   }
-  CargarCitas();
+  CargarCitasTrasAnadir(indice);
 }
 
 }  // namespace

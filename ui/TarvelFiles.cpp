@@ -36,6 +36,15 @@ void CargarCitas() {
     MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
 }
 
+void CargarCitasTrasAnadir(int indiceNuevo) {
+  TfrmTarvel& w = *frmTarvel;
+  const bool hayPasadas = CargarCitasTrasAnadir(ListasDe(w), w.partesNoLeidas.citas, indiceNuevo);
+  // After a load no line is selected.
+  w.lstCalendario.SetItemIndex(-1);
+  w.lstCalendarioViejo.SetItemIndex(-1);
+  if (hayPasadas) MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
+}
+
 void GuardarCitas() {
   GuardarCitas(frmTarvel->lstCalendarioOculto.Items, frmTarvel->partesNoLeidas.citas);
 }

@@ -12,6 +12,9 @@ ListasDeCitas ListasDe(TfrmTarvel& w);
 
 void CargarCitas();
 void GuardarCitas();
+// CargarCitas right after an addition's GuardarCitas, the new line at indiceNuevo of the hidden
+// list: the same lists, made without reading the file back when it holds just the list.
+void CargarCitasTrasAnadir(int indiceNuevo);
 void SeleccionarCitaDelDia();
 // Builds both shown lists again from the hidden ones, keeping the selected lines.
 void ReconstruirCitasVisibles();

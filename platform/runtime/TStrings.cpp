@@ -119,7 +119,17 @@ std::string_view TStrings::Get(int i) const {
 }
 
 int TStrings::Add(std::string_view line) {
-  std::size_t position = index_.size();
+  return Put(std::nullopt, line);
+}
+
+void TStrings::Insert(int index, std::string_view line) {
+  if (order_ || index < 0 || index > Count())
+    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  Put(static_cast<std::size_t>(index), line);
+}
+
+int TStrings::Put(std::optional<std::size_t> at, std::string_view line) {
+  std::size_t position = at.value_or(index_.size());
   try {
     if (index_.size() >= static_cast<std::size_t>(INT_MAX) || line.size() > UINT32_MAX) {
       throw std::length_error("list full");
@@ -132,7 +142,7 @@ int TStrings::Add(std::string_view line) {
     MakeRoom(bytes_, line.size());
     MakeRoom(index_, 1);
     if (own) line = std::string_view(bytes_.data() + ownOffset, line.size());
-    if (order_ && updateDepth_ == 0) {
+    if (!at && order_ && updateDepth_ == 0) {
       // After the equal lines already there.
       std::size_t lo = 0, hi = index_.size();
       while (lo < hi) {
@@ -156,7 +166,7 @@ int TStrings::Add(std::string_view line) {
   bytes_.append(line);
   index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(position), entry);
   liveBytes_ += line.size();
-  if (updateDepth_ > 0) return order_ ? -1 : static_cast<int>(position);
+  if (updateDepth_ > 0) return order_ && !at ? -1 : static_cast<int>(position);
   if (observer_) observer_->LineInserted(static_cast<int>(position));
   return static_cast<int>(position);
 }

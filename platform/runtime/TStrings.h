@@ -36,6 +36,9 @@ class TStrings {
   // inside an update of a sorted list). Throws Exception "Unable to insert a line" when the list
   // cannot grow.
   int Add(std::string_view line);
+  // Puts a line at the index of a list in the order of additions (0 to Count()), as if the list
+  // had been filled with it there. Throws as Add does.
+  void Insert(int index, std::string_view line);
   void Delete(int i);
   void Clear();
 
@@ -57,6 +60,8 @@ class TStrings {
     std::uint64_t offset;
     std::uint32_t length;
   };
+  // Stores the line at the position, or at its sorted place when the position is nullopt.
+  int Put(std::optional<std::size_t> position, std::string_view line);
   void SortIfNeeded();
   void CompactIfWasteful();
 
