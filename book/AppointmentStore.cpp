@@ -72,11 +72,31 @@ void LineaVisible(std::string_view guardada, std::string& salida) {
   salida += DescripcionDeLinea(guardada);
 }
 
-// Whether a line of the list is dated before today, as a load would find it.
+// The digits of the usual key "yyyy-mm-dd" as the number yyyymmdd, which orders like the date,
+// or -1 when the line does not begin with them.
+int NumeroDeClave(std::string_view linea) {
+  if (linea.size() < kLongitudClave) return -1;
+  constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+  int numero = 0;
+  for (const int p : posiciones) {
+    const int d = Digito(linea[p]);
+    if (d < 0) return -1;
+    numero = numero * 10 + d;
+  }
+  return numero;
+}
+
+// Whether a line of a list that a load or an addition filled (every line a valid date) is dated
+// before today, as a load would find it.
 bool HayLineaPasada(const TStrings& lineas) {
   const std::chrono::year_month_day hoy = DateToYmd(Date());
+  const int numeroDeHoy = static_cast<int>(hoy.year()) * 10000 +
+                          static_cast<int>(static_cast<unsigned>(hoy.month())) * 100 +
+                          static_cast<int>(static_cast<unsigned>(hoy.day()));
   for (int i = 0; i < lineas.Count(); ++i) {
-    if (DiaDeLinea(lineas.Get(i)) < hoy) return true;
+    const std::string_view linea = lineas.Get(i);
+    const int numero = NumeroDeClave(linea);
+    if (numero >= 0 ? numero < numeroDeHoy : DiaDeLinea(linea) < hoy) return true;
   }
   return false;
 }
@@ -84,9 +104,10 @@ bool HayLineaPasada(const TStrings& lineas) {
 // Line i of the shown list is the display line of line i of the hidden one.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   visible.Clear();
-  // The display lines are about as long as the stored ones: one allocation for them all.
-  visible.Reserve(oculta.Count(),
-                  oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count()));
+  // The display lines are about as long as the stored ones: one allocation for them all, with
+  // room for the lines of some additions.
+  const std::size_t bytes = oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count());
+  visible.Reserve(oculta.Count() + oculta.Count() / 32, bytes + bytes / 32);
   visible.BeginUpdate();
   std::string linea;
   constexpr int kAdelanto = 8;

@@ -7,6 +7,7 @@
 #include <new>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
@@ -109,7 +110,55 @@ class DaySorter {
   std::vector<SortItem> run_;
 };
 
+// Runs work(part) for part 0..parts-1, on threads of their own where there are several.
+template <class Work>
+void InParts(std::size_t parts, const Work& work) {
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(work, p);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the parts not started run here.
+    for (std::size_t p = threads.size() + 1; p < parts; ++p) work(p);
+  }
+  work(0);
+  for (std::thread& t : threads) t.join();
+}
+
+// How many threads a pass over this many bytes is worth.
+std::size_t PartsFor(std::size_t bytes) {
+  constexpr std::size_t kBytesPerPart = 4 << 20;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(bytes / kBytesPerPart, 1, std::min<std::size_t>(cores, 8));
+}
+
 }  // namespace
+
+void TStrings::StoreInIndexOrder() {
+  const std::size_t n = index_.size();
+  // With room for some more lines, so the next addition does not copy the whole store.
+  std::string ordered;
+  ordered.reserve(liveBytes_ + liveBytes_ / 32);  // throws bad_alloc: the store stays as it is
+  ordered.resize(liveBytes_);
+  index_.reserve(n + n / 32);
+  const std::size_t parts = std::min(PartsFor(liveBytes_), std::max<std::size_t>(n, 1));
+  // Each part copies its lines to where the lines before it end.
+  std::vector<std::uint64_t> start(parts + 1, 0);
+  for (std::size_t p = 0; p < parts; ++p) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = n * p / parts; i < n * (p + 1) / parts; ++i) bytes += index_[i].length;
+    start[p + 1] = start[p] + bytes;
+  }
+  InParts(parts, [&](std::size_t p) {
+    std::uint64_t to = start[p];
+    for (std::size_t i = n * p / parts; i < n * (p + 1) / parts; ++i) {
+      Entry& e = index_[i];
+      std::memcpy(ordered.data() + to, bytes_.data() + e.offset, e.length);
+      e.offset = to;
+      to += e.length;
+    }
+  });
+  bytes_.swap(ordered);
+}
 
 std::string_view TStrings::Get(int i) const {
   if (i < 0 || i >= Count())
@@ -223,18 +272,11 @@ void TStrings::SetOrder(std::optional<LineOrder> order) {
 
 void TStrings::CompactIfWasteful() {
   if (bytes_.size() - liveBytes_ <= bytes_.size() / 2) return;
-  std::string compact;
   try {
-    compact.reserve(liveBytes_);
+    StoreInIndexOrder();
   } catch (const std::bad_alloc&) {
-    return;  // the garbage stays until there is room to drop it
+    // the garbage stays until there is room to drop it
   }
-  for (Entry& e : index_) {
-    const std::uint64_t offset = compact.size();
-    compact.append(bytes_, e.offset, e.length);
-    e.offset = offset;
-  }
-  bytes_.swap(compact);
 }
 
 void TStrings::SortIfNeeded() {
@@ -278,6 +320,9 @@ void TStrings::SortIfNeeded() {
       first = last;
     }
     for (std::size_t i = 0; i < n; ++i) index_[i] = {items[i].offset, items[i].length};
+    // Lines in the store in their order: writing the list, building its shown lines and
+    // freeing it then read the memory straight through instead of all over it.
+    StoreInIndexOrder();
   } catch (const std::bad_alloc&) {
     // No room for the quick way: the same order, the slow way, in place.
     const LineOrder order = *order_;

@@ -64,6 +64,9 @@ class TStrings {
   int Put(std::optional<std::size_t> position, std::string_view line);
   void SortIfNeeded();
   void CompactIfWasteful();
+  // Copies the lines into a new store in the order of the index, dropping any garbage. Throws
+  // bad_alloc, and then leaves the list as it was.
+  void StoreInIndexOrder();
 
   std::optional<LineOrder> order_;
   int updateDepth_ = 0;

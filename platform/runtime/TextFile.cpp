@@ -19,6 +19,8 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// A write gathers this much before it goes to the file: a million lines take few system calls.
+constexpr std::size_t kWriteBufferSize = 1024 * 1024;
 constexpr char kCtrlZ = 26;
 
 [[noreturn]] void Fail(int err) {
@@ -90,7 +92,7 @@ std::size_t ReadSome(int fd, char* into, std::size_t size) {
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     CheckFault();
-    const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kBufferSize));
+    const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kWriteBufferSize));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -195,6 +197,18 @@ struct TextFile::Impl {
     out.clear();
   }
 
+  void FlushIfFull() {
+    // In place nothing is written before the close, so a write given up leaves the old file
+    // whole.
+    if (InPlace() || out.size() < kWriteBufferSize) return;
+    try {
+      Flush();
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+  }
+
   void Commit() {
     if (InPlace()) {
       // In place the old content is only dropped now, when all of the new content is at hand.
@@ -288,7 +302,7 @@ void TextFile::Rewrite() {
     s.fd = std::move(created);
   }
   s.out.clear();
-  s.out.reserve(kBufferSize);
+  s.out.reserve(kWriteBufferSize);
   s.mode = Impl::Mode::kWriting;
 }
 
@@ -339,19 +353,15 @@ void TextFile::Write(std::string_view text) {
   Impl& s = *impl_;
   s.RequireMode(Impl::Mode::kWriting);
   s.out.append(text);
-  // In place nothing is written before the close, so a write given up leaves the old file whole.
-  if (s.InPlace() || s.out.size() < kBufferSize) return;
-  try {
-    s.Flush();
-  } catch (...) {
-    s.Abandon();
-    throw;
-  }
+  s.FlushIfFull();
 }
 
 void TextFile::WriteLn(std::string_view line) {
-  Write(line);
-  Write("\r\n");
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kWriting);
+  s.out.append(line);
+  s.out.append("\r\n", 2);
+  s.FlushIfFull();
 }
 
 void TextFile::Close() {
