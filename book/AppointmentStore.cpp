@@ -47,15 +47,14 @@ void AnadirDosDigitos(std::string& texto, unsigned valor) {
   texto += static_cast<char>('0' + valor % 10);
 }
 
-// The display date of a stored line, as FormatDateTime("dd/mm/yyyy") writes it.
+// Appends the display date of a stored line, as FormatDateTime("dd/mm/yyyy") writes it.
 void FechaVisibleDeLinea(std::string_view linea, std::string& salida) {
   auto fecha = FechaDeClaveCorriente(linea);
   if (!fecha) {
-    salida = FechaDeLineaGuardada(std::string(linea)).visible;
+    salida += FechaDeLineaGuardada(std::string(linea)).visible;
     return;
   }
   const char separador = FormatSettings.DateSeparator;
-  salida.clear();
   AnadirDosDigitos(salida, static_cast<unsigned>(fecha->day()));
   salida += separador;
   AnadirDosDigitos(salida, static_cast<unsigned>(fecha->month()));
@@ -65,7 +64,7 @@ void FechaVisibleDeLinea(std::string_view linea, std::string& salida) {
   AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
 }
 
-// The display line of a stored line: its display date, a blank, the shown description.
+// Appends the display line of a stored line: its display date, a blank, the shown description.
 void LineaVisible(std::string_view guardada, std::string& salida) {
   FechaVisibleDeLinea(guardada, salida);
   salida += ' ';
@@ -103,21 +102,12 @@ bool HayLineaPasada(const TStrings& lineas) {
 
 // Line i of the shown list is the display line of line i of the hidden one.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
-  visible.Clear();
-  // The display lines are about as long as the stored ones: one allocation for them all, with
-  // room for the lines of some additions.
+  // The display lines are about as long as the stored ones.
   const std::size_t bytes = oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count());
-  visible.Reserve(oculta.Count() + oculta.Count() / 32, bytes + bytes / 32);
-  visible.BeginUpdate();
-  std::string linea;
-  constexpr int kAdelanto = 8;
-  for (int i = 0; i < oculta.Count(); ++i) {
-    // The lines of a sorted list lie scattered in its store; ask for the coming ones early.
-    if (i + kAdelanto < oculta.Count()) __builtin_prefetch(oculta.Get(i + kAdelanto).data());
-    LineaVisible(oculta.Get(i), linea);
-    visible.Add(linea);
-  }
-  visible.EndUpdate();
+  visible.Fill(static_cast<std::size_t>(oculta.Count()), bytes,
+               [&oculta](std::size_t i, std::string& salida) {
+                 LineaVisible(oculta.Get(static_cast<int>(i)), salida);
+               });
 }
 
 }  // namespace

@@ -160,6 +160,45 @@ TEST_F(SpanishOrder, BulkLoadInAnyOrderGivesTheOrderOfOneByOneAdds) {
   EXPECT_EQ(Lines(unsorted), expected);
 }
 
+// Megabytes of lines are sorted in parts on several threads, merged, and their days ordered in
+// runs of whole days: the seams between the parts must not show.
+TEST_F(SpanishOrder, BulkLoadOfManyMegabytesGivesTheOrderOfTheComparison) {
+  std::mt19937 random(11);
+  const char* words[] = {"Dentista",
+                         "dentista",
+                         "M\xE9"
+                         "dico",
+                         "medico",
+                         "comprar",
+                         "\xC1ngel",
+                         "angel",
+                         "zorro"};
+  const std::string padding(110, 'x');
+  std::vector<std::string> input;
+  for (int i = 0; i < 120000; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "2024-%02u-%02u;", static_cast<unsigned>(1 + random() % 12),
+                  static_cast<unsigned>(1 + random() % 28));
+    input.push_back(key + std::string(words[random() % 8]) + " " + std::to_string(random() % 1000) +
+                    padding);
+  }
+  input.push_back("2024-3 -05;fuera de sitio");
+  input.push_back("2024-03");
+  std::vector<std::string> expected = input;
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return kDayOrder.Compare(a, b) < 0; });
+
+  TStrings bulk(kDayOrder);
+  bulk.BeginUpdate();
+  for (const auto& line : input) bulk.Add(line);
+  bulk.EndUpdate();
+  EXPECT_TRUE(Lines(bulk) == expected);
+  // The store holds the lines in their new order: a deletion and an addition still find them.
+  bulk.Delete(0);
+  bulk.Add(expected[0]);
+  EXPECT_TRUE(Lines(bulk) == expected);
+}
+
 TEST_F(SpanishOrder, DeleteAndClearKeepTheRestWhole) {
   TStrings list(kDayOrder);
   std::vector<std::string> expected;

@@ -139,6 +139,23 @@ int CompareRests(std::u16string_view a, std::u16string_view b) {
   return Collate(DayCollator(), a, b);
 }
 
+struct RestCollator::Own {
+  QCollator collator;
+};
+
+RestCollator::RestCollator() {
+  // A collator of its own: copies of one QCollator share the same underlying collator.
+  own_ = std::make_unique<Own>(Own{QCollator(DayCollator().locale())});
+  own_->collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+RestCollator::~RestCollator() = default;
+RestCollator::RestCollator(RestCollator&&) noexcept = default;
+
+int RestCollator::Compare(std::u16string_view a, std::u16string_view b) const {
+  return Collate(own_->collator, a, b);
+}
+
 int CompareRestBytes(std::string_view a, std::string_view b) {
   if (const QuickOrder& quick = CurrentQuickOrder(); quick.Applies(a) && quick.Applies(b)) {
     return quick.Compare(a, b);

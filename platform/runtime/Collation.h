@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,20 @@ void SetCollationLocale(const std::string& localeName);
 // (-1, 0, 1; 0 still leaves the byte order to decide).
 void ToCollationText(std::string_view bytes, std::u16string& text);
 int CompareRests(std::u16string_view a, std::u16string_view b);
+
+// A collator of the current settings for one thread's own use, so the lines of many days are
+// ordered side by side. Made on the thread that set the settings; Compare is CompareRests.
+class RestCollator {
+ public:
+  RestCollator();
+  ~RestCollator();
+  RestCollator(RestCollator&&) noexcept;
+  int Compare(std::u16string_view a, std::u16string_view b) const;
+
+ private:
+  struct Own;
+  std::unique_ptr<Own> own_;
+};
 
 // The collator's verdict on rests of printable ASCII without the collator, where its collation is
 // proven to rank those characters one at a time (Collation.cpp says how): such a rest collates as

@@ -7,10 +7,10 @@
 #include <new>
 #include <numeric>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/InParts.h"
 #include "platform/runtime/LineOrder.h"
 
 namespace {
@@ -60,10 +60,11 @@ SortItem SortItemOf(std::string_view line, std::uint64_t offset, std::size_t key
 // the quick order where it applies, else the collator on a text converted once.
 class DaySorter {
  public:
-  DaySorter(const std::string& bytes, std::size_t keyBytes) : bytes_(bytes), keyBytes_(keyBytes) {}
+  DaySorter(const std::string& bytes, std::size_t keyBytes)
+      : bytes_(bytes), keyBytes_(keyBytes), quick_order_(CurrentQuickOrder()) {}
 
   void Sort(SortItem* items, std::size_t count) {
-    const QuickOrder& quick = CurrentQuickOrder();
+    const QuickOrder& quick = quick_order_;
     rests_.clear();
     quick_.clear();
     bool allQuick = true;
@@ -85,7 +86,7 @@ class DaySorter {
     std::iota(order_.begin(), order_.end(), 0u);
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
       const int c = quick_[a] && quick_[b] ? quick.Compare(rests_[a], rests_[b])
-                                           : CompareRests(Text(a), Text(b));
+                                           : collator_.Compare(Text(a), Text(b));
       return c != 0 ? c < 0 : rests_[a] < rests_[b];
     });
     run_.assign(items, items + count);
@@ -102,6 +103,8 @@ class DaySorter {
 
   const std::string& bytes_;
   std::size_t keyBytes_;
+  const QuickOrder& quick_order_;
+  RestCollator collator_;
   std::vector<std::string_view> rests_;
   std::vector<bool> quick_;
   std::u16string text_, texts_;
@@ -109,27 +112,6 @@ class DaySorter {
   std::vector<std::uint32_t> order_;
   std::vector<SortItem> run_;
 };
-
-// Runs work(part) for part 0..parts-1, on threads of their own where there are several.
-template <class Work>
-void InParts(std::size_t parts, const Work& work) {
-  std::vector<std::thread> threads;
-  try {
-    for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(work, p);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the parts not started run here.
-    for (std::size_t p = threads.size() + 1; p < parts; ++p) work(p);
-  }
-  work(0);
-  for (std::thread& t : threads) t.join();
-}
-
-// How many threads a pass over this many bytes is worth.
-std::size_t PartsFor(std::size_t bytes) {
-  constexpr std::size_t kBytesPerPart = 4 << 20;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(bytes / kBytesPerPart, 1, std::min<std::size_t>(cores, 8));
-}
 
 }  // namespace
 
@@ -241,6 +223,61 @@ void TStrings::Clear() {
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
 }
 
+void TStrings::Fill(std::size_t count, std::size_t bytesHint,
+                    const std::function<void(std::size_t, std::string&)>& make) {
+  bytes_.clear();
+  index_.clear();
+  liveBytes_ = 0;
+  try {
+    if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
+    const std::size_t parts = std::max<std::size_t>(1, std::min(PartsFor(bytesHint), count));
+    auto first = [&](std::size_t p) { return count * p / parts; };
+    // Each part makes its lines into a store of its own, then they are copied side by side.
+    std::vector<std::string> made(parts);
+    std::vector<std::vector<std::uint32_t>> lengths(parts);
+    InParts(parts, [&](std::size_t p) {
+      made[p].reserve(bytesHint / parts + bytesHint / parts / 16);
+      lengths[p].reserve(first(p + 1) - first(p));
+      for (std::size_t i = first(p); i < first(p + 1); ++i) {
+        const std::size_t before = made[p].size();
+        make(i, made[p]);
+        if (made[p].size() - before > UINT32_MAX) throw std::length_error("line too long");
+        lengths[p].push_back(static_cast<std::uint32_t>(made[p].size() - before));
+      }
+    });
+    std::vector<std::uint64_t> start(parts + 1, 0);
+    for (std::size_t p = 0; p < parts; ++p) start[p + 1] = start[p] + made[p].size();
+    // With room for the lines of some additions.
+    bytes_.reserve(start[parts] + start[parts] / 32);
+    bytes_.resize(start[parts]);
+    index_.reserve(count + count / 32);
+    index_.resize(count);
+    InParts(parts, [&](std::size_t p) {
+      std::memcpy(bytes_.data() + start[p], made[p].data(), made[p].size());
+      std::string().swap(made[p]);
+      std::uint64_t offset = start[p];
+      for (std::size_t i = first(p); i < first(p + 1); ++i) {
+        index_[i] = {offset, lengths[p][i - first(p)]};
+        offset += index_[i].length;
+      }
+    });
+    liveBytes_ = start[parts];
+  } catch (...) {
+    bytes_.clear();
+    index_.clear();
+    liveBytes_ = 0;
+    if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw Exception("Unable to insert a line");
+    } catch (const std::length_error&) {
+      throw Exception("Unable to insert a line");
+    }
+  }
+  if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+}
+
 void TStrings::Reserve(int lines, std::size_t bytes) {
   try {
     if (lines > 0) index_.reserve(index_.size() + static_cast<std::size_t>(lines));
@@ -296,30 +333,62 @@ void TStrings::SortIfNeeded() {
   const std::size_t keyBytes = order_->keyBytes;
   try {
     if (keyBytes > kPackedKeyBytes) throw std::bad_alloc();  // no quick way for such a key
-    // By day first, on numbers; the collator only sees lines of one day.
+    const std::size_t parts = std::min(PartsFor(liveBytes_), n);
+    auto first = [&](std::size_t p) { return n * p / parts; };
+    // By day first, on numbers; the collator only sees lines of one day. Each part sorts its
+    // share, and the shares are merged two by two.
     std::vector<SortItem> items(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      items[i] = SortItemOf(line(index_[i]), index_[i].offset, keyBytes);
-    }
-    std::sort(items.begin(), items.end(),
-              [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); });
-    DaySorter day(bytes_, keyBytes);
-    // The lines of one day lie scattered over the store; asking for the coming ones early lets
-    // the memory fetch them side by side while a day is sorted.
-    constexpr std::size_t kAhead = 32;
-    std::size_t prefetched = 0;
-    for (std::size_t first = 0; first < n;) {
-      std::size_t last = first + 1;
-      while (last < n && items[last].SameDay(items[first])) ++last;
-      for (; prefetched < std::min(last + kAhead, n); ++prefetched)
-        __builtin_prefetch(bytes_.data() + items[prefetched].offset + keyBytes);
-      // Key texts shorter than a whole key are whole lines, all equal.
-      if (last - first > 1 && items[first].DayBytes() == keyBytes) {
-        day.Sort(items.data() + first, last - first);
+    auto byDay = [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); };
+    InParts(parts, [&](std::size_t p) {
+      for (std::size_t i = first(p); i < first(p + 1); ++i) {
+        items[i] = SortItemOf(line(index_[i]), index_[i].offset, keyBytes);
       }
-      first = last;
+      std::sort(items.begin() + first(p), items.begin() + first(p + 1), byDay);
+    });
+    if (parts > 1) {
+      std::vector<SortItem> merged(n);
+      for (std::size_t width = 1; width < parts; width *= 2) {
+        const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
+        InParts(pairs, [&](std::size_t q) {
+          const std::size_t a = first(std::min(parts, 2 * width * q));
+          const std::size_t b = first(std::min(parts, 2 * width * q + width));
+          const std::size_t c = first(std::min(parts, 2 * width * (q + 1)));
+          std::merge(items.begin() + a, items.begin() + b, items.begin() + b, items.begin() + c,
+                     merged.begin() + a, byDay);
+        });
+        items.swap(merged);
+      }
     }
-    for (std::size_t i = 0; i < n; ++i) index_[i] = {items[i].offset, items[i].length};
+    // Then the days, each part a run of whole days with a sorter (and a collator) of its own.
+    std::vector<std::size_t> from(parts + 1, n);
+    for (std::size_t p = 0; p < parts; ++p) {
+      std::size_t i = first(p);
+      while (i > 0 && i < n && items[i].SameDay(items[i - 1])) ++i;
+      from[p] = std::max(i, p > 0 ? from[p - 1] : 0);
+    }
+    std::vector<DaySorter> sorters;
+    sorters.reserve(parts);
+    for (std::size_t p = 0; p < parts; ++p) sorters.emplace_back(bytes_, keyBytes);
+    InParts(parts, [&](std::size_t p) {
+      DaySorter& day = sorters[p];
+      const std::size_t end = from[p + 1];
+      // The lines of one day lie scattered over the store; asking for the coming ones early lets
+      // the memory fetch them side by side while a day is sorted.
+      constexpr std::size_t kAhead = 32;
+      std::size_t prefetched = from[p];
+      for (std::size_t start = from[p]; start < end;) {
+        std::size_t last = start + 1;
+        while (last < end && items[last].SameDay(items[start])) ++last;
+        for (; prefetched < std::min(last + kAhead, end); ++prefetched)
+          __builtin_prefetch(bytes_.data() + items[prefetched].offset + keyBytes);
+        // Key texts shorter than a whole key are whole lines, all equal.
+        if (last - start > 1 && items[start].DayBytes() == keyBytes) {
+          day.Sort(items.data() + start, last - start);
+        }
+        start = last;
+      }
+      for (std::size_t i = from[p]; i < end; ++i) index_[i] = {items[i].offset, items[i].length};
+    });
     // Lines in the store in their order: writing the list, building its shown lines and
     // freeing it then read the memory straight through instead of all over it.
     StoreInIndexOrder();

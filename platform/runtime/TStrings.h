@@ -4,6 +4,7 @@
 // inside BeginUpdate/EndUpdate additions are appended and sorted once at the end (skipped when
 // already in order).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ class TStrings {
   // Makes room for this many more lines of this many bytes in all, so a load whose size is known
   // (a shown list made from a hidden one) grows its store once. Only a hint: it may be skipped.
   void Reserve(int lines, std::size_t bytes);
+  // Replaces the lines of a list in the order of additions with count lines, line i the bytes
+  // that make(i, out) appends to out; the lines are made in parts side by side, so make must only
+  // read what it shares. bytesHint: about how many bytes they take in all. One reset is told.
+  // Throws Exception "Unable to insert a line" when there is no room, or what make throws; the
+  // list is then empty.
+  void Fill(std::size_t count, std::size_t bytesHint,
+            const std::function<void(std::size_t i, std::string& out)>& make);
   // The bytes of all lines together.
   std::size_t ByteCount() const { return liveBytes_; }
 
