@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   TPlatformSession platform(argc, argv);
+  SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   Application.CreateForm(frmTarvel);
   Application.CreateForm(frmAcerca);

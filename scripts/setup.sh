@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when they are missing.
-# Only apt-get runs with root rights (sudo when we are not root).
+# Installs the Debian packages that Mi Tarvel needs, when they are missing:
+#
+#   scripts/setup.sh run     what building and running the program need (./run.sh)
+#   scripts/setup.sh test    that and what the tests and the Debian package need (./test.sh)
+#
+# Only apt-get runs with root rights (sudo when we are not root). Without either, it names the
+# missing packages and the command to run as root, and fails.
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+# Running the program: the platform plugins, the design's fonts, the web page opener.
+run_packages=(qt6-qpa-plugins fonts-wine fonts-dejavu-core xdg-utils)
+# Building it.
+build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
+# Testing it, measuring it, and building and checking the Debian package.
+test_packages=(
   libgtest-dev googletest libbenchmark-dev clang-format
-  xvfb xauth openbox xdotool x11-utils imagemagick
-  fonts-wine fonts-dejavu-core
-  util-linux xdg-utils
+  xvfb xauth openbox xdotool x11-utils imagemagick util-linux
+  debhelper dpkg-dev lintian desktop-file-utils appstream
   libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 )
+
+case ${1:-test} in
+run) packages=("${run_packages[@]}" "${build_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${build_packages[@]}" "${test_packages[@]}") ;;
+*)
+  echo "usage: $0 [run|test]" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,7 +35,18 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+install=(apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}")
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+  sudo=(sudo)
+else
+  echo "Mi Tarvel needs these Debian packages, which are not installed: ${missing[*]}" >&2
+  echo "Install them as root with:" >&2
+  echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+
 echo "Installing: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"

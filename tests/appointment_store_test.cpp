@@ -156,7 +156,7 @@ TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
   struct Case {
     const char* name;
     int lines;
-    int skip;  // operations that succeed first: the open, then reads of the file
+    int nthRead;
   };
   for (const Case& c : {Case{"the first read, made by the end test", 3, 1},
                         Case{"a read in the middle of a long file", 5000, 2}}) {
@@ -166,11 +166,15 @@ TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
       file += "2024-03-" + std::to_string(10 + i % 19) + ";cita " + std::to_string(i) +
               " con algo de texto\r\n";
     WriteFileBytes(kArchivoCitas, file);
-    FailFileOperation(EIO, c.skip);
+    FailFileOperation(FileOp::Read, EIO, c.nthRead);
     EXPECT_EQ(LoadError(), "I/O error 5");
     const int loaded = upcoming.Count();
     EXPECT_LT(loaded, c.lines);
     EXPECT_EQ(shownUpcoming.Count(), loaded);
+    // The rest was taken at once from the line the load stopped at, not left to be read later.
+    ASSERT_TRUE(kept.active);
+    EXPECT_EQ(kept.offset == 0, c.nthRead == 1);
+    EXPECT_EQ(kept.bytes, file.substr(kept.offset));
 
     Guardar();
     EXPECT_EQ(sortedLines(ReadFileBytes(kArchivoCitas)), sortedLines(file));
@@ -213,17 +217,23 @@ TEST_F(AppointmentStoreTest, AWriteThatFailsAnywhereLeavesTheOldFileWhole) {
   Load("2024-03-06;a\r\n");
   upcoming.Add("2024-03-07;b");
   int failures = 0;
-  for (int skip = 0; skip < 20; ++skip) {
-    FailFileOperation(ENOSPC, skip);
-    const std::string error = ErrorOf([this] { Guardar(); });
-    ClearFileFaults();
-    if (error.empty()) break;
-    ++failures;
-    EXPECT_EQ(error, "I/O error " + std::to_string(ENOSPC)) << skip;
-    EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n") << skip;
+  for (const FileOp op : kFileOps) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(nth));
+      WriteFileBytes(kArchivoCitas, "2024-03-06;a\r\n");
+      FailFileOperation(op, ENOSPC, nth);
+      const std::string error = ErrorOf([this] { Guardar(); });
+      ClearFileFaults();
+      if (error.empty()) {
+        EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n2024-03-07;b\r\n");
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(error, "I/O error " + std::to_string(ENOSPC));
+      EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n");
+    }
   }
   EXPECT_GT(failures, 0);
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n2024-03-07;b\r\n");
 }
 
 TEST_F(AppointmentStoreTest, UnreadableFileIsNeitherLoadedNorOverwritten) {

@@ -18,6 +18,10 @@
 #include "support/MainWindowFixture.h"
 #include "ui/TarvelFiles.h"
 
+void PrintTo(FileOp op, std::ostream* os) {
+  *os << FileOpName(op);
+}
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -110,6 +114,9 @@ TEST_F(CommandsTest, AdditionOnPastDayIsAnnouncedAndLeavesAtNextWrite) {
   EXPECT_EQ(Past(), Texts{"04/03/2024 viejo"});
   EXPECT_TRUE(Upcoming().empty());
   EXPECT_EQ(MessageTexts(), Texts{"Hay citas caducadas"});
+  // With the information icon and the window's caption, the day's date at that moment.
+  EXPECT_EQ(messages[0].style, 64u);
+  EXPECT_EQ(messages[0].caption, "4 marzo 2024");
 
   GoTo(2024, 3, 6);
   Add("nuevo");
@@ -333,15 +340,14 @@ TEST_F(CommandsTest, HeightToggleOpensOnlyFromTheCollapsedHeight) {
 
 // --- A write that fails inside an addition ---
 
-class FailedWriteTest : public CommandsTest, public testing::WithParamInterface<int> {};
+class FailedWriteTest : public CommandsTest, public testing::WithParamInterface<FileOp> {};
 
-// Operations of a write: the open, the write of the buffer, fsync, the rename.
 TEST_P(FailedWriteTest, TakesTheNewLineOutSoDeletionStillHitsWhatIsShown) {
   const std::string file = "2024-03-06;uno\r\n2024-03-08;tres\r\n";
   Load(file);
   GoTo(2024, 3, 7);
   answers.push_back("dos");
-  FailFileOperation(ENOSPC, GetParam());
+  FailFileOperation(GetParam(), ENOSPC);
   EXPECT_EQ(ErrorOf([&] { window->spdNuevoClick(nullptr); }), "I/O error 28");
   EXPECT_EQ(UpcomingStored(), (Texts{"2024-03-06;uno", "2024-03-08;tres"}));
   EXPECT_EQ(Upcoming(), (Texts{"06/03/2024 uno", "08/03/2024 tres"}));
@@ -353,13 +359,20 @@ TEST_P(FailedWriteTest, TakesTheNewLineOutSoDeletionStillHitsWhatIsShown) {
   EXPECT_EQ(Upcoming(), Texts{"06/03/2024 uno"});
 }
 
-INSTANTIATE_TEST_SUITE_P(EachStepOfTheWrite, FailedWriteTest, testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(EachStepOfTheWrite, FailedWriteTest,
+                         testing::Values(FileOp::Open, FileOp::Write, FileOp::Sync, FileOp::Chmod,
+                                         FileOp::Close, FileOp::Rename),
+                         [](const testing::TestParamInfo<FileOp>& info) {
+                           std::string name = FileOpName(info.param);
+                           std::erase(name, ' ');
+                           return name;
+                         });
 
 TEST_F(CommandsTest, FailedWriteOfANewDateTakesTheNewLineOut) {
   Load(kWithPast);
   window->lstCalendarioViejo.SetItemIndex(0);
   answers.push_back("05/03/2024");
-  FailFileOperation(ENOSPC, 1);
+  FailFileOperation(FileOp::Write, ENOSPC);
   EXPECT_EQ(ErrorOf([&] { window->spdModificarFechaClick(nullptr); }), "I/O error 28");
   EXPECT_EQ(UpcomingStored(), Texts{"2024-03-10;futura"});
   EXPECT_EQ(Upcoming(), Texts{"10/03/2024 futura"});
@@ -374,7 +387,8 @@ TEST_F(CommandsTest, FailedReloadAfterAnAdditionKeepsTheListsInStep) {
   SetClockForTesting(EncodeDate(2024, 3, 7) + 0.5);
   GoTo(2024, 3, 7);
   answers.push_back("dos");
-  FailFileOperation(EMFILE, 4);
+  // The write's open of the old file, then the reload's.
+  FailFileOperation(FileOp::Open, EMFILE, 2);
   EXPECT_EQ(ErrorOf([&] { window->spdNuevoClick(nullptr); }), "Too many open files");
   EXPECT_EQ(File(), "2024-03-06;uno\r\n2024-03-07;dos\r\n2024-03-08;tres\r\n");
   const Texts stored = UpcomingStored();

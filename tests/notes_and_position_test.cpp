@@ -81,7 +81,7 @@ TEST_F(NotesTest, AReadErrorKeepsTheUnreadRestForTheSave) {
   struct Case {
     const char* name;
     int lines;
-    int skip;  // operations that succeed first: the open, then reads of the file
+    int nthRead;
   };
   for (const Case& c : {Case{"the first read, made by the end test", 2, 1},
                         Case{"a read in the middle of a long file", 4000, 2}}) {
@@ -90,11 +90,16 @@ TEST_F(NotesTest, AReadErrorKeepsTheUnreadRestForTheSave) {
     for (int i = 0; i < c.lines; ++i)
       file += "nota numero " + std::to_string(i) + " de la lista\r\n";
     WriteFileBytes(kArchivoNotas, file);
-    FailFileOperation(EIO, c.skip);
+    FailFileOperation(FileOp::Read, EIO, c.nthRead);
     EXPECT_EQ(LoadError(), "I/O error 5");
     const std::string partial = pane;
     EXPECT_LT(partial.size(), file.size());
     EXPECT_EQ(file.substr(0, partial.size()), partial);
+    // The rest was taken at once from where the pane's text ends, not left to be read later.
+    ASSERT_TRUE(kept.active);
+    EXPECT_EQ(kept.offset, partial.size());
+    EXPECT_EQ(kept.offset == 0, c.nthRead == 1);
+    EXPECT_EQ(kept.bytes, file.substr(kept.offset));
 
     Guardar();
     EXPECT_EQ(ReadFileBytes(kArchivoNotas), file);

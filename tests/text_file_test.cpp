@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -255,36 +256,42 @@ TEST_F(TextFileTest, UntilCloseTheOldFileStaysAndAnUnclosedWriteIsAbandoned) {
 }
 
 TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
-  struct Case {
-    const char* what;
-    int skip;
-    int lines;
-  };
-  // A write counts as: open, each write, fsync, rename.
-  const Case cases[] = {
-      {"open", 0, 3},
-      {"the write at close", 1, 3},
-      {"fsync", 2, 3},
-      {"rename", 3, 3},
-      {"a write while writing lines", 4, 100'000},
-  };
+  // Enough lines that buffers are written out while lines are still being written.
+  const Lines lines(10'000, "2031-01-01;new");
+  std::string written;
+  for (const auto& line : lines) written += line + "\r\n";
   const std::string old = "2030-01-01;old\r\n";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteFileBytes("f.ddt", old);
-    FailFileOperation(EIO, c.skip);
-    ExpectIoError(
-        [&] {
-          TextFile file("f.ddt");
-          file.Rewrite();
-          for (int i = 0; i < c.lines; ++i) file.WriteLn("2031-01-01;new");
-          file.Close();
-        },
-        5, "I/O error 5");
-    EXPECT_EQ(ReadFileBytes("f.ddt"), old);
-    EXPECT_EQ(Entries(), std::set<std::string>{"f.ddt"});
-    ClearFileFaults();
+
+  // Every call of every operation in turn, until the write makes no more calls of it.
+  std::set<FileOp> failedTheWrite;
+  for (const FileOp op : kFileOps) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(nth));
+      WriteFileBytes("f.ddt", old);
+      FailFileOperation(op, EIO, nth);
+      std::string error;
+      try {
+        WriteAllLines("f.ddt", lines);
+      } catch (const EInOutError& e) {
+        error = e.Message();
+      }
+      ClearFileFaults();
+      EXPECT_EQ(Entries(), std::set<std::string>{"f.ddt"});
+      if (error.empty()) {
+        // The fault was never reached, or the write went on without what failed.
+        EXPECT_EQ(ReadFileBytes("f.ddt"), written);
+        break;
+      }
+      EXPECT_EQ(error, "I/O error 5");
+      EXPECT_EQ(ReadFileBytes("f.ddt"), old);
+      failedTheWrite.insert(op);
+    }
   }
+  // A lock the file system refuses only loses the protection; without a temporary file beside
+  // it the file is written in place.
+  EXPECT_EQ(failedTheWrite,
+            (std::set<FileOp>{FileOp::Open, FileOp::Stat, FileOp::Write, FileOp::Sync,
+                              FileOp::Chmod, FileOp::Close, FileOp::Rename}));
 }
 
 TEST_F(TextFileTest, TheNewFileKeepsTheOldPermissionBits) {
@@ -344,8 +351,8 @@ TEST_F(TextFileTest, FailingFileOperationsRaiseTheirIoError) {
   std::filesystem::create_directory("d.ddt");
   struct Case {
     const char* what;
-    int fault;
-    int skip;
+    std::optional<FileOp> op;
+    int err;
     std::function<void()> operation;
     int code;
     const char* message;
@@ -368,27 +375,37 @@ TEST_F(TextFileTest, FailingFileOperationsRaiseTheirIoError) {
     file.Reset();
     file.ReadLn();
   };
+  const auto readRaw = [] { ReadFileBytesFrom("f.ddt", 0); };
   const Case cases[] = {
-      {"a missing file", 0, 0, reset("missing.ddt"), 2, "File not found"},
-      {"a missing file, raw", 0, 0, [] { ReadFileBytesFrom("missing.ddt", 0); }, 2,
+      {"a missing file", {}, 0, reset("missing.ddt"), 2, "File not found"},
+      {"a missing file, raw",
+       {},
+       0,
+       [] { ReadFileBytesFrom("missing.ddt", 0); },
+       2,
        "File not found"},
-      {"a path through a file, read", 0, 0, reset("x/y"), 3, "Invalid filename"},
-      {"a path through a file, written", 0, 0, rewrite("x/y"), 3, "Invalid filename"},
-      {"a directory, read", 0, 0, reset("d.ddt"), 5, "File access denied"},
-      {"a directory, written", 0, 0, rewrite("d.ddt"), 5, "File access denied"},
-      {"too many open files", EMFILE, 0, reset("f.ddt"), 4, "Too many open files"},
-      {"a device error at open", EIO, 0, reset("f.ddt"), 5, "I/O error 5"},
-      {"a device error at a read", EIO, 1, readLine, 5, "I/O error 5"},
-      {"a device error at a raw read", EIO, 1, [] { ReadFileBytesFrom("f.ddt", 0); }, 5,
-       "I/O error 5"},
+      {"a path through a file, read", {}, 0, reset("x/y"), 3, "Invalid filename"},
+      {"a path through a file, written", {}, 0, rewrite("x/y"), 3, "Invalid filename"},
+      {"a directory, read", {}, 0, reset("d.ddt"), 5, "File access denied"},
+      {"a directory, written", {}, 0, rewrite("d.ddt"), 5, "File access denied"},
+      {"too many open files", FileOp::Open, EMFILE, reset("f.ddt"), 4, "Too many open files"},
+      {"a device error at open", FileOp::Open, EIO, reset("f.ddt"), 5, "I/O error 5"},
+      {"a device error at stat", FileOp::Stat, EIO, reset("f.ddt"), 5, "I/O error 5"},
+      {"a device error at a read", FileOp::Read, EIO, readLine, 5, "I/O error 5"},
+      {"a device error at a raw read", FileOp::Read, EIO, readRaw, 5, "I/O error 5"},
+      {"a device error at a raw seek", FileOp::Seek, EIO, readRaw, 5, "I/O error 5"},
+      {"a lock held elsewhere, read", FileOp::Lock, EWOULDBLOCK, readLine, 32, "I/O error 32"},
+      {"a lock held elsewhere, written", FileOp::Lock, EWOULDBLOCK, rewrite("f.ddt"), 32,
+       "I/O error 32"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.fault) FailFileOperation(c.fault, c.skip);
+    if (c.op) FailFileOperation(*c.op, c.err);
     ExpectIoError(c.operation, c.code, c.message);
     ClearFileFaults();
   }
   EXPECT_EQ(ReadFileBytes("x"), "a regular file\r\n");
+  EXPECT_EQ(ReadFileBytes("f.ddt"), "line\r\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"x", "f.ddt", "d.ddt"}));
 }
 

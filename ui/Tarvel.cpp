@@ -3,6 +3,7 @@
 #include "book/DateTexts.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlFont.h"
+#include "platform/controls/Look.h"
 #include "platform/controls/PlatformSession.h"
 #include "platform/controls/TabOrder.h"
 #include "platform/runtime/CodePage1252.h"
@@ -12,7 +13,6 @@ TfrmTarvel* frmTarvel = nullptr;
 
 namespace {
 
-constexpr unsigned kColorPanel = 0xCECFE7;      // RGB (206, 207, 231)
 constexpr unsigned kColorTitleBlue = 0x215DC6;  // RGB (33, 93, 198)
 constexpr unsigned kColorWhite = 0xFFFFFF;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
 #include "util/Utilidades.h"
 
@@ -9,7 +10,6 @@ TfrmAcerca* frmAcerca = nullptr;
 
 namespace {
 
-constexpr unsigned kColorPanel = 0xCECFE7;  // RGB (206, 207, 231)
 constexpr unsigned kColorBlack = 0x000000;
 constexpr unsigned kColorLink = 0x0000FF;
 

@@ -3,12 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <utility>
 
+#include "platform/controls/FocusReturn.h"
 #include "platform/runtime/CodePage1252.h"
 
 TApplication Application;
@@ -83,16 +83,8 @@ QMessageBox::Icon IconOf(unsigned style) {
   }
 }
 
-// The box belongs to the main window while that is on screen; before it is shown and after it
-// has gone, the box stands alone.
-QWidget* BoxParent() {
-  TForm* main = Application.MainForm();
-  if (main && main->Widget()->isVisible()) return main->Widget();
-  return nullptr;
-}
-
 int ShowBox(const std::string& text, const std::string& caption, unsigned style) {
-  QMessageBox box(BoxParent());
+  QMessageBox box(Application.BoxParent());
   // A title bar with the close button only, as message boxes have.
   box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                      Qt::WindowCloseButtonHint);
@@ -116,12 +108,9 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
   if (defaultIndex < buttons.size())
     box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultIndex].first));
 
-  // Activation and focus go back to where they were once the box has gone.
-  QPointer<QWidget> focus = QApplication::focusWidget();
-  box.exec();
-  if (focus && focus->isVisible()) {
-    focus->activateWindow();
-    focus->setFocus();
+  {
+    const FocusReturn focusBack;
+    box.exec();
   }
 
   QAbstractButton* clicked = box.clickedButton();
@@ -131,6 +120,12 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
 }
 
 }  // namespace
+
+QWidget* TApplication::BoxParent() const {
+  TForm* main = MainForm();
+  if (main && main->Widget()->isVisible()) return main->Widget();
+  return nullptr;
+}
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
   Answerer() = std::move(answerer);

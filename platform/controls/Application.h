@@ -40,6 +40,9 @@ class TApplication {
 
   // The first window created; closing it ends the message loop. Null before any exists.
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+  // The window a box or dialog belongs to: the main window while it is on screen; before it is
+  // shown and after it has gone, none, and the box stands alone.
+  QWidget* BoxParent() const;
   // True while Run's message loop runs.
   bool Running() const { return running_; }
   // Closes the main window normally, so the exit sequence runs: at once while the loop runs

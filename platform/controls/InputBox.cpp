@@ -2,19 +2,17 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QValidator>
-#include <algorithm>
 #include <utility>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/FocusReturn.h"
+#include "platform/controls/ScreenCentre.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -64,13 +62,6 @@ QString Filtered(const QString& text) {
   return kept.left(kMaxLength);
 }
 
-// The box belongs to the main window while that is on screen; before that it stands alone.
-QWidget* DialogParent() {
-  TForm* main = Application.MainForm();
-  if (main && main->Widget()->isVisible()) return main->Widget();
-  return nullptr;
-}
-
 // Centred as a whole, frame included, once the window system knows the frame.
 class InputDialog : public QDialog {
  public:
@@ -81,20 +72,13 @@ class InputDialog : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override {
     QDialog::showEvent(event);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-         area.y() + std::max(0, (area.height() - outer.height()) / 2));
+    CentreOnScreen(*this, frameGeometry().size());
   }
 };
 
 std::string RunDialog(const std::string& caption, const std::string& prompt,
                       const std::string& defaultText) {
-  // Activation and focus go back to where they were once the dialog has gone.
-  QPointer<QWidget> focus = QApplication::focusWidget();
-  InputDialog dialog(DialogParent());
+  InputDialog dialog(Application.BoxParent());
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setWindowTitle(FromCp1252(caption));
 
@@ -127,10 +111,10 @@ std::string RunDialog(const std::string& caption, const std::string& prompt,
   field->setFocus();
 
   // Esc and the close button reject the dialog, as Cancel does.
-  const int result = dialog.exec();
-  if (focus && focus->isVisible()) {
-    focus->activateWindow();
-    focus->setFocus();
+  int result = QDialog::Rejected;
+  {
+    const FocusReturn focusBack;
+    result = dialog.exec();
   }
   return result == QDialog::Accepted ? ToCp1252(field->text()) : defaultText;
 }

@@ -26,3 +26,7 @@ DesignTextMetrics DesignMetricsOf(const QFont& font);
 
 // 0xRRGGBB as a colour.
 QColor ColorOf(unsigned rgb);
+
+// The panel colour, RGB (206, 207, 231): the panels of the background picture, the lists, the
+// notes pane, the calendar's day cells and the About window.
+inline constexpr unsigned kColorPanel = 0xCECFE7;

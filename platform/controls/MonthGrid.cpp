@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/FormatSettings.h"
 
@@ -12,7 +13,7 @@ using namespace std::chrono;
 
 namespace {
 // The calendar's own colour: the program's panel colour.
-const QColor kDayCellColour(206, 207, 231);
+const QColor kDayCellColour = ColorOf(kColorPanel);
 const QColor kDayLineColour(192, 192, 192);
 const QColor kHeaderLineColour(0, 0, 0);
 

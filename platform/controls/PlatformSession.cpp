@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <cstdlib>
+#include <QtGlobal>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/controls/Application.h"
 #include "platform/controls/ExitSignals.h"
@@ -21,11 +23,25 @@ void KeepLargeBlocksInTheHeap() {
   mallopt(M_TOP_PAD, 64 * 1024 * 1024);
 }
 
-// Wayland gives a program no say over where its window stands; the stored position needs xcb.
-void PreferXcb() {
-  if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+bool NamesAPlatform(const char* argument) {
+  return std::strcmp(argument, "-platform") == 0 || std::strcmp(argument, "--platform") == 0;
 }
+
+}  // namespace
+
+// Wayland gives a program no say over where its window stands; the stored position needs xcb.
+// The choice goes to Qt as its own argument and never into the environment, so the programs the
+// window starts (the web opener and the browser it starts) run on the user's platform.
+std::vector<std::string> PlatformArguments(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  const bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+                      std::any_of(argv, argv + argc, NamesAPlatform);
+  if (!chosen && argc > 0 && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    arguments.insert(arguments.begin() + 1, {"-platform", "xcb"});
+  return arguments;
+}
+
+namespace {
 
 std::function<void()>& LocaleChangeHandler() {
   static std::function<void()> handler;
@@ -62,10 +78,24 @@ void WatchLocaleChanges() {
   qApp->installEventFilter(new LocaleWatcher(qApp));
 }
 
-TPlatformSession::TPlatformSession(int& argc, char** argv) {
+void SetDesktopFileName(const std::string& applicationId) {
+  QGuiApplication::setDesktopFileName(QString::fromStdString(applicationId));
+}
+
+TPlatformSession::TPlatformSession(int& argc, char** argv)
+    : arguments_(PlatformArguments(argc, argv)) {
   KeepLargeBlocksInTheHeap();
-  PreferXcb();
-  app_ = std::make_unique<QApplication>(argc, argv);
+  // Qt keeps the count and the list for the life of the application and takes out what it reads.
+  // Each argument remembers where it stood in the caller's list (-1: added after the name).
+  const int added = static_cast<int>(arguments_.size()) - argc;
+  for (int k = 0; k < static_cast<int>(arguments_.size()); ++k) {
+    argv_.push_back(arguments_[k].data());
+    origins_.push_back(k == 0 ? 0 : k <= added ? -1 : k - added);
+  }
+  argc_ = static_cast<int>(arguments_.size());
+  argv_.push_back(nullptr);
+  app_ = std::make_unique<QApplication>(argc_, argv_.data());
+  HandBackWhatQtLeft(argc, argv);
   InitResources();
   InstallLook();
   InstallExitSignals();
@@ -74,3 +104,14 @@ TPlatformSession::TPlatformSession(int& argc, char** argv) {
 }
 
 TPlatformSession::~TPlatformSession() = default;
+
+// The caller's list loses Qt's arguments, as when Qt reads it directly; what was added for Qt is
+// never handed back.
+void TPlatformSession::HandBackWhatQtLeft(int& argc, char** argv) const {
+  int kept = 0;
+  for (int i = 0; i < argc_; ++i)
+    for (std::size_t k = 0; k < arguments_.size(); ++k)
+      if (argv_[i] == arguments_[k].data() && origins_[k] >= 0) argv[kept++] = argv[origins_[k]];
+  argc = kept;
+  argv[kept] = nullptr;
+}

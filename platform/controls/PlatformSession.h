@@ -4,6 +4,8 @@
 // they changed).
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QApplication;
 
@@ -15,8 +17,22 @@ class TPlatformSession {
   TPlatformSession& operator=(const TPlatformSession&) = delete;
 
  private:
+  void HandBackWhatQtLeft(int& argc, char** argv) const;
+
+  std::vector<std::string> arguments_;
+  std::vector<int> origins_;
+  std::vector<char*> argv_;
+  int argc_ = 0;
   std::unique_ptr<QApplication> app_;
 };
+
+// The command line Qt is given: the program's own, with "-platform xcb" after the program name
+// when there is an X display and the user chose no platform (QT_QPA_PLATFORM or -platform).
+std::vector<std::string> PlatformArguments(int argc, char** argv);
+
+// Names the desktop entry (its file name without ".desktop") that the program's windows belong
+// to, so the desktop shows that entry's name and icon for them.
+void SetDesktopFileName(const std::string& applicationId);
 
 // Makes the pictures compiled into the program reachable under ":/".
 void InitResources();

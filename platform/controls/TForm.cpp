@@ -1,18 +1,17 @@
 #include "platform/controls/TForm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/FocusReturn.h"
 #include "platform/controls/Look.h"
+#include "platform/controls/ScreenCentre.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -60,15 +59,8 @@ struct TForm::Impl {
   bool shownBefore = false;
 
   void BeforeShow() {
-    if (centreAtFirstShow && !shownBefore) {
-      const QScreen* screen = QGuiApplication::primaryScreen();
-      if (screen) {
-        const QRect area = screen->geometry();
-        const int outerHeight = window.height() + kFrameHeight;
-        window.move(area.x() + std::max(0, (area.width() - window.width()) / 2),
-                    area.y() + std::max(0, (area.height() - outerHeight) / 2));
-      }
-    }
+    if (centreAtFirstShow && !shownBefore)
+      CentreOnScreen(window, QSize(window.width(), window.height() + kFrameHeight));
     shownBefore = true;
   }
 };
@@ -179,21 +171,19 @@ int TForm::ShowModal() {
   if (w.modalLoop) return mrCancel;  // already showing modally
   w.modalResult = mrNone;
   w.setWindowModality(Qt::ApplicationModal);
-  QPointer<QWidget> focus = QApplication::focusWidget();
-  Show();
-  w.raise();
-  w.activateWindow();
   {
-    QEventLoop loop;
-    w.modalLoop = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    w.modalLoop = nullptr;
-  }
-  w.hide();
-  w.setWindowModality(Qt::NonModal);
-  if (focus && focus->isVisible()) {
-    focus->activateWindow();
-    focus->setFocus();
+    const FocusReturn focusBack;
+    Show();
+    w.raise();
+    w.activateWindow();
+    {
+      QEventLoop loop;
+      w.modalLoop = &loop;
+      loop.exec(QEventLoop::DialogExec);
+      w.modalLoop = nullptr;
+    }
+    w.hide();
+    w.setWindowModality(Qt::NonModal);
   }
   const int result = w.modalResult == mrNone ? mrCancel : w.modalResult;
   w.modalResult = mrNone;

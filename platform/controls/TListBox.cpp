@@ -12,12 +12,12 @@
 #include <algorithm>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
 
 constexpr int kItemHeight = 13;
-const QColor kPanelColour(206, 207, 231);
 
 // Rows are read from the lines as the view paints them; the model only keeps the count the view
 // was last told, so every change reaches the view bracketed as Qt expects.
@@ -314,7 +314,7 @@ TListBox::TListBox(TForm& owner, std::optional<LineOrder> order)
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->setTextElideMode(Qt::ElideNone);
   QPalette palette = view->palette();
-  palette.setColor(QPalette::Base, kPanelColour);
+  palette.setColor(QPalette::Base, ColorOf(kColorPanel));
   view->setPalette(palette);
   view->setModel(&model_->model);
   Items.SetObserver(model_.get());

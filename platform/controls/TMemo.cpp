@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr unsigned kPanelColor = 0xCECFE7;  // RGB (206, 207, 231)
-
 // What the notes file can hold of a typed or pasted text: characters outside code page 1252
 // are left out, so what the user sees is what is saved; so are NUL and Ctrl-Z, which a reader of
 // the file takes for its end where a line starts with it.
@@ -102,7 +100,7 @@ TMemo::TMemo(TForm& owner) : TControl(new MemoEdit(ClientWidgetOf(owner))) {
   // Tab moves on to the next control; Enter starts a new line.
   edit->setTabChangesFocus(true);
   QPalette palette = edit->palette();
-  palette.setColor(QPalette::Base, ColorOf(kPanelColor));
+  palette.setColor(QPalette::Base, ColorOf(kColorPanel));
   edit->setPalette(palette);
 }
 

@@ -1,11 +1,49 @@
 #pragma once
-// Test seam: makes a coming file operation of TextFile / ReadFileBytesFrom fail with an errno.
-// Operations counted: open, each read, each write, fsync, rename. skip = how many operations
-// succeed before the failing one. Reset, Rewrite and ReadFileBytesFrom make one open each; a
-// read or a write is one system call on a buffer of 64 KiB (a reader reads again to find the end);
-// closing a write makes the writes of what is buffered, then fsync, then rename (no rename when
-// the file is written in place).
-void FailFileOperation(int err, int skip = 0);
+// Test seam: makes one named system call of TextFile / ReadFileBytesFrom fail with an errno, as
+// if the system had refused it, at its nth call after the fault is set. Only calls of that
+// operation count, so a step added elsewhere in the file code cannot move a fault to another.
+//
+// The calls each routine makes, in order:
+// - Reset, ReadFileBytesFrom: Open, Stat (a directory is refused), Lock; ReadFileBytesFrom then
+//   Stat (the size) and Seek. Each read of up to 64 KiB is one Read; a reader reads again to find
+//   the end, and the end test of an unread file makes the first Read.
+// - Rewrite: Open of the old file (ENOENT: there is none), then Stat and Lock of it;
+//   CreateTemporary beside it (failing, the file is written in place; with no old file either,
+//   an Open that creates it and its Lock).
+// - Write: one Write each time 64 KiB are buffered (none while writing in place).
+// - Close of a write beside the file: a Write of what is buffered, Sync, Chmod, Close, Rename.
+//   In place: Truncate, a Write, Sync, Close.
+// A Lock that fails with anything but EWOULDBLOCK only loses the protection, as on a file system
+// without locks; a Sync failing with EINVAL has nothing to wait for. Calls whose failure the file
+// code ignores (the owner change, the directory's sync) are not counted.
+#include <array>
+
+enum class FileOp {
+  Open,
+  Stat,
+  Lock,
+  Seek,
+  Read,
+  CreateTemporary,
+  Write,
+  Truncate,
+  Sync,
+  Chmod,
+  Close,
+  Rename
+};
+
+inline constexpr std::array kFileOps = {FileOp::Open,  FileOp::Stat,     FileOp::Lock,
+                                        FileOp::Seek,  FileOp::Read,     FileOp::CreateTemporary,
+                                        FileOp::Write, FileOp::Truncate, FileOp::Sync,
+                                        FileOp::Chmod, FileOp::Close,    FileOp::Rename};
+
+// Its name, for test output.
+const char* FileOpName(FileOp op);
+
+// The nth coming call of op (1 = the next one) fails with err. A fault of each operation may be
+// pending at once; setting one again replaces it.
+void FailFileOperation(FileOp op, int err, int nth = 1);
 void ClearFileFaults();
-// Used by the file code: returns the errno to fail with, or 0.
-int TakeFileFault();
+// Used by the file code before each counted call: the errno to fail it with, or 0.
+int TakeFileFault(FileOp op);

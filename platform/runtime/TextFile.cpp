@@ -27,9 +27,16 @@ constexpr char kCtrlZ = 26;
   throw InOutErrorFromErrno(err);
 }
 
-// Every operation that the fault seam counts asks it first.
-void CheckFault() {
-  if (const int err = TakeFileFault()) Fail(err);
+// A system call as the fault seam lets it run: a fault set for its operation fails it as the
+// system would (-1, errno set) without making it, so the caller's own handling of that failure
+// runs.
+template <class SystemCall>
+auto Counted(FileOp op, SystemCall call) -> decltype(call()) {
+  if (const int err = TakeFileFault(op)) {
+    errno = err;
+    return -1;
+  }
+  return call();
 }
 
 // An owned file descriptor.
@@ -54,7 +61,10 @@ class Fd {
   // Closes and reports a failure (a write that only shows at close), or 0.
   int Close() {
     if (fd_ < 0) return 0;
+    // A close that the seam fails still releases the descriptor, as a failing close does.
+    const int fault = TakeFileFault(FileOp::Close);
     const int rc = ::close(std::exchange(fd_, -1));
+    if (fault) return fault;
     return rc == 0 || errno == EINTR ? 0 : errno;
   }
 
@@ -65,16 +75,17 @@ class Fd {
 // Another process's conflicting lock refuses the open. A file system without flock only loses
 // the protection, not the file.
 void Lock(int fd, int operation) {
-  if (::flock(fd, operation | LOCK_NB) != 0 && errno == EWOULDBLOCK) throw SharingViolation();
+  if (Counted(FileOp::Lock, [&] { return ::flock(fd, operation | LOCK_NB); }) != 0 &&
+      errno == EWOULDBLOCK)
+    throw SharingViolation();
 }
 
 // Opens an existing file for reading under a shared lock; a directory is no file to read.
 Fd OpenForReading(const std::string& name) {
-  CheckFault();
-  Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(Counted(FileOp::Open, [&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (!fd) Fail(errno);
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) Fail(errno);
+  if (Counted(FileOp::Stat, [&] { return ::fstat(fd.Get(), &st); }) != 0) Fail(errno);
   if (S_ISDIR(st.st_mode)) Fail(EISDIR);
   Lock(fd.Get(), LOCK_SH);
   return fd;
@@ -82,8 +93,7 @@ Fd OpenForReading(const std::string& name) {
 
 std::size_t ReadSome(int fd, char* into, std::size_t size) {
   for (;;) {
-    CheckFault();
-    const ssize_t n = ::read(fd, into, size);
+    const ssize_t n = Counted(FileOp::Read, [&] { return ::read(fd, into, size); });
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) Fail(errno);
   }
@@ -91,8 +101,9 @@ std::size_t ReadSome(int fd, char* into, std::size_t size) {
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    CheckFault();
-    const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kWriteBufferSize));
+    const ssize_t n = Counted(FileOp::Write, [&] {
+      return ::write(fd, bytes.data(), std::min(bytes.size(), kWriteBufferSize));
+    });
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -102,9 +113,8 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 void Sync(int fd) {
-  CheckFault();
   // EINVAL: a file that cannot be synced (a pipe, some special files) has nothing to wait for.
-  if (::fsync(fd) != 0 && errno != EINVAL) Fail(errno);
+  if (Counted(FileOp::Sync, [fd] { return ::fsync(fd); }) != 0 && errno != EINVAL) Fail(errno);
 }
 
 // The directory part of a path, "." for a bare name.
@@ -212,7 +222,7 @@ struct TextFile::Impl {
   void Commit() {
     if (InPlace()) {
       // In place the old content is only dropped now, when all of the new content is at hand.
-      if (::ftruncate(fd.Get(), 0) != 0) Fail(errno);
+      if (Counted(FileOp::Truncate, [this] { return ::ftruncate(fd.Get(), 0); }) != 0) Fail(errno);
       Flush();
       Sync(fd.Get());
       if (const int err = fd.Close()) Fail(err);
@@ -223,13 +233,13 @@ struct TextFile::Impl {
         // Best effort: only root may give a file away; the permission bits always follow.
         if (::fchown(fd.Get(), oldFile.st_uid, oldFile.st_gid) != 0) {
         }
-        if (::fchmod(fd.Get(), oldFile.st_mode & 07777) != 0) Fail(errno);
-      } else if (::fchmod(fd.Get(), NewFileMode()) != 0) {
-        Fail(errno);
       }
+      const mode_t mode = hadOldFile ? oldFile.st_mode & 07777 : NewFileMode();
+      if (Counted(FileOp::Chmod, [&] { return ::fchmod(fd.Get(), mode); }) != 0) Fail(errno);
       if (const int err = fd.Close()) Fail(err);
-      CheckFault();
-      if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) Fail(errno);
+      if (Counted(FileOp::Rename,
+                  [this] { return ::rename(tempPath.c_str(), targetPath.c_str()); }) != 0)
+        Fail(errno);
       tempPath.clear();
       SyncDirectory(DirectoryOf(targetPath));
     }
@@ -263,7 +273,6 @@ void TextFile::Reset() {
 void TextFile::Rewrite() {
   Close();
   Impl& s = *impl_;
-  CheckFault();
 
   s.targetPath = s.name;
   struct stat link {};
@@ -275,16 +284,17 @@ void TextFile::Rewrite() {
 
   // The old file must itself be writable: a rename in a writable directory would otherwise
   // replace a file that the user made read-only.
-  Fd target(::open(s.targetPath.c_str(), O_WRONLY | O_CLOEXEC));
+  Fd target(
+      Counted(FileOp::Open, [&] { return ::open(s.targetPath.c_str(), O_WRONLY | O_CLOEXEC); }));
   if (!target && errno != ENOENT) Fail(errno);
   s.hadOldFile = static_cast<bool>(target);
   if (target) {
-    if (::fstat(target.Get(), &s.oldFile) != 0) Fail(errno);
+    if (Counted(FileOp::Stat, [&] { return ::fstat(target.Get(), &s.oldFile); }) != 0) Fail(errno);
     Lock(target.Get(), LOCK_EX);
   }
 
   std::string pattern = DirectoryOf(s.targetPath) + "/." + BaseNameOf(s.targetPath) + ".XXXXXX";
-  Fd temp(::mkostemp(pattern.data(), O_CLOEXEC));
+  Fd temp(Counted(FileOp::CreateTemporary, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); }));
   if (temp) {
     s.tempPath = pattern;
     s.fd = std::move(temp);
@@ -296,7 +306,9 @@ void TextFile::Rewrite() {
     s.fd = std::move(target);
   } else {
     s.tempPath.clear();
-    Fd created(::open(s.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    Fd created(Counted(FileOp::Open, [&] {
+      return ::open(s.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    }));
     if (!created) Fail(errno);
     Lock(created.Get(), LOCK_EX);
     s.fd = std::move(created);
@@ -389,8 +401,10 @@ void TextFile::Close() {
 std::string ReadFileBytesFrom(const std::string& name, std::uint64_t offset) {
   Fd fd = OpenForReading(name);
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) Fail(errno);
-  if (::lseek(fd.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+  if (Counted(FileOp::Stat, [&] { return ::fstat(fd.Get(), &st); }) != 0) Fail(errno);
+  if (Counted(FileOp::Seek,
+              [&] { return ::lseek(fd.Get(), static_cast<off_t>(offset), SEEK_SET); }) < 0)
+    Fail(errno);
   std::string bytes;
   if (static_cast<std::uint64_t>(st.st_size) > offset)
     bytes.reserve(static_cast<std::size_t>(st.st_size - static_cast<off_t>(offset)));

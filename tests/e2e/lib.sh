@@ -134,12 +134,14 @@ start_wm() {
 
 # start_program <dir>: starts mi-tarvel with <dir> as its current directory, under a neutral
 # locale (E2E_LOCALE, C.UTF-8 unless set) so that nothing depends on the machine's settings;
-# records its pid.
+# records its pid. QT_QPA_PLATFORM is unset, or E2E_PLATFORM when that is set, as a user's own
+# choice.
 start_program() {
-  local dir=$1
+  local dir=$1 platform=(-u QT_QPA_PLATFORM)
   [[ -d $dir ]] || fail "no such directory: $dir"
+  [[ -n ${E2E_PLATFORM:-} ]] && platform=(QT_QPA_PLATFORM="$E2E_PLATFORM")
   E2E_PROGRAM_LOG="$E2E_WORK/program.log"
-  (cd "$dir" && exec env -u QT_QPA_PLATFORM -u LANGUAGE LC_ALL="${E2E_LOCALE:-C.UTF-8}" \
+  (cd "$dir" && exec env -u LANGUAGE "${platform[@]}" LC_ALL="${E2E_LOCALE:-C.UTF-8}" \
     XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$E2E_EXE") >>"$E2E_PROGRAM_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
   E2E_EXIT_CODE=""

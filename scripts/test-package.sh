@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the Debian package and checks it as a packager and a user would: lintian finds no error
+# and no warning; the installed tree passes desktop-file-validate and appstreamcli; the desktop
+# entry, the AppStream data, the icons and the program agree on one application id; and the
+# program from the package, unpacked into a scratch folder, starts under Xvfb, shows its window
+# and writes its three files when it is closed.
+#
+#   scripts/test-package.sh [output folder]     (default: build-deb)
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$(realpath -m "${1:-$repo/build-deb}")
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$repo/scripts/build-deb.sh" "$out" >"$out.log" 2>&1 || {
+  tail -n 40 "$out.log" >&2
+  fail "the package did not build (whole log: $out.log)"
+}
+deb=$(ls "$out"/mi-tarvel_*.deb)
+changes=$(ls "$out"/mi-tarvel_*.changes)
+
+echo "--- lintian"
+lintian --display-info --fail-on error,warning "$changes" || fail "lintian reports errors or warnings"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-package.XXXXXX")
+trap 'rm -rf -- "$scratch"' EXIT
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+
+echo "--- desktop-file-validate"
+entries=("$root"/usr/share/applications/*.desktop)
+[[ ${#entries[@]} -eq 1 && -f ${entries[0]} ]] || fail "the package holds ${#entries[@]} desktop entries, not one"
+desktop-file-validate "${entries[0]}" || fail "desktop-file-validate rejects ${entries[0]##*/}"
+echo "--- appstreamcli validate-tree --no-net"
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the installed tree"
+
+# One id everywhere: the entry's file name, its Icon, the AppStream id and launchable, the icons'
+# names. The program's windows get it from the same build setting.
+id=$(basename "${entries[0]}" .desktop)
+metainfo="$root/usr/share/metainfo/$id.metainfo.xml"
+[[ -f $metainfo ]] || fail "no AppStream data named $id.metainfo.xml"
+grep -qx "Icon=$id" "${entries[0]}" || fail "the desktop entry's Icon is not $id"
+grep -q "<id>$id</id>" "$metainfo" || fail "the AppStream id is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "the AppStream data does not launch $id.desktop"
+for size in 32x32 64x64 128x128; do
+  [[ -f $root/usr/share/icons/hicolor/$size/apps/$id.png ]] || fail "no $size icon named $id.png"
+done
+echo "application id $id: desktop entry, AppStream data and icons agree"
+
+echo "--- the packaged program under Xvfb"
+bash "$repo/tests/e2e/first_start.sh" "$root/usr/bin/mi-tarvel"
