@@ -199,6 +199,44 @@ TEST_F(SpanishOrder, BulkLoadOfManyMegabytesGivesTheOrderOfTheComparison) {
   EXPECT_TRUE(Lines(bulk) == expected);
 }
 
+// Deletions near the front and the back, additions in order and at given places, one after the
+// other: the lines are always those of a plain vector changed the same way.
+TEST(LineList, ChangesAnywhereKeepTheLinesOfAPlainVector) {
+  std::mt19937 random(5);
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "in the order of additions");
+    TStrings list = sorted ? TStrings(kDayOrder) : TStrings();
+    std::vector<std::string> model;
+    for (int step = 0; step < 4000; ++step) {
+      const unsigned what = random() % 10;
+      if (what < 4 && !model.empty()) {
+        const std::size_t i =
+            what < 2 ? random() % std::min<std::size_t>(model.size(), 3) : random() % model.size();
+        list.Delete(static_cast<int>(i));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        const std::string line =
+            "2024-03-" + std::to_string(10 + random() % 20) + ";l" + std::to_string(step);
+        if (sorted) {
+          const int at = list.Add(line);
+          model.insert(model.begin() + at, line);
+        } else {
+          const std::size_t at = random() % (model.size() + 1);
+          list.Insert(static_cast<int>(at), line);
+          model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), line);
+        }
+      }
+      ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+    }
+    EXPECT_EQ(Lines(list), model);
+    if (sorted) {
+      EXPECT_TRUE(std::is_sorted(model.begin(), model.end(), [](const auto& a, const auto& b) {
+        return kDayOrder.Compare(a, b) < 0;
+      }));
+    }
+  }
+}
+
 TEST_F(SpanishOrder, DeleteAndClearKeepTheRestWhole) {
   TStrings list(kDayOrder);
   std::vector<std::string> expected;

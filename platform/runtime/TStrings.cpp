@@ -10,6 +10,7 @@
 
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/HugePages.h"
 #include "platform/runtime/InParts.h"
 #include "platform/runtime/LineOrder.h"
 
@@ -115,11 +116,19 @@ class DaySorter {
 
 }  // namespace
 
+void TStrings::DropHead() {
+  if (head_ == 0) return;
+  index_.erase(index_.begin(), index_.begin() + static_cast<std::ptrdiff_t>(head_));
+  head_ = 0;
+}
+
 void TStrings::StoreInIndexOrder() {
+  DropHead();
   const std::size_t n = index_.size();
   // With room for some more lines, so the next addition does not copy the whole store.
   std::string ordered;
   ordered.reserve(liveBytes_ + liveBytes_ / 32);  // throws bad_alloc: the store stays as it is
+  AdviseHugePages(ordered.data(), ordered.capacity());
   ordered.resize(liveBytes_);
   index_.reserve(n + n / 32);
   const std::size_t parts = std::min(PartsFor(liveBytes_), std::max<std::size_t>(n, 1));
@@ -145,7 +154,7 @@ void TStrings::StoreInIndexOrder() {
 std::string_view TStrings::Get(int i) const {
   if (i < 0 || i >= Count())
     throw Exception("List index out of bounds (" + std::to_string(i) + ")");
-  const Entry& e = index_[static_cast<std::size_t>(i)];
+  const Entry& e = index_[head_ + static_cast<std::size_t>(i)];
   return {bytes_.data() + e.offset, e.length};
 }
 
@@ -160,9 +169,9 @@ void TStrings::Insert(int index, std::string_view line) {
 }
 
 int TStrings::Put(std::optional<std::size_t> at, std::string_view line) {
-  std::size_t position = at.value_or(index_.size());
+  std::size_t position = at.value_or(index_.size() - head_);
   try {
-    if (index_.size() >= static_cast<std::size_t>(INT_MAX) || line.size() > UINT32_MAX) {
+    if (index_.size() - head_ >= static_cast<std::size_t>(INT_MAX) || line.size() > UINT32_MAX) {
       throw std::length_error("list full");
     }
     // The line may be one of ours (Add(Get(i))): growing the store would move it.
@@ -175,10 +184,10 @@ int TStrings::Put(std::optional<std::size_t> at, std::string_view line) {
     if (own) line = std::string_view(bytes_.data() + ownOffset, line.size());
     if (!at && order_ && updateDepth_ == 0) {
       // After the equal lines already there.
-      std::size_t lo = 0, hi = index_.size();
+      std::size_t lo = 0, hi = index_.size() - head_;
       while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        const Entry& e = index_[mid];
+        const Entry& e = index_[head_ + mid];
         if (order_->Compare(line, std::string_view(bytes_.data() + e.offset, e.length)) < 0) {
           hi = mid;
         } else {
@@ -195,7 +204,16 @@ int TStrings::Put(std::optional<std::size_t> at, std::string_view line) {
   // Room is made: nothing below allocates.
   const Entry entry{bytes_.size(), static_cast<std::uint32_t>(line.size())};
   bytes_.append(line);
-  index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(position), entry);
+  if (head_ > 0 && position < (index_.size() - head_) / 2) {
+    // Into the room in front: the entries before the new line move, fewer than those after it.
+    --head_;
+    std::move(index_.begin() + static_cast<std::ptrdiff_t>(head_ + 1),
+              index_.begin() + static_cast<std::ptrdiff_t>(head_ + 1 + position),
+              index_.begin() + static_cast<std::ptrdiff_t>(head_));
+    index_[head_ + position] = entry;
+  } else {
+    index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(head_ + position), entry);
+  }
   liveBytes_ += line.size();
   if (updateDepth_ > 0) return order_ && !at ? -1 : static_cast<int>(position);
   if (observer_) observer_->LineInserted(static_cast<int>(position));
@@ -205,8 +223,18 @@ int TStrings::Put(std::optional<std::size_t> at, std::string_view line) {
 void TStrings::Delete(int i) {
   if (i < 0 || i >= Count())
     throw Exception("List index out of bounds (" + std::to_string(i) + ")");
-  const Entry e = index_[static_cast<std::size_t>(i)];
-  index_.erase(index_.begin() + i);
+  const std::size_t at = head_ + static_cast<std::size_t>(i);
+  const Entry e = index_[at];
+  if (static_cast<std::size_t>(i) < (index_.size() - head_) / 2) {
+    // Near the front: the entries before it move up one and the room in front grows.
+    std::move_backward(index_.begin() + static_cast<std::ptrdiff_t>(head_),
+                       index_.begin() + static_cast<std::ptrdiff_t>(at),
+                       index_.begin() + static_cast<std::ptrdiff_t>(at + 1));
+    ++head_;
+    if (head_ == index_.size()) DropHead();
+  } else {
+    index_.erase(index_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
   liveBytes_ -= e.length;
   if (e.offset + e.length == bytes_.size()) {
     bytes_.resize(e.offset);  // the newest bytes: no garbage left behind
@@ -219,6 +247,7 @@ void TStrings::Delete(int i) {
 void TStrings::Clear() {
   bytes_.clear();
   index_.clear();
+  head_ = 0;
   liveBytes_ = 0;
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
 }
@@ -227,6 +256,7 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
                     const std::function<void(std::size_t, std::string&)>& make) {
   bytes_.clear();
   index_.clear();
+  head_ = 0;
   liveBytes_ = 0;
   try {
     if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
@@ -237,6 +267,7 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
     std::vector<std::vector<std::uint32_t>> lengths(parts);
     InParts(parts, [&](std::size_t p) {
       made[p].reserve(bytesHint / parts + bytesHint / parts / 16);
+      AdviseHugePages(made[p].data(), made[p].capacity());
       lengths[p].reserve(first(p + 1) - first(p));
       for (std::size_t i = first(p); i < first(p + 1); ++i) {
         const std::size_t before = made[p].size();
@@ -249,8 +280,10 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
     for (std::size_t p = 0; p < parts; ++p) start[p + 1] = start[p] + made[p].size();
     // With room for the lines of some additions.
     bytes_.reserve(start[parts] + start[parts] / 32);
+    AdviseHugePages(bytes_.data(), bytes_.capacity());
     bytes_.resize(start[parts]);
     index_.reserve(count + count / 32);
+    AdviseHugePages(index_.data(), index_.capacity() * sizeof(Entry));
     index_.resize(count);
     InParts(parts, [&](std::size_t p) {
       std::memcpy(bytes_.data() + start[p], made[p].data(), made[p].size());
@@ -280,8 +313,11 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
 
 void TStrings::Reserve(int lines, std::size_t bytes) {
   try {
+    DropHead();
     if (lines > 0) index_.reserve(index_.size() + static_cast<std::size_t>(lines));
     bytes_.reserve(bytes_.size() + bytes);
+    AdviseHugePages(bytes_.data(), bytes_.capacity());
+    AdviseHugePages(index_.data(), index_.capacity() * sizeof(Entry));
   } catch (const std::exception&) {
     // The adds that follow grow the store as they go, or fail themselves.
   }
@@ -317,6 +353,7 @@ void TStrings::CompactIfWasteful() {
 }
 
 void TStrings::SortIfNeeded() {
+  DropHead();
   const std::size_t n = index_.size();
   if (n < 2) return;
   auto line = [this](const Entry& e) {
@@ -337,7 +374,10 @@ void TStrings::SortIfNeeded() {
     auto first = [&](std::size_t p) { return n * p / parts; };
     // By day first, on numbers; the collator only sees lines of one day. Each part sorts its
     // share, and the shares are merged two by two.
-    std::vector<SortItem> items(n);
+    std::vector<SortItem> items;
+    items.reserve(n);
+    AdviseHugePages(items.data(), n * sizeof(SortItem));
+    items.resize(n);
     auto byDay = [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); };
     InParts(parts, [&](std::size_t p) {
       for (std::size_t i = first(p); i < first(p + 1); ++i) {
@@ -346,7 +386,10 @@ void TStrings::SortIfNeeded() {
       std::sort(items.begin() + first(p), items.begin() + first(p + 1), byDay);
     });
     if (parts > 1) {
-      std::vector<SortItem> merged(n);
+      std::vector<SortItem> merged;
+      merged.reserve(n);
+      AdviseHugePages(merged.data(), n * sizeof(SortItem));
+      merged.resize(n);
       for (std::size_t width = 1; width < parts; width *= 2) {
         const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
         InParts(pairs, [&](std::size_t q) {

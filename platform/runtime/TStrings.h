@@ -28,7 +28,7 @@ class TStrings {
   TStrings(const TStrings&) = delete;
   TStrings& operator=(const TStrings&) = delete;
 
-  int Count() const { return static_cast<int>(index_.size()); }
+  int Count() const { return static_cast<int>(index_.size() - head_); }
   // Valid until the list changes.
   std::string_view Get(int i) const;
   std::string operator[](int i) const { return std::string(Get(i)); }
@@ -70,6 +70,8 @@ class TStrings {
   };
   // Stores the line at the position, or at its sorted place when the position is nullopt.
   int Put(std::optional<std::size_t> position, std::string_view line);
+  // Drops the room in front of the entries, before work on all of them.
+  void DropHead();
   void SortIfNeeded();
   void CompactIfWasteful();
   // Copies the lines into a new store in the order of the index, dropping any garbage. Throws
@@ -79,7 +81,10 @@ class TStrings {
   std::optional<LineOrder> order_;
   int updateDepth_ = 0;
   std::string bytes_;
+  // The lines' entries are index_[head_] on: a line deleted near the front moves the entries
+  // before it, so taking out the first of a million lines moves nothing.
   std::vector<Entry> index_;
+  std::size_t head_ = 0;
   std::uint64_t liveBytes_ = 0;
   TStringsObserver* observer_ = nullptr;
 };
