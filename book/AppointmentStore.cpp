@@ -211,7 +211,7 @@ void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {
 
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
-  for (int i = 0; i < futuras.Count(); ++i) archivo.WriteLn(futuras.Get(i));
+  archivo.WriteLns(futuras);
   if (resto) archivo.Write(*resto);
   archivo.Close();
   noLeido.held = true;

@@ -15,6 +15,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileFaults.h"
+#include "platform/runtime/TStrings.h"
 
 namespace {
 
@@ -374,6 +375,22 @@ void TextFile::WriteLn(std::string_view line) {
   s.out.append(line);
   s.out.append("\r\n", 2);
   s.FlushIfFull();
+}
+
+void TextFile::WriteLns(const TStrings& lines) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kWriting);
+  // The lines go into the buffer by hand, a megabyte per system call.
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string_view line = lines.Get(i);
+    const std::size_t at = s.out.size();
+    s.out.resize(at + line.size() + 2);
+    char* to = s.out.data() + at;
+    std::memcpy(to, line.data(), line.size());
+    to[line.size()] = '\r';
+    to[line.size() + 1] = '\n';
+    s.FlushIfFull();
+  }
 }
 
 void TextFile::Close() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class TStrings;
+
 bool FileExists(const std::string& name);
 
 class TextFile {
@@ -35,6 +37,8 @@ class TextFile {
   // Writing. Throw EInOutError.
   void Write(std::string_view text);
   void WriteLn(std::string_view line);
+  // Every line of the list, each as WriteLn writes it.
+  void WriteLns(const TStrings& lines);
 
   // Ends a read, or commits a write (flush, fsync, permissions of the old file, rename over it).
   // Throws EInOutError; a failed commit leaves the old file whole.
