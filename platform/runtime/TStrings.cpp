@@ -114,6 +114,11 @@ class DaySorter {
   std::vector<SortItem> run_;
 };
 
+// Free entries kept in front of a large list's entries: a sixty-fourth of them.
+std::size_t FrontRoomFor(std::size_t lines) {
+  return lines / 64;
+}
+
 }  // namespace
 
 void TStrings::DropHead() {
@@ -130,7 +135,7 @@ void TStrings::StoreInIndexOrder() {
   ordered.reserve(liveBytes_ + liveBytes_ / 32);  // throws bad_alloc: the store stays as it is
   AdviseHugePages(ordered.data(), ordered.capacity());
   ordered.resize(liveBytes_);
-  index_.reserve(n + n / 32);
+  index_.reserve(n + n / 32 + FrontRoomFor(n));
   const std::size_t parts = std::min(PartsFor(liveBytes_), std::max<std::size_t>(n, 1));
   // Each part copies its lines to where the lines before it end.
   std::vector<std::uint64_t> start(parts + 1, 0);
@@ -149,6 +154,12 @@ void TStrings::StoreInIndexOrder() {
     }
   });
   bytes_.swap(ordered);
+  // Room in front, so a line added near the front moves few entries.
+  const std::size_t room = FrontRoomFor(n);
+  if (room > 0) {
+    index_.insert(index_.begin(), room, Entry{0, 0});
+    head_ = room;
+  }
 }
 
 std::string_view TStrings::Get(int i) const {
@@ -282,22 +293,25 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
     bytes_.reserve(start[parts] + start[parts] / 32);
     AdviseHugePages(bytes_.data(), bytes_.capacity());
     bytes_.resize(start[parts]);
-    index_.reserve(count + count / 32);
+    const std::size_t room = FrontRoomFor(count);
+    index_.reserve(room + count + count / 32);
     AdviseHugePages(index_.data(), index_.capacity() * sizeof(Entry));
-    index_.resize(count);
+    index_.resize(room + count);
+    head_ = room;
     InParts(parts, [&](std::size_t p) {
       std::memcpy(bytes_.data() + start[p], made[p].data(), made[p].size());
       std::string().swap(made[p]);
       std::uint64_t offset = start[p];
       for (std::size_t i = first(p); i < first(p + 1); ++i) {
-        index_[i] = {offset, lengths[p][i - first(p)]};
-        offset += index_[i].length;
+        index_[room + i] = {offset, lengths[p][i - first(p)]};
+        offset += lengths[p][i - first(p)];
       }
     });
     liveBytes_ = start[parts];
   } catch (...) {
     bytes_.clear();
     index_.clear();
+    head_ = 0;
     liveBytes_ = 0;
     if (updateDepth_ == 0 && observer_) observer_->LinesReset();
     try {
