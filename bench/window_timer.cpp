@@ -253,7 +253,12 @@ class Session {
   std::pair<xcb_window_t, Clock::time_point> WaitForNewWindow() {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     for (;;) {
-      auto e = x_.Next(deadline);
+      auto e = x_.Next(std::min(deadline, Clock::now() + std::chrono::milliseconds(100)));
+      if (!e && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        Fail("the program ended before its window came up");
+      }
+      if (!e && Clock::now() < deadline) continue;
       if (!e) Fail("no window of class " + cls_ + " came up within 60 s");
       const auto now = Clock::now();
       if (auto found = Handle(e.get(), now)) return {*found, now};
