@@ -1,6 +1,7 @@
 #include "book/AppointmentStore.h"
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <optional>
 
@@ -143,10 +144,15 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
   TStrings& pasadas = listas.pasadas;
   futuras.Clear();
   pasadas.Clear();
-  // Most lines are upcoming: their store is made once at the file's size instead of growing.
+  // Most lines are upcoming: their store is made once at the file's size instead of growing, and
+  // their index for as many lines as the file could hold (a stored line and its line end take at
+  // least twelve bytes; what is never used is never touched).
   std::error_code sinTamano;
   const auto tamano = std::filesystem::file_size(kArchivoCitas, sinTamano);
-  if (!sinTamano) futuras.Reserve(0, static_cast<std::size_t>(tamano));
+  if (!sinTamano) {
+    futuras.Reserve(static_cast<int>(std::min<std::uintmax_t>(tamano / 12, INT_MAX)),
+                    static_cast<std::size_t>(tamano));
+  }
   futuras.BeginUpdate();
   pasadas.BeginUpdate();
   bool hayPasadas = false;

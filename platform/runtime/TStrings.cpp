@@ -10,8 +10,8 @@
 
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/HugePages.h"
 #include "platform/runtime/InParts.h"
+#include "platform/runtime/LargeBlocks.h"
 #include "platform/runtime/LineOrder.h"
 
 namespace {
@@ -154,6 +154,8 @@ void TStrings::StoreInIndexOrder() {
     }
   });
   bytes_.swap(ordered);
+  std::string().swap(ordered);
+  ReturnFreeMemory();
   // Room in front, so a line added near the front moves few entries.
   const std::size_t room = FrontRoomFor(n);
   if (room > 0) {
@@ -265,30 +267,33 @@ void TStrings::Clear() {
 
 void TStrings::Fill(std::size_t count, std::size_t bytesHint,
                     const std::function<void(std::size_t, std::string&)>& make) {
-  bytes_.clear();
-  index_.clear();
+  // The old lines' memory goes first: a list made again is never held twice.
+  std::string().swap(bytes_);
+  std::vector<Entry>().swap(index_);
+  ReturnFreeMemory();
   head_ = 0;
   liveBytes_ = 0;
   try {
     if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
     const std::size_t parts = std::max<std::size_t>(1, std::min(PartsFor(bytesHint), count));
     auto first = [&](std::size_t p) { return count * p / parts; };
-    // Each part makes its lines into a store of its own, then they are copied side by side.
-    std::vector<std::string> made(parts);
+    // Each part measures its lines, then makes them again straight into their place in the
+    // store: the lines are made twice, but never held twice.
     std::vector<std::vector<std::uint32_t>> lengths(parts);
+    std::vector<std::uint64_t> partBytes(parts, 0);
     InParts(parts, [&](std::size_t p) {
-      made[p].reserve(bytesHint / parts + bytesHint / parts / 16);
-      AdviseHugePages(made[p].data(), made[p].capacity());
+      std::string line;
       lengths[p].reserve(first(p + 1) - first(p));
       for (std::size_t i = first(p); i < first(p + 1); ++i) {
-        const std::size_t before = made[p].size();
-        make(i, made[p]);
-        if (made[p].size() - before > UINT32_MAX) throw std::length_error("line too long");
-        lengths[p].push_back(static_cast<std::uint32_t>(made[p].size() - before));
+        line.clear();
+        make(i, line);
+        if (line.size() > UINT32_MAX) throw std::length_error("line too long");
+        lengths[p].push_back(static_cast<std::uint32_t>(line.size()));
+        partBytes[p] += line.size();
       }
     });
     std::vector<std::uint64_t> start(parts + 1, 0);
-    for (std::size_t p = 0; p < parts; ++p) start[p + 1] = start[p] + made[p].size();
+    for (std::size_t p = 0; p < parts; ++p) start[p + 1] = start[p] + partBytes[p];
     // With room for the lines of some additions.
     bytes_.reserve(start[parts] + start[parts] / 32);
     AdviseHugePages(bytes_.data(), bytes_.capacity());
@@ -299,12 +304,16 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
     index_.resize(room + count);
     head_ = room;
     InParts(parts, [&](std::size_t p) {
-      std::memcpy(bytes_.data() + start[p], made[p].data(), made[p].size());
-      std::string().swap(made[p]);
+      std::string line;
       std::uint64_t offset = start[p];
       for (std::size_t i = first(p); i < first(p + 1); ++i) {
-        index_[room + i] = {offset, lengths[p][i - first(p)]};
-        offset += lengths[p][i - first(p)];
+        line.clear();
+        make(i, line);
+        const std::uint32_t length = lengths[p][i - first(p)];
+        if (line.size() != length) throw std::logic_error("a line made twice came out different");
+        std::memcpy(bytes_.data() + offset, line.data(), length);
+        index_[room + i] = {offset, length};
+        offset += length;
       }
     });
     liveBytes_ = start[parts];
@@ -446,6 +455,9 @@ void TStrings::SortIfNeeded() {
       }
       for (std::size_t i = from[p]; i < end; ++i) index_[i] = {items[i].offset, items[i].length};
     });
+    // What the sort used goes before the store is copied, so the two do not add up.
+    std::vector<SortItem>().swap(items);
+    std::vector<DaySorter>().swap(sorters);
     // Lines in the store in their order: writing the list, building its shown lines and
     // freeing it then read the memory straight through instead of all over it.
     StoreInIndexOrder();

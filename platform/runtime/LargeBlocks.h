@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Large stores (a million lines take tens of megabytes) are better backed by huge pages: the
-// first touch of each page costs a fault, and there are 512 times fewer of them.
+// The memory of large stores (a million lines take tens of megabytes): backed by huge pages, so
+// the first touch of each page costs 512 times fewer faults, and given back as soon as a store
+// is dropped, so the next one does not come on top of it.
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -16,5 +18,13 @@ inline void AdviseHugePages(const void* data, std::size_t bytes) {
   const auto from = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
   const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+// Gives the free memory of the heap back to the system: a large store that was freed would
+// otherwise stay resident beside the next one.
+inline void ReturnFreeMemory() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
 #endif
 }
