@@ -1,5 +1,7 @@
 #include "book/AppointmentStore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "book/DateTexts.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/InParts.h"
 #include "platform/runtime/TextFile.h"
 
 namespace {
@@ -93,12 +96,18 @@ bool HayLineaPasada(const TStrings& lineas) {
   const int numeroDeHoy = static_cast<int>(hoy.year()) * 10000 +
                           static_cast<int>(static_cast<unsigned>(hoy.month())) * 100 +
                           static_cast<int>(static_cast<unsigned>(hoy.day()));
-  for (int i = 0; i < lineas.Count(); ++i) {
-    const std::string_view linea = lineas.Get(i);
-    const int numero = NumeroDeClave(linea);
-    if (numero >= 0 ? numero < numeroDeHoy : DiaDeLinea(linea) < hoy) return true;
-  }
-  return false;
+  // A million lines are looked at in parts side by side.
+  const auto n = static_cast<std::size_t>(lineas.Count());
+  const std::size_t partes = std::max<std::size_t>(1, std::min(PartsFor(lineas.ByteCount()), n));
+  std::atomic<bool> hallada = false;
+  InParts(partes, [&](std::size_t p) {
+    for (std::size_t i = n * p / partes; i < n * (p + 1) / partes && !hallada; ++i) {
+      const std::string_view linea = lineas.Get(static_cast<int>(i));
+      const int numero = NumeroDeClave(linea);
+      if (numero >= 0 ? numero < numeroDeHoy : DiaDeLinea(linea) < hoy) hallada = true;
+    }
+  });
+  return hallada;
 }
 
 // Line i of the shown list is the display line of line i of the hidden one.
