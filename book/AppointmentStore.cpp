@@ -5,12 +5,10 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
-#include <optional>
 
 #include "book/AppointmentOrder.h"
 #include "book/DateTexts.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/InParts.h"
 #include "platform/runtime/TextFile.h"
 
@@ -22,55 +20,12 @@ int Digito(char c) {
   return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-// The usual key "yyyy-mm-dd" read straight from its digits. Reading its reordered key through the
-// date texts gives the same date; anything else (blanks, a short line, an invalid date) goes the
-// long way, which also words the error.
-std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_view linea) {
-  if (linea.size() < kLongitudClave) return std::nullopt;
-  int d[8];
-  constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
-  for (int i = 0; i < 8; ++i) {
-    d[i] = Digito(linea[posiciones[i]]);
-    if (d[i] < 0) return std::nullopt;
-  }
-  const int anio = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
-  const int mes = d[4] * 10 + d[5];
-  const int dia = d[6] * 10 + d[7];
-  if (!IsValidDate(anio, mes, dia)) return std::nullopt;
-  return std::chrono::year_month_day{std::chrono::year{anio}, std::chrono::month(mes),
-                                     std::chrono::day(dia)};
-}
-
-std::chrono::year_month_day DiaDeLinea(std::string_view linea) {
-  if (auto rapida = FechaDeClaveCorriente(linea)) return *rapida;
-  return DateToYmd(FechaDeLineaGuardada(std::string(linea)).fecha);
-}
-
-void AnadirDosDigitos(std::string& texto, unsigned valor) {
-  texto += static_cast<char>('0' + valor / 10 % 10);
-  texto += static_cast<char>('0' + valor % 10);
-}
-
-// Appends the display date of a stored line, as FormatDateTime("dd/mm/yyyy") writes it.
-void FechaVisibleDeLinea(std::string_view linea, std::string& salida) {
-  auto fecha = FechaDeClaveCorriente(linea);
-  if (!fecha) {
-    salida += FechaDeLineaGuardada(std::string(linea)).visible;
-    return;
-  }
-  const char separador = FormatSettings.DateSeparator;
-  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->day()));
-  salida += separador;
-  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->month()));
-  salida += separador;
-  const int anio = static_cast<int>(fecha->year());
-  AnadirDosDigitos(salida, static_cast<unsigned>(anio / 100));
-  AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
-}
-
 // Appends the display line of a stored line: its display date, a blank, the shown description.
 void LineaVisible(std::string_view guardada, std::string& salida) {
-  FechaVisibleDeLinea(guardada, salida);
+  // The display date's own text, one for each thread that builds shown lines.
+  thread_local std::string fecha;
+  FechaVisibleDeLineaGuardada(guardada, fecha);
+  salida += fecha;
   salida += ' ';
   salida += DescripcionDeLinea(guardada);
 }
@@ -104,7 +59,7 @@ bool HayLineaPasada(const TStrings& lineas) {
     for (std::size_t i = n * p / partes; i < n * (p + 1) / partes && !hallada; ++i) {
       const std::string_view linea = lineas.Get(static_cast<int>(i));
       const int numero = NumeroDeClave(linea);
-      if (numero >= 0 ? numero < numeroDeHoy : DiaDeLinea(linea) < hoy) hallada = true;
+      if (numero >= 0 ? numero < numeroDeHoy : DiaDeLineaGuardada(linea) < hoy) hallada = true;
     }
   });
   return hallada;
@@ -176,7 +131,7 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
       try {
         if (archivo.Eof()) break;
         archivo.ReadLn(linea);
-        if (DiaDeLinea(linea) < hoy) {
+        if (DiaDeLineaGuardada(linea) < hoy) {
           pasadas.Add(linea);
           hayPasadas = true;
         } else {

@@ -22,6 +22,15 @@ std::string Part(const std::string& text, std::size_t start, std::size_t length)
   return start < text.size() ? text.substr(start, length) : std::string();
 }
 
+int Digito(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+void AnadirDosDigitos(std::string& texto, unsigned valor) {
+  texto += static_cast<char>('0' + valor / 10 % 10);
+  texto += static_cast<char>('0' + valor % 10);
+}
+
 }  // namespace
 
 std::string ClaveDeFecha(TDateTime fecha) {
@@ -47,6 +56,47 @@ FechaDeLinea FechaDeLineaGuardada(const std::string& lineaGuardada) {
   FechaDeLinea resultado{0, FechaVisible(primera)};
   resultado.fecha = LeerFecha(resultado.visible);
   return resultado;
+}
+
+// Reading the reordered key of "yyyy-mm-dd" with "/" takes exactly these digits as day, month and
+// year, whatever stands at the places of the dashes: so the digits alone give the same date.
+std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_view linea) {
+  if (linea.size() < kLongitudClave) return std::nullopt;
+  int d[8];
+  constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+  for (int i = 0; i < 8; ++i) {
+    d[i] = Digito(linea[posiciones[i]]);
+    if (d[i] < 0) return std::nullopt;
+  }
+  const int anio = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
+  const int mes = d[4] * 10 + d[5];
+  const int dia = d[6] * 10 + d[7];
+  if (!IsValidDate(anio, mes, dia)) return std::nullopt;
+  return std::chrono::year_month_day{std::chrono::year{anio}, std::chrono::month(mes),
+                                     std::chrono::day(dia)};
+}
+
+std::chrono::year_month_day DiaDeLineaGuardada(std::string_view linea) {
+  if (auto rapida = FechaDeClaveCorriente(linea)) return *rapida;
+  return DateToYmd(FechaDeLineaGuardada(std::string(linea)).fecha);
+}
+
+// As FormatDateTime("dd/mm/yyyy") writes the display date.
+void FechaVisibleDeLineaGuardada(std::string_view linea, std::string& salida) {
+  const auto fecha = FechaDeClaveCorriente(linea);
+  if (!fecha) {
+    salida = FechaDeLineaGuardada(std::string(linea)).visible;
+    return;
+  }
+  const char separador = FormatSettings.DateSeparator;
+  salida.clear();
+  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->day()));
+  salida += separador;
+  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->month()));
+  salida += separador;
+  const int anio = static_cast<int>(fecha->year());
+  AnadirDosDigitos(salida, static_cast<unsigned>(anio / 100));
+  AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
 }
 
 TDateTime LeerFecha(const std::string& texto) {

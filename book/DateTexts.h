@@ -2,7 +2,10 @@
 // The program's three date texts and every conversion between them and date values. The program
 // always reads day-month-year: stored keys with "/", display and typed dates with the locale's
 // separator, so every date it shows reads back as itself under any locale.
+#include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/DateTime.h"
 
@@ -20,8 +23,19 @@ struct FechaDeLinea {
   TDateTime fecha;
   std::string visible;  // the display date
 };
-// The date of a stored line and its display date. Throws EConvertError naming the reordered key.
+// The date of a stored line and its display date, read through the reordered key. Throws
+// EConvertError naming the reordered key.
 FechaDeLinea FechaDeLineaGuardada(const std::string& lineaGuardada);
+
+// The quick reading of the usual key "yyyy-mm-dd", straight from its eight digits, for loads of
+// many lines: the same date as FechaDeLineaGuardada gives, or nullopt for any other key (blanks,
+// other characters, a short line, an invalid date), which only the full reading words.
+std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_view lineaGuardada);
+// The day and the display date of a stored line: the quick reading where it applies, else the
+// full one (whose EConvertError they throw). The display date goes into a text whose storage is
+// reused.
+std::chrono::year_month_day DiaDeLineaGuardada(std::string_view lineaGuardada);
+void FechaVisibleDeLineaGuardada(std::string_view lineaGuardada, std::string& visible);
 
 // A display date or a typed date, day-month-year with the locale's separator. Throws
 // EConvertError naming the text.

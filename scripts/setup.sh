@@ -8,8 +8,9 @@
 # missing packages and the command to run as root, and fails.
 set -euo pipefail
 
-# Running the program: the platform plugins, the design's fonts, the web page opener.
-run_packages=(qt6-qpa-plugins fonts-wine fonts-dejavu-core xdg-utils)
+# Running the program: the platform plugins, the design's fonts and the outline faces that stand
+# in for them on a dense screen, the web page opener.
+run_packages=(qt6-qpa-plugins fonts-wine fonts-liberation2 fonts-dejavu-core xdg-utils)
 # Building it.
 build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
 # Testing it, measuring it, and building and checking the Debian package.

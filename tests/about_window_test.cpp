@@ -180,11 +180,12 @@ TEST_F(AboutWindowTest, EscAndEnterDoNothing) {
 TEST_F(AboutWindowTest, CentredOnlyTheFirstTimeThenReopensWhereLeft) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   ShowDriven([&] {
-    // The frame's side borders, which the window system draws, may or may not count.
-    const int outerWidth = form.Widget()->frameGeometry().width();
-    const int borders = outerWidth - form.ClientWidth();
-    EXPECT_NEAR(form.Left(), std::max(0, (screen.width() - outerWidth) / 2), borders / 2);
-    EXPECT_EQ(form.Top(), std::max(0, (screen.height() - form.Height()) / 2));
+    // Centred by the outer frame that the window system draws, not by the design's frame.
+    const QRect frame = form.Widget()->frameGeometry();
+    ASSERT_GT(frame.width(), form.ClientWidth());
+    EXPECT_EQ(frame.left(), (screen.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
+    EXPECT_EQ(form.Left(), frame.left());
     form.Widget()->move(7, 9);  // as the user drags it
     form.Close();
   });

@@ -236,6 +236,39 @@ TEST_F(AppointmentStoreTest, AWriteThatFailsAnywhereLeavesTheOldFileWhole) {
   EXPECT_GT(failures, 0);
 }
 
+// A file whose open failed is read just before the next write. Gone by then, it held nothing that
+// could be lost; any other failure fails the write and leaves the file as it was.
+TEST_F(AppointmentStoreTest, AFileWhoseOpenFailedIsReadJustBeforeTheNextWrite) {
+  const std::string old = "2024-03-06;guardada\r\n";
+  struct Case {
+    const char* what;
+    bool removed;
+    int readErr;  // the read before the write fails with it; 0: it succeeds
+    std::string error;
+    std::string file;  // what the file holds after the write
+  };
+  const Case cases[] = {
+      {"the file is gone", true, 0, "", "2024-03-07;nueva\r\n"},
+      {"the file is there", false, 0, "", "2024-03-07;nueva\r\n" + old},
+      {"it still cannot be read", false, EACCES, "File access denied", old},
+      {"a device error", false, EIO, "I/O error 5", old},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    upcoming.Clear();
+    kept = KeptPart{};
+    WriteFileBytes(kArchivoCitas, old);
+    FailFileOperation(FileOp::Open, EIO);
+    EXPECT_EQ(LoadError(), "I/O error 5");
+    if (c.removed) std::remove(kArchivoCitas);
+    upcoming.Add("2024-03-07;nueva");
+    if (c.readErr) FailFileOperation(FileOp::Open, c.readErr);
+    EXPECT_EQ(ErrorOf([this] { Guardar(); }), c.error);
+    ClearFileFaults();
+    EXPECT_EQ(ReadFileBytes(kArchivoCitas), c.file);
+  }
+}
+
 TEST_F(AppointmentStoreTest, UnreadableFileIsNeitherLoadedNorOverwritten) {
   TARVEL_RUN_UNPRIVILEGED();
   WriteFileBytes(kArchivoCitas, "2024-03-06;guardada\r\n");

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QTest>
+#include <array>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -25,11 +26,11 @@ TDateTime DateOf(int y, unsigned m, unsigned d) {
   return YmdToDate(year{y} / month{m} / day{d});
 }
 
+// A month as a printed calendar shows it: its six day rows, "." for a blank cell.
 struct MonthCase {
   year_month month;
   int startOfWeek;
-  GridCell first;  // where the 1st stands
-  GridCell last;   // where the month's last day stands
+  std::array<const char*, 6> rows;
 };
 void PrintTo(const MonthCase& c, std::ostream* os) {
   *os << static_cast<int>(c.month.year()) << "-" << static_cast<unsigned>(c.month.month())
@@ -38,23 +39,21 @@ void PrintTo(const MonthCase& c, std::ostream* os) {
 
 class MonthLayoutTest : public testing::TestWithParam<MonthCase> {};
 
-TEST_P(MonthLayoutTest, DaysFollowTheFirstInOrderWithBlanksAround) {
+TEST_P(MonthLayoutTest, DaysStandAsInAPrintedCalendar) {
   const MonthCase& c = GetParam();
-  const int days =
-      static_cast<int>(static_cast<unsigned>(year_month_day_last{c.month / last}.day()));
-  EXPECT_EQ(CellOfDay(c.month, c.startOfWeek, 1), c.first);
-  EXPECT_EQ(CellOfDay(c.month, c.startOfWeek, days), c.last);
-
   for (int col = 0; col < kGridColumns; ++col)
-    EXPECT_EQ(DayInCell(c.month, c.startOfWeek, 0, col), 0);
-  const int firstIndex = (c.first.row - 1) * kGridColumns + c.first.col;
+    EXPECT_EQ(DayInCell(c.month, c.startOfWeek, 0, col), 0) << "the header row";
   for (int row = 1; row < kGridRows; ++row) {
+    std::string shown;
     for (int col = 0; col < kGridColumns; ++col) {
-      const int index = (row - 1) * kGridColumns + col;
-      const int expected =
-          index < firstIndex || index - firstIndex >= days ? 0 : index - firstIndex + 1;
-      EXPECT_EQ(DayInCell(c.month, c.startOfWeek, row, col), expected) << row << "," << col;
+      const int day = DayInCell(c.month, c.startOfWeek, row, col);
+      if (col > 0) shown += ' ';
+      shown += day == 0 ? "." : std::to_string(day);
+      if (day != 0) {
+        EXPECT_EQ(CellOfDay(c.month, c.startOfWeek, day), (GridCell{row, col})) << day;
+      }
     }
+    EXPECT_EQ(shown, c.rows[row - 1]) << "day row " << row;
   }
 }
 
@@ -62,16 +61,34 @@ INSTANTIATE_TEST_SUITE_P(
     Months, MonthLayoutTest,
     testing::Values(
         // January 2024 begins on a Monday: its 1st opens the first day row.
-        MonthCase{2024y / January, 1, {1, 0}, {5, 2}},
+        MonthCase{2024y / January,
+                  1,
+                  {"1 2 3 4 5 6 7", "8 9 10 11 12 13 14", "15 16 17 18 19 20 21",
+                   "22 23 24 25 26 27 28", "29 30 31 . . . .", ". . . . . . ."}},
         // September 2024 begins on a Sunday and has 30 days: the 30th opens the sixth row.
-        MonthCase{2024y / September, 1, {1, 6}, {6, 0}},
+        MonthCase{2024y / September,
+                  1,
+                  {". . . . . . 1", "2 3 4 5 6 7 8", "9 10 11 12 13 14 15", "16 17 18 19 20 21 22",
+                   "23 24 25 26 27 28 29", "30 . . . . . ."}},
         // 31-day months that begin on a Sunday or a Saturday use all six day rows.
-        MonthCase{2024y / December, 1, {1, 6}, {6, 1}},
-        MonthCase{2022y / October, 1, {1, 5}, {6, 0}},
+        MonthCase{2024y / December,
+                  1,
+                  {". . . . . . 1", "2 3 4 5 6 7 8", "9 10 11 12 13 14 15", "16 17 18 19 20 21 22",
+                   "23 24 25 26 27 28 29", "30 31 . . . . ."}},
+        MonthCase{2022y / October,
+                  1,
+                  {". . . . . 1 2", "3 4 5 6 7 8 9", "10 11 12 13 14 15 16", "17 18 19 20 21 22 23",
+                   "24 25 26 27 28 29 30", "31 . . . . . ."}},
         // February of a common year that begins on a Monday fills exactly four rows.
-        MonthCase{2021y / February, 1, {1, 0}, {4, 6}},
+        MonthCase{2021y / February,
+                  1,
+                  {"1 2 3 4 5 6 7", "8 9 10 11 12 13 14", "15 16 17 18 19 20 21",
+                   "22 23 24 25 26 27 28", ". . . . . . .", ". . . . . . ."}},
         // Weeks from Sunday put a Sunday 1st in the first column.
-        MonthCase{2024y / September, 0, {1, 0}, {5, 1}}));
+        MonthCase{2024y / September,
+                  0,
+                  {"1 2 3 4 5 6 7", "8 9 10 11 12 13 14", "15 16 17 18 19 20 21",
+                   "22 23 24 25 26 27 28", "29 30 . . . . .", ". . . . . . ."}}));
 
 class CalendarTest : public testing::Test {
  protected:
@@ -133,6 +150,12 @@ TEST_F(CalendarTest, DrawsTheGridInItsColours) {
   EXPECT_EQ(image.pixelColor(32, 5), black);                           // between header cells
   EXPECT_EQ(image.pixelColor(32, 30), silver);                         // between day cells
   EXPECT_EQ(image.pixelColor(10, 43), silver);                         // between day rows
+  // The spare column right of the last one is the last column's line: black beside the header
+  // ("dom"), silver beside the days.
+  for (int y : {0, 10, 21}) EXPECT_EQ(image.pixelColor(230, y), black) << "y " << y;
+  for (int y : {22, 50, 152}) EXPECT_EQ(image.pixelColor(230, y), silver) << "y " << y;
+  EXPECT_EQ(image.pixelColor(229, 10), colours.color(QPalette::Button));  // "dom" itself
+  EXPECT_EQ(image.pixelColor(229, 152), panel);                           // the last row's cell
   EXPECT_EQ(image.pixelColor(0, 22), panel);    // a blank cell before the 1st, no 3-D edge
   EXPECT_EQ(image.pixelColor(15, 32), panel);   // ... blank in the middle too
   EXPECT_EQ(image.pixelColor(80, 140), panel);  // a blank cell after the 30th

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -152,6 +153,44 @@ TEST(SpeedButton, TheLowerLeftPixelsColourOfTheGlyphIsTransparent) {
   EXPECT_EQ(shown.pixelColor(offset + 1, offset + 1), red);
   EXPECT_EQ(shown.pixelColor(offset + 4, offset + 4), red);
   EXPECT_EQ(shown.pixelColor(1, 1), green) << "no frame while the mouse is elsewhere";
+}
+
+// Under the mouse a thin raised frame: one pixel, light on the top and left, shadow on the bottom
+// and right; sunken (the other way round) while pressed; nothing inside the frame.
+TEST(SpeedButton, HoverFrameIsOnePixelRaisedAndSunkenWhilePressed) {
+  TForm form;
+  form.SetClientSize(25, 25);
+  form.SetColor(0x00FF00);
+  TSpeedButton button(form);
+  button.SetBounds(0, 0, 25, 25);
+  form.Show();
+  const QColor light = button.Widget()->palette().color(QPalette::Light);
+  const QColor shadow = button.Widget()->palette().color(QPalette::Mid);
+  const QColor green(0, 255, 0);
+  ASSERT_NE(light, shadow);
+
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(button.Widget(), &enter);
+  struct Edge {
+    const char* name;
+    QPoint at;
+    bool lightWhenRaised;
+  };
+  const std::vector<Edge> edges = {{"top", {12, 0}, true},      {"left", {0, 12}, true},
+                                   {"bottom", {12, 24}, false}, {"right", {24, 12}, false},
+                                   {"top left", {0, 0}, true},  {"bottom right", {24, 24}, false}};
+  const QImage raised = button.Widget()->grab().toImage();
+  for (const Edge& e : edges)
+    EXPECT_EQ(raised.pixelColor(e.at), e.lightWhenRaised ? light : shadow) << e.name;
+  for (const QPoint inside : {QPoint(1, 1), QPoint(23, 23), QPoint(12, 1), QPoint(1, 12)})
+    EXPECT_EQ(raised.pixelColor(inside), green) << inside.x() << ", " << inside.y();
+
+  QTest::mousePress(button.Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  const QImage sunken = button.Widget()->grab().toImage();
+  for (const Edge& e : edges)
+    EXPECT_EQ(sunken.pixelColor(e.at), e.lightWhenRaised ? shadow : light) << e.name;
+  EXPECT_EQ(sunken.pixelColor(1, 1), green);
+  QTest::mouseRelease(button.Widget(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 // A picture smaller than its control: drawn once at its own size from the top-left corner.

@@ -2,7 +2,13 @@
 // under every locale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,8 @@
 #include "platform/runtime/FormatSettings.h"
 
 namespace {
+
+using std::chrono::year_month_day;
 
 TDateTime Ymd(int y, int m, int d) {
   return EncodeDate(y, m, d);
@@ -265,6 +273,103 @@ TEST_F(ProgramDateTextsTest, ReadsTheDateOfAStoredLine) {
     EXPECT_EQ(ConvertErrorOf([&] { FechaDeLineaGuardada(c.line); }),
               "'" + c.named + "' is not a valid date")
         << c.line;
+  }
+}
+
+// What the full reading of a stored line gives: its day and display date, or the error's text.
+struct ReadLine {
+  std::optional<year_month_day> day;
+  std::string visible;
+  std::string error;
+  bool operator==(const ReadLine&) const = default;
+};
+void PrintTo(const ReadLine& r, std::ostream* os) {
+  if (r.day)
+    *os << static_cast<int>(r.day->year()) << "-" << static_cast<unsigned>(r.day->month()) << "-"
+        << static_cast<unsigned>(r.day->day()) << " \"" << r.visible << "\"";
+  else
+    *os << "error \"" << r.error << "\"";
+}
+
+template <typename Fn>
+ReadLine Reading(Fn fn) {
+  ReadLine r;
+  try {
+    fn(r);
+  } catch (const EConvertError& e) {
+    r = ReadLine{std::nullopt, "", e.what()};
+  }
+  return r;
+}
+
+// Keys as a file may hold them: mostly digits where the usual key has them, and now and then a
+// blank, a letter or another separator anywhere, a line cut short, an invalid date.
+std::string RandomKey(std::mt19937& random) {
+  static const std::string odd = " x/.-;0";
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> oddOne(0, static_cast<int>(odd.size()) - 1);
+  std::string key;
+  for (int i = 0; i < 10; ++i) {
+    const bool dash = i == 4 || i == 7;
+    if (percent(random) < 4)
+      key += odd[oddOne(random)];
+    else
+      key += dash ? '-' : static_cast<char>('0' + digit(random));
+  }
+  // Months and days mostly in range, so that many keys are dates.
+  if (percent(random) < 70) {
+    key[5] = static_cast<char>('0' + percent(random) % 2);
+    key[8] = static_cast<char>('0' + percent(random) % 4);
+  }
+  if (percent(random) < 5) key.resize(std::uniform_int_distribution<std::size_t>(0, 9)(random));
+  if (percent(random) < 60) key += ";una cita";
+  return key;
+}
+
+TEST_F(ProgramDateTextsTest, TheQuickReadingOfAStoredKeyAgreesWithTheFullOne) {
+  std::mt19937 random(20240305);
+  std::vector<std::string> keys = {"2024-03-05", "0001-01-01", "9999-12-31", "0000-01-01",
+                                   "2024-02-29", "2023-02-29", "2024-13-01", "2024-00-10",
+                                   "2024-01-00", "2024 03 05", "2024-03-5",  " 024-03-05"};
+  for (int i = 0; i < 4000; ++i) keys.push_back(RandomKey(random));
+
+  for (const char separator : {'/', '.', '-'}) {
+    FormatSettings = Settings(separator == '/'   ? "dd/mm/yyyy"
+                              : separator == '.' ? "dd.mm.yyyy"
+                                                 : "yyyy-mm-dd",
+                              separator);
+    int quick = 0;
+    for (const std::string& key : keys) {
+      SCOPED_TRACE("key \"" + key + "\" with '" + std::string(1, separator) + "'");
+      const ReadLine full = Reading([&](ReadLine& r) {
+        const FechaDeLinea f = FechaDeLineaGuardada(key);
+        r.day = DateToYmd(f.fecha);
+        r.visible = f.visible;
+      });
+      const ReadLine store = Reading([&](ReadLine& r) {
+        r.day = DiaDeLineaGuardada(key);
+        FechaVisibleDeLineaGuardada(key, r.visible);
+      });
+      ASSERT_EQ(store, full);
+
+      const auto fast = FechaDeClaveCorriente(key);
+      if (fast) {
+        ++quick;
+        ASSERT_EQ(fast, full.day);
+      }
+      // Every usual key of a valid date takes the quick way.
+      const bool usual = key.size() >= 10 && key[4] == '-' && key[7] == '-' &&
+                         std::all_of(key.begin(), key.begin() + 10, [](char c) {
+                           return c == '-' || std::isdigit(static_cast<unsigned char>(c));
+                         });
+      if (usual && full.day) {
+        ASSERT_TRUE(fast);
+      }
+    }
+    // The random keys hold both kinds in numbers.
+    EXPECT_GT(quick, 1000);
+    EXPECT_LT(quick, static_cast<int>(keys.size()) - 1000);
   }
 }
 

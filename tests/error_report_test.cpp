@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -74,7 +76,8 @@ TEST_F(ErrorReportTest, GuardReportsWhateverIsThrownAndCarriesOn) {
   Application.Guard([&] { after = true; });
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text, "File access denied.");
-  EXPECT_FALSE(shown[1].text.empty());
+  // Something that is no error object still tells the user that something failed.
+  EXPECT_EQ(shown[1].text, "Unknown error.");
   EXPECT_TRUE(after);
 }
 
@@ -152,6 +155,30 @@ TEST(RealMessageBox, OkCancelWithTheInformationIconReturnsTheButtonPressed) {
   EXPECT_EQ(ok.text, "");
   EXPECT_EQ(ok.title, QString::fromUtf8("Añadir"));
   EXPECT_EQ(ok.buttons, QStringList{"OK"});
+}
+
+// The window manager cuts a title that its title bar cannot hold; the box is made wide enough for
+// its caption in a bold title face and room for the title bar's buttons.
+TEST(RealMessageBox, IsAtLeastAsWideAsItsCaptionNeeds) {
+  QFont title(QStringLiteral("Sans"));
+  title.setPixelSize(13);
+  title.setBold(true);
+  const QString longCaption = QStringLiteral("20 Diciembre 2026, ").repeated(3);
+  for (const QString& caption : {QStringLiteral("20 Diciembre 2026"), longCaption}) {
+    SCOPED_TRACE(caption.toStdString());
+    int width = 0;
+    QTimer::singleShot(0, [&width] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible()) continue;
+        width = box->width();
+        box->close();
+      }
+    });
+    Application.MessageBox("Ya", ToCp1252(caption), 64);
+    // Three title buttons and the window's icon take at least 16 pixels each.
+    EXPECT_GE(width, QFontMetrics(title).horizontalAdvance(caption) + 4 * 16);
+  }
 }
 
 }  // namespace

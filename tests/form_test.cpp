@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 #include <string>
@@ -77,6 +80,24 @@ TEST(Form, AStoredPositionIsInForceWhenTheWindowIsFirstShown) {
   EXPECT_EQ(form.Widget()->windowHandle()->framePosition(), QPoint(80, 120));
   EXPECT_EQ(form.Left(), 80);
   EXPECT_EQ(form.Top(), 120);
+}
+
+// The first showing centres the outer frame on the screen; a window larger than the screen stands
+// at the screen's origin, never above or left of it.
+TEST(Form, CentringCountsTheWholeFrameAndNeverLeavesTheScreensTopLeft) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  for (const QSize client : {QSize(264, 106), QSize(screen.width() + 100, screen.height() + 50)}) {
+    SCOPED_TRACE(client.width());
+    TForm form;
+    form.SetBorderStyle(TBorderStyle::Dialog);
+    form.SetClientSize(client.width(), client.height());
+    form.SetCenteredAtFirstShow();
+    form.Show();
+    const QRect frame = form.Widget()->frameGeometry();
+    ASSERT_GT(frame.height(), client.height()) << "the platform draws no frame";
+    EXPECT_EQ(frame.left(), screen.left() + std::max(0, (screen.width() - frame.width()) / 2));
+    EXPECT_EQ(frame.top(), screen.top() + std::max(0, (screen.height() - frame.height()) / 2));
+  }
 }
 
 TEST(Form, CaptionRoundTripsCodePage1252) {

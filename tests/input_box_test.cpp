@@ -72,10 +72,12 @@ TEST(InputBoxTest, OpensCentredModalWithTheDefaultWhollySelected) {
         EXPECT_TRUE(ok->isDefault());
         EXPECT_FALSE(cancel->isDefault());
 
+        // Centred by its outer frame, not by its client area.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QRect box = dialog.frameGeometry();
-        EXPECT_NEAR(box.left() - screen.left(), (screen.width() - box.width()) / 2, 1);
-        EXPECT_NEAR(box.top() - screen.top(), (screen.height() - box.height()) / 2, 1);
+        ASSERT_GT(box.height(), dialog.height()) << "the platform draws no frame";
+        EXPECT_EQ(box.left() - screen.left(), (screen.width() - box.width()) / 2);
+        EXPECT_EQ(box.top() - screen.top(), (screen.height() - box.height()) / 2);
         ok->click();
       },
       "01/03/2024",

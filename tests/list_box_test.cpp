@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QTest>
 #include <string>
 
@@ -60,6 +61,31 @@ TEST_F(ShownListBox, EveryMouseClickOnALineAndEveryKeyMoveRaisesClick) {
   QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ControlModifier,
                     View()->visualRect(Row(5)).center());
   EXPECT_EQ(box.ItemIndex(), 5);
+}
+
+// With no line selected, Down and Up select the first line, wherever Qt's current row was left,
+// and raise the click as a keyboard move does.
+TEST_F(ShownListBox, AnArrowWithNoSelectionSelectsTheFirstLine) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    int selectedBefore;  // then cleared by the program
+  };
+  for (const Case& c :
+       {Case{"Down, never selected", Qt::Key_Down, -1}, Case{"Up, never selected", Qt::Key_Up, -1},
+        Case{"Down after line 5 was deselected", Qt::Key_Down, 5},
+        Case{"Up after line 5 was deselected", Qt::Key_Up, 5}}) {
+    SCOPED_TRACE(c.name);
+    box.SetItemIndex(c.selectedBefore);
+    box.SetItemIndex(-1);
+    clicks.clear();
+    // Taking the focus makes the first line Qt's current row, without selecting it.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(View(), &focusIn);
+    QTest::keyClick(View(), c.key);
+    EXPECT_EQ(box.ItemIndex(), 0);
+    EXPECT_EQ(clicks, std::vector<int>{0});
+  }
 }
 
 TEST_F(ShownListBox, EmptyingOrRemovingTheSelectedLineLeavesNoSelection) {

@@ -1,12 +1,15 @@
-// The main window as it is built: every control where the design puts it, the painting order,
+// The main window as it is built: every control where the design puts it, what paints over what,
 // hints, tab order, and the collapsed view.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,34 +108,59 @@ TEST_F(LayoutTest, TextsAndHints) {
             Ansi(" Advertencia: al cerrar la tarvel las citas pasadas se eliminarán "));
 }
 
-TEST_F(LayoutTest, PaintingOrderAndTabOrder) {
-  // Children stack in the order of the design's creation: a later one paints over an earlier
-  // one, and the windowed controls lie above all the others.
-  const QObjectList& children = window->ClientWidget()->children();
-  auto position = [&](const TControl& c) { return children.indexOf(c.Widget()); };
-  const std::vector<const TControl*> order = {&window->imgFondo,
-                                              &window->spdNuevo,
-                                              &window->spdEliminar,
-                                              &window->spdAntes,
-                                              &window->spdHoy,
-                                              &window->spdDespues,
-                                              &window->spdModificarFecha,
-                                              &window->spdVerViejo,
-                                              &window->Label1,
-                                              &window->Label2,
-                                              &window->Label3,
-                                              &window->Label4,
-                                              &window->Label5,
-                                              &window->spdAcerca,
-                                              &window->lstCalendario,
-                                              &window->calCalendario,
-                                              &window->mmoNotas,
-                                              &window->lstCalendarioOculto,
-                                              &window->lstCalendarioViejo,
-                                              &window->LstCalendarioViejoOculto};
-  for (std::size_t i = 1; i < order.size(); ++i)
-    EXPECT_LT(position(*order[i - 1]), position(*order[i])) << i;
+// What the window shows where controls overlap, in the expanded view: the picture lies under
+// everything, Label4 over the picture, the memo over Label4.
+TEST_F(LayoutTest, EachControlPaintsOverTheOnesBelowIt) {
+  window->mmoNotas.SetText("comprar pan\r\nllamar al dentista");
+  window->SetHeight(540);
+  const QImage shown = window->ClientWidget()->grab().toImage();
+  const QImage picture(QStringLiteral(":/background.jpg"));
+  ASSERT_FALSE(picture.isNull());
+  const QColor panel(206, 207, 231), titleBlue(33, 93, 198), black(0, 0, 0);
+  const auto anyPixel = [&](const QRect& area, const std::function<bool(int, int)>& test) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (test(x, y)) return true;
+    return false;
+  };
+  const auto differsFromPicture = [&](int x, int y) {
+    return shown.pixelColor(x, y) != picture.pixelColor(x, y);
+  };
 
+  // Where nothing else stands, the picture itself.
+  EXPECT_FALSE(anyPixel(QRect(0, 200, 20, 300), differsFromPicture));
+
+  // The strip of Label4 left of the memo is wholly panel-coloured, not the picture's edge.
+  const QRect strip(264, 33, 4, 158);
+  EXPECT_FALSE(anyPixel(strip, [&](int x, int y) { return shown.pixelColor(x, y) != panel; }));
+  EXPECT_TRUE(anyPixel(strip, [&](int x, int y) { return picture.pixelColor(x, y) != panel; }));
+  // The memo's text shows where the memo covers Label4.
+  EXPECT_TRUE(anyPixel(QRect(268, 33, 109, 30),
+                       [&](int x, int y) { return shown.pixelColor(x, y) == black; }));
+
+  // The titles and the warning line draw their blue letters over the picture.
+  const auto areaOf = [](const TControl& c) {
+    return QRect(c.Left(), c.Top(), c.Width(), c.Height());
+  };
+  for (const TControl* label :
+       {&window->Label1, &window->Label2, &window->Label3, &window->Label5}) {
+    EXPECT_TRUE(anyPixel(areaOf(*label),
+                         [&](int x, int y) {
+                           return shown.pixelColor(x, y) == titleBlue &&
+                                  picture.pixelColor(x, y) != titleBlue;
+                         }))
+        << "label at " << label->Left() << "," << label->Top();
+  }
+  // Every button shows its glyph or caption over the picture.
+  for (const TControl* button : {&window->spdNuevo, &window->spdEliminar, &window->spdAntes,
+                                 &window->spdHoy, &window->spdDespues, &window->spdModificarFecha,
+                                 &window->spdVerViejo, &window->spdAcerca}) {
+    EXPECT_TRUE(anyPixel(areaOf(*button), differsFromPicture))
+        << "button at " << button->Left() << "," << button->Top();
+  }
+}
+
+TEST_F(LayoutTest, TabGoesFromTheNotesToTheCalendarToTheList) {
   // Tab goes from the notes to the calendar to the upcoming list; buttons never take the focus.
   std::vector<QWidget*> chain;
   for (QWidget* w = window->mmoNotas.Widget(); chain.size() < 200; w = w->nextInFocusChain()) {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/ExitSignals.h"
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FormatSettings.h"
@@ -29,6 +33,10 @@ class StartAndExitTest : public testing::Test {
     FormatSettings = SpanishFormatSettings();
     SetCollationLocale("es_ES");
     Application.Title = "Mi tarvel";
+    RecordBoxes();
+  }
+  // Message boxes are answered and recorded instead of shown.
+  void RecordBoxes() {
     SetMessageBoxAnswerer(
         [this](const std::string& text, const std::string& caption, unsigned style) {
           reports.push_back({text, caption, style});
@@ -135,6 +143,59 @@ TEST_F(StartAndExitTest, ABadAppointmentLineStillGivesTheCaptionDate) {
   EXPECT_EQ(frmTarvel->lstCalendario.Items.Count(), 1);
   Exit();
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\nmala\r\n");
+}
+
+// The desktop session ends while the loop runs. Both cases in one go, in this order: the first
+// ends the loop without closing the main window, the second closes it, after which the
+// application runs no loop again.
+TEST_F(StartAndExitTest, TheSessionsEndRunsTheExitSequence) {
+  WriteDiary();
+  Start();
+  frmTarvel->Show();
+  frmTarvel->mmoNotas.SetText("escrito antes del cierre");
+  frmTarvel->spdEliminar.Click();  // the day's first appointment, selected at start-up
+  std::string notesWhenAnswered;
+  QTimer::singleShot(0, [&] {
+    EndOfSession();
+    // The session manager is answered now and may end the process at once.
+    notesWhenAnswered = ReadFileBytes(kArchivoNotas);
+    if (frmTarvel) QCoreApplication::quit();  // not ended as it should be: fail, do not hang
+  });
+  Application.Run();
+  EXPECT_EQ(notesWhenAnswered, "escrito antes del cierre");
+  EXPECT_EQ(frmTarvel, nullptr) << "the windows are destroyed";
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\n");
+  EXPECT_TRUE(reports.empty());
+
+  // With a box up, the box goes first and the main window closes the normal way; the program
+  // entry then destroys the windows, which runs the exit sequence.
+  Start();
+  frmTarvel->Show();
+  frmTarvel->mmoNotas.SetText("con una caja delante");
+  SetMessageBoxAnswerer({});
+  bool boxWent = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      EndOfSession();
+      boxWent = !box->isVisible();
+      if (!boxWent) {
+        box->close();  // fail, do not hang
+        Application.Terminate();
+      }
+    });
+    Application.MessageBox("Hay citas caducadas", "", 64);
+  });
+  Application.Run();
+  RecordBoxes();
+  EXPECT_TRUE(boxWent);
+  ASSERT_NE(frmTarvel, nullptr);
+  EXPECT_FALSE(frmTarvel->Visible()) << "closed";
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "escrito antes del cierre") << "not yet saved";
+  Exit();
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "con una caja delante");
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(StartAndExitTest, ReadOnlyPositionFileStillSavesNotesAndAppointments) {

@@ -7,7 +7,9 @@
 #include "platform/controls/PlatformSession.h"
 #include "platform/controls/TabOrder.h"
 #include "platform/runtime/CodePage1252.h"
+#include "ui/TarvelAccessibility.h"
 #include "ui/TarvelFiles.h"
+#include "ui/TarvelKeys.h"
 
 TfrmTarvel* frmTarvel = nullptr;
 
@@ -44,6 +46,8 @@ TfrmTarvel::TfrmTarvel() {
   SetTop(261);
   SetIconResource(":/icon.png");
   ColocarControles();
+  NombrarControles(*this);
+  AsignarTeclas(*this);
 
   OnCreate = [this] { FormCreate(this); };
   OnDestroy = [this] { FormDestroy(this); };

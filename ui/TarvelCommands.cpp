@@ -91,6 +91,8 @@ void TfrmTarvel::spdModificarFechaClick(void*) {
 
 void TfrmTarvel::spdVerViejoClick(void*) {
   SetHeight(Height() <= kAlturaPlegada ? kAlturaDesplegada : kAlturaPlegada);
+  // The keyboard focus does not stay on the past list once it is out of view.
+  if (Height() <= kAlturaPlegada && lstCalendarioViejo.Focused()) lstCalendario.SetFocus();
 }
 
 void TfrmTarvel::spdAcercaClick(void*) {

@@ -53,6 +53,7 @@ TfrmAcerca::TfrmAcerca() {
   Image1.SetBounds(16, 16, 32, 32);
   Image1.SetAutoSize(true);
   Image1.LoadPicture(":/portrait.png");
+  Image1.SetAccessibleName("Retrato");
   Label2.SetFont(Tahoma(11, true, kColorLink, true));
   Label2.SetPointingHandCursor();
   Colocar(Label2, 16, 80, Ansi(TARVEL_WEB_ADDRESS));

@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <cstdio>
 #include <utility>
@@ -83,6 +86,17 @@ QMessageBox::Icon IconOf(unsigned style) {
   }
 }
 
+// Wide enough for the window manager to show the whole caption. Its title font is not known to
+// the program; title bars commonly draw the desktop's bold sans-serif face at up to 10 points
+// (13 pixels), beside a window icon and three title buttons, with gaps.
+int WidthForCaption(const QString& caption) {
+  QFont titleFont(QStringLiteral("Sans"));
+  titleFont.setPixelSize(13);
+  titleFont.setBold(true);
+  constexpr int kTitleBarItem = 24;
+  return QFontMetrics(titleFont).horizontalAdvance(caption) + 4 * kTitleBarItem;
+}
+
 int ShowBox(const std::string& text, const std::string& caption, unsigned style) {
   QMessageBox box(Application.BoxParent());
   // A title bar with the close button only, as message boxes have.
@@ -107,6 +121,11 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
   const std::size_t defaultIndex = (style >> 8) & 0x0F;
   if (defaultIndex < buttons.size())
     box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultIndex].first));
+
+  // The box lays itself out from its layout's size, so a strut across the layout widens it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(WidthForCaption(title), 0, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 
   {
     const FocusReturn focusBack;

@@ -50,15 +50,15 @@ void InstallExitSignals() {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &action, nullptr);
   }
 
-  // The session is ending: the session manager may end the process as soon as this handler has
-  // returned, so the windows are destroyed, and their exit sequence run, before it returns. With
-  // a modal dialog up its nested loop is still running; then the program closes the normal way.
-  QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) {
-    if (Application.Running() && !QApplication::activeModalWidget()) {
-      Application.DestroyForms();
-      QCoreApplication::quit();
-    } else {
-      Application.RequestClose();
-    }
-  });
+  QObject::connect(app, &QGuiApplication::commitDataRequest, app,
+                   [](QSessionManager&) { EndOfSession(); });
+}
+
+void EndOfSession() {
+  if (Application.Running() && !QApplication::activeModalWidget()) {
+    Application.DestroyForms();
+    QCoreApplication::quit();
+  } else {
+    Application.RequestClose();
+  }
 }

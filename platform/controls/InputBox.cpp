@@ -62,23 +62,11 @@ QString Filtered(const QString& text) {
   return kept.left(kMaxLength);
 }
 
-// Centred as a whole, frame included, once the window system knows the frame.
-class InputDialog : public QDialog {
- public:
-  explicit InputDialog(QWidget* parent)
-      : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {}
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QDialog::showEvent(event);
-    CentreOnScreen(*this, frameGeometry().size());
-  }
-};
-
 std::string RunDialog(const std::string& caption, const std::string& prompt,
                       const std::string& defaultText) {
-  InputDialog dialog(Application.BoxParent());
+  QDialog dialog(Application.BoxParent(), Qt::Dialog | Qt::CustomizeWindowHint |
+                                              Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                              Qt::MSWindowsFixedSizeDialogHint);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setWindowTitle(FromCp1252(caption));
 
@@ -90,6 +78,8 @@ std::string RunDialog(const std::string& caption, const std::string& prompt,
   field->setMinimumWidth(kFieldWidth);
   field->setText(FromCp1252(defaultText));
   field->selectAll();
+  // Screen readers name the field by the prompt above it.
+  field->setAccessibleName(label->text());
 
   auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
@@ -109,6 +99,9 @@ std::string RunDialog(const std::string& caption, const std::string& prompt,
   layout->addLayout(buttons);
 
   field->setFocus();
+  // Centred as a whole, frame included, at the size its layout gives it.
+  dialog.adjustSize();
+  CentreOnScreen(dialog);
 
   // Esc and the close button reject the dialog, as Cancel does.
   int result = QDialog::Rejected;

@@ -5,22 +5,49 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QRawFont>
 #include <QStyleFactory>
 #include <QToolTip>
+#include <algorithm>
+
+#include "platform/controls/StrikeLineMetrics.h"
 
 namespace {
 
-// Free faces of the design's fonts, from Debian's fonts-wine.
+// Free faces of the design's fonts, from Debian's fonts-wine, with their strikes' lines as tall
+// as the design measures them.
 void RegisterDesignFonts() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf", "tahomabd.ttf"}) {
-    const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file);
-    if (QFile::exists(path)) QFontDatabase::addApplicationFont(path);
+    QFile face(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
+    if (face.open(QIODevice::ReadOnly))
+      QFontDatabase::addApplicationFontFromData(WithScreenLineMetrics(face.readAll()));
   }
+}
+
+// Outline faces that stand in for a design face on a dense screen, where the face's bitmaps no
+// longer apply: MS Sans Serif has bitmaps only, and fonts-wine's bold Tahoma has the regular
+// outlines under its bold advance widths, so it draws thin and spread out. The stand-ins are of the
+// same kind of design, their size set so that texts keep their width within a few per cent.
+struct OutlineStandIn {
+  const char* face;
+  bool boldOnly;
+  const char* standIn;
+  int sizeNumerator;
+  int sizeDenominator;
+};
+constexpr OutlineStandIn kOutlineStandIns[] = {
+    {"MS Sans Serif", false, "Liberation Sans", 1, 1},
+    {"Tahoma", true, "DejaVu Sans", 10, 11},
+};
+
+// More than one device pixel per pixel on some screen (QT_SCALE_FACTOR, a dense screen).
+bool DenseScreen() {
+  return qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
 }
 
 QPalette LightPalette() {
@@ -73,6 +100,29 @@ QFont FontOf(const TFont& font) {
   qfont.setUnderline(font.underline);
   if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
     qfont.setFamily(QStringLiteral("DejaVu Sans"));
+  if (DenseScreen()) {
+    for (const OutlineStandIn& s : kOutlineStandIns) {
+      if (qfont.family().compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0) continue;
+      if (s.boldOnly && !font.bold) continue;
+      qfont.setFamily(QString::fromLatin1(s.standIn));
+      qfont.setPixelSize(std::max(
+          1, (font.pixelSize * s.sizeNumerator + s.sizeDenominator / 2) / s.sizeDenominator));
+      if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
+        qfont.setFamily(QStringLiteral("DejaVu Sans"));
+      break;
+    }
+  } else {
+    // One pixel per pixel: the faces' own bitmaps where they have them, with the advance widths
+    // that go with those bitmaps (full hinting), black on the background without grey edges.
+    qfont.setStyleStrategy(QFont::NoAntialias);
+    qfont.setHintingPreference(QFont::PreferFullHinting);
+    // fonts-wine's bold Tahoma has bold bitmaps from 9 to 12 pixels only; at other sizes the
+    // regular face's bitmaps, made bold, read as bold where the bold face's would not.
+    const bool boldBitmaps = font.pixelSize >= 9 && font.pixelSize <= 12;
+    if (font.bold && !boldBitmaps &&
+        qfont.family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
+      qfont.setStyleName(QStringLiteral("Regular"));
+  }
   return qfont;
 }
 

@@ -11,7 +11,10 @@
 void InstallLook();
 
 // The font for a design font: its face when installed (the fonts-wine faces are registered on
-// first use), else DejaVu Sans; always its pixel size.
+// first use), else DejaVu Sans; always its pixel size. At one device pixel per pixel it is drawn
+// from the face's bitmaps, not smoothed; on a dense screen it is smooth, and a face whose bitmaps
+// have no matching outlines (MS Sans Serif, fonts-wine's bold Tahoma) gives way to an outline
+// face of the same kind.
 QFont FontOf(const TFont& font);
 
 // A line of text in this font as the design measures it: the face's ascent and descent for the

@@ -6,6 +6,7 @@
 
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
+#include "platform/controls/MonthGridAccessible.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/FormatSettings.h"
 
@@ -29,8 +30,33 @@ MonthGrid::MonthGrid(QWidget* parent) : QWidget(parent) {
 }
 
 void MonthGrid::SetValue(TDateTime value) {
+  const TDateTime before = value_;
   value_ = value;
   update();
+  AnnounceDateChange(*this, before);
+}
+
+QString MonthGrid::NameOfDay(TDateTime day) const {
+  if (DayName) {
+    try {
+      return DayName(day);
+    } catch (...) {
+      // A name is only read out; the day's number still says which cell it is.
+    }
+  }
+  return QString::number(static_cast<unsigned>(DateToYmd(day).day()));
+}
+
+// Qt tells of the grid's own focus once this event is done; the day comes after it, so the day is
+// what a screen reader is left on.
+void MonthGrid::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (hasFocus()) AnnounceFocusedDay(*this);
+      },
+      Qt::QueuedConnection);
 }
 
 void MonthGrid::SetStartOfWeek(int day) {
@@ -70,11 +96,13 @@ void MonthGrid::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), kDayCellColour);
 
   // The lines are what the cells leave uncovered: silver over the whole grid, black along the
-  // header row and under it.
+  // header row and under it. Every cell has its line on the right and below, the last column and
+  // row too, as far as the control reaches: the spare column right of the last one is a line.
   const QRect last = CellRect(kGridRows - 1, kGridColumns - 1);
   const QRect firstHeader = CellRect(0, 0);
-  painter.fillRect(QRect(QPoint(0, 0), last.bottomRight()), kDayLineColour);
-  painter.fillRect(0, 0, last.right() + 1, firstHeader.height() + kGridLineWidth,
+  const QPoint linesEnd = last.bottomRight() + QPoint(kGridLineWidth, kGridLineWidth);
+  painter.fillRect(QRect(QPoint(0, 0), linesEnd), kDayLineColour);
+  painter.fillRect(0, 0, linesEnd.x() + 1, firstHeader.height() + kGridLineWidth,
                    kHeaderLineColour);
 
   const year_month month = ShownMonth();

@@ -33,11 +33,18 @@ class MonthGrid : public QWidget {
   // key event; whatever it throws goes to the application's error report.
   std::function<void(std::chrono::year_month_day)> OnDayPicked;
 
+  // What assistive tools call a day; unset, the day's number.
+  std::function<QString(TDateTime)> DayName;
+  QString NameOfDay(TDateTime day) const;
+  // Picks a day of the shown month as a click on its cell does.
+  void PickDay(int day) { Pick(day); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void Pick(int day);

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/controls/MonthGrid.h"
+#include "platform/runtime/CodePage1252.h"
 
 using namespace std::chrono;
 
@@ -45,6 +46,14 @@ void TCalendar::StepMonths(int count) {
   if (to.year() < year{1} || to.year() > year{9999}) return;
   const day lastDay = year_month_day_last{to / last}.day();
   SetCalendarDate(YmdToDate(to / std::min(from.day(), lastDay)));
+}
+
+void TCalendar::SetDayNames(std::function<std::string(TDateTime)> name) {
+  if (!name) {
+    Grid().DayName = nullptr;
+    return;
+  }
+  Grid().DayName = [name = std::move(name)](TDateTime day) { return FromCp1252(name(day)); };
 }
 
 int TCalendar::StartOfWeek() const {

@@ -2,6 +2,7 @@
 // The month grid: a header row of the locale's abbreviated weekday names from StartOfWeek, 7 x 7
 // cells, blank cells outside the month, the selected day highlighted also while unfocused.
 #include <functional>
+#include <string>
 
 #include "platform/controls/TControl.h"
 #include "platform/runtime/DateTime.h"
@@ -29,6 +30,9 @@ class TCalendar : public TControl {
   // Also raised when the user picks another day of the shown month (mouse release or an arrow
   // key); an error of it then goes to the application's error report.
   std::function<void()> OnChange;
+
+  // How assistive tools name a day of the grid (code page 1252); unset, by its number.
+  void SetDayNames(std::function<std::string(TDateTime)> name);
 
  private:
   MonthGrid& Grid() const;

@@ -2,8 +2,13 @@
 
 #include <QWidget>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/TForm.h"
 #include "platform/runtime/CodePage1252.h"
+
+TControl::TControl(QWidget* widget) : widget_(widget) {
+  InstallAccessibility();
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   widget_->setGeometry(left, top, width, height);
@@ -35,6 +40,17 @@ void TControl::BringToFront() {
 
 void TControl::Invalidate() {
   widget_->update();
+}
+
+void TControl::SetAccessibleName(const std::string& name) {
+  widget_->setAccessibleName(FromCp1252(name));
+}
+
+bool TControl::Focused() const {
+  return widget_->window()->focusWidget() == widget_;
+}
+void TControl::SetFocus() {
+  widget_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* ClientWidgetOf(TForm& owner) {

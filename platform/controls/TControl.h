@@ -23,11 +23,17 @@ class TControl {
   void BringToFront();
   // Paints the control again, for a look that depends on settings that changed.
   void Invalidate();
+  // The name assistive tools give the control (code page 1252), where its text does not name it.
+  void SetAccessibleName(const std::string& name);
+  // Whether it is the control with the keyboard focus in its window (also while another window
+  // is active); moving the focus to it.
+  bool Focused() const;
+  void SetFocus();
 
   QWidget* Widget() const { return widget_; }
 
  protected:
-  explicit TControl(QWidget* widget) : widget_(widget) {}
+  explicit TControl(QWidget* widget);
 
  private:
   QWidget* widget_;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/FocusReturn.h"
 #include "platform/controls/Look.h"
@@ -28,9 +29,9 @@ Qt::WindowFlags FlagsOf(TBorderStyle style) {
          Qt::MSWindowsFixedSizeDialogHint;
 }
 
-class FormWindow : public QWidget {
+class FormWindow : public QWidget, public DescribedWindow {
  public:
-  explicit FormWindow(TForm& form) : form_(form) {}
+  explicit FormWindow(TForm& form) : form_(form) { InstallAccessibility(); }
 
   QPointer<QEventLoop> modalLoop;
   int modalResult = TForm::mrNone;
@@ -59,8 +60,7 @@ struct TForm::Impl {
   bool shownBefore = false;
 
   void BeforeShow() {
-    if (centreAtFirstShow && !shownBefore)
-      CentreOnScreen(window, QSize(window.width(), window.height() + kFrameHeight));
+    if (centreAtFirstShow && !shownBefore) CentreOnScreen(window);
     shownBefore = true;
   }
 };

@@ -4,13 +4,19 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/controls/Accessibility.h"
+
 namespace {
 
 // Draws its picture at its own size from the top-left corner; what the picture does not cover
 // shows the window behind.
-class ImageWidget : public QWidget {
+class ImageWidget : public QWidget, public DescribedWidget {
  public:
   explicit ImageWidget(QWidget* parent) : QWidget(parent) {}
+
+  // Named by the window that shows it (SetAccessibleName).
+  QAccessible::Role AccessibleRole() const override { return QAccessible::Graphic; }
+  QString AccessibleText() const override { return {}; }
 
   QPixmap picture;
   bool autoSize = false;

@@ -6,15 +6,24 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
 
-class LabelWidget : public QWidget {
+class LabelWidget : public QWidget, public DescribedWidget {
  public:
   LabelWidget(QWidget* parent, TLabel& label) : QWidget(parent), label_(label) {}
+
+  // Static text; one that acts on a click is a link, pressed as it is clicked.
+  QAccessible::Role AccessibleRole() const override {
+    return label_.OnClick ? QAccessible::Link : QAccessible::StaticText;
+  }
+  QString AccessibleText() const override { return text; }
+  bool CanPress() const override { return bool(label_.OnClick); }
+  void Press() override { Application.Guard(label_.OnClick); }
 
   QString text;
   bool autoSize = true;

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -61,10 +62,13 @@ class LineModel : public QAbstractListModel {
 
 // Rows of one height, so every row's place is a product and no change of the lines costs more
 // than the rows on screen: a list of a million lines takes a line in or out at once, where a
-// general list view lays out every row again. The scroll bar counts rows, as a list box does.
-class RowView : public QAbstractItemView {
+// list view lays out every row again. It is a list view for what sees it from outside (the
+// accessibility tools read it as a list of its lines), but places, paints and scrolls its rows
+// itself and never runs the list view's layout. The scroll bar counts rows, as a list box does.
+class RowView : public QListView {
  public:
-  explicit RowView(QWidget* parent) : QAbstractItemView(parent) {
+  explicit RowView(QWidget* parent) : QListView(parent) {
+    setUniformItemSizes(true);
     verticalScrollBar()->setSingleStep(1);
   }
 
@@ -169,6 +173,8 @@ class RowView : public QAbstractItemView {
     verticalScrollBar()->setRange(0, std::max(0, Rows() - shown));
     QAbstractItemView::updateGeometries();
   }
+  // Whatever the view is asked for its whole size gets the rows' size.
+  QSize viewportSizeHint() const override { return {viewport()->width(), Rows() * kItemHeight}; }
 
   void paintEvent(QPaintEvent* event) override {
     if (!model()) return;
@@ -191,9 +197,14 @@ class RowView : public QAbstractItemView {
     }
   }
 
+  // The list view's own handlers of these lay out every row; the item view's do not.
+  void doItemsLayout() override { QAbstractItemView::doItemsLayout(); }
   void rowsInserted(const QModelIndex& parent, int start, int end) override {
     QAbstractItemView::rowsInserted(parent, start, end);
     Changed();
+  }
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
   }
   void reset() override {
     QAbstractItemView::reset();
@@ -224,6 +235,7 @@ class LineView : public RowView {
   using RowView::RowView;
 
   std::function<void()> userMoved;  // set and cleared by the owning list box
+  std::function<void()> entered;    // likewise
 
   int SelectedRow() const {
     const QModelIndexList rows =
@@ -260,8 +272,20 @@ class LineView : public RowView {
       Moved();
     }
   }
+  void focusInEvent(QFocusEvent* event) override {
+    QAbstractItemView::focusInEvent(event);
+    if (entered) entered();
+  }
   void keyPressEvent(QKeyEvent* event) override {
     const int before = SelectedRow();
+    // With no line selected, either arrow selects the first line, wherever Qt's current row is.
+    const bool arrow = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+    if (arrow && before == -1 && model() && model()->rowCount() > 0 && selectionModel()) {
+      event->accept();
+      selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+      Moved();
+      return;
+    }
     QAbstractItemView::keyPressEvent(event);
     if (SelectedRow() != before) Moved();
   }
@@ -325,12 +349,18 @@ TListBox::TListBox(TForm& owner, std::optional<LineOrder> order)
       if (OnClick) OnClick();
     });
   };
+  view->entered = [this] {
+    Application.Guard([this] {
+      if (OnEnter) OnEnter();
+    });
+  };
 }
 
 TListBox::~TListBox() {
   Items.SetObserver(nullptr);
   if (LineView* view = model_->view) {
     view->userMoved = nullptr;
+    view->entered = nullptr;
     view->setModel(nullptr);
   }
 }

@@ -22,6 +22,8 @@ class TListBox : public TControl {
 
   // A mouse click on a line (also one already selected) or a keyboard move of the selection.
   std::function<void()> OnClick;
+  // The list took the keyboard focus.
+  std::function<void()> OnEnter;
 
  private:
   struct Model;

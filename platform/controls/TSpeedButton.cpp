@@ -1,7 +1,5 @@
 #include "platform/controls/TSpeedButton.h"
 
-#include <qdrawutil.h>
-
 #include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -9,6 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
@@ -31,7 +30,7 @@ QPixmap GlyphFrom(const QString& path) {
 
 // Flat and transparent: no background of its own, a raised frame under the mouse, sunken while
 // pressed there.
-class SpeedButtonWidget : public QWidget {
+class SpeedButtonWidget : public QWidget, public DescribedWidget {
  public:
   SpeedButtonWidget(QWidget* parent, TSpeedButton& button) : QWidget(parent), button_(button) {
     setFocusPolicy(Qt::NoFocus);
@@ -41,11 +40,18 @@ class SpeedButtonWidget : public QWidget {
   QPixmap glyph;
   QString caption;
 
+  // A push button named by its hint, or by its caption when it has none.
+  QAccessible::Role AccessibleRole() const override { return QAccessible::Button; }
+  QString AccessibleText() const override { return toolTip().isEmpty() ? caption : toolTip(); }
+  bool CanPress() const override { return true; }
+  void Press() override { button_.Click(); }
+  QString PressKey() const override { return QString::fromStdString(button_.ShortCut()); }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     const bool down = pressed_ && hovered_;
-    if (hovered_ || pressed_) qDrawShadeRect(&painter, rect(), palette(), down, 1);
+    if (hovered_ || pressed_) DrawFrame(painter, down);
     const int shift = down ? 1 : 0;
     if (!glyph.isNull()) {
       const QSize size = glyph.deviceIndependentSize().toSize();
@@ -56,6 +62,18 @@ class SpeedButtonWidget : public QWidget {
       painter.setPen(palette().color(QPalette::WindowText));
       painter.drawText(rect().translated(shift, shift), Qt::AlignCenter, caption);
     }
+  }
+
+  // One pixel: light on the top and left and shadow on the bottom and right while raised, the
+  // other way round while sunken.
+  void DrawFrame(QPainter& painter, bool sunken) {
+    const QColor light = palette().color(QPalette::Light);
+    const QColor shadow = palette().color(QPalette::Mid);
+    const QRect r = rect();
+    painter.fillRect(r.left(), r.top(), r.width(), 1, sunken ? shadow : light);
+    painter.fillRect(r.left(), r.top(), 1, r.height(), sunken ? shadow : light);
+    painter.fillRect(r.left(), r.bottom(), r.width(), 1, sunken ? light : shadow);
+    painter.fillRect(r.right(), r.top(), 1, r.height(), sunken ? light : shadow);
   }
 
   void enterEvent(QEnterEvent*) override {

@@ -19,5 +19,14 @@ class TSpeedButton : public TControl {
   // Presses the button as a click would.
   void Click();
 
+  // A key that presses the button wherever the keyboard focus is in its window, or only while
+  // the given control has the focus; never while a modal window is up. Key in the portable form:
+  // "Ctrl+N", "Del", "Ctrl+PgUp", "F1".
+  void SetShortCut(const std::string& key, const TControl* onlyWhileFocused = nullptr);
+  const std::string& ShortCut() const { return shortCut_; }
+
   std::function<void()> OnClick;
+
+ private:
+  std::string shortCut_;
 };

@@ -11,11 +11,12 @@
 //   CreateTemporary beside it (failing, the file is written in place; with no old file either,
 //   an Open that creates it and its Lock).
 // - Write: one Write each time 64 KiB are buffered (none while writing in place).
-// - Close of a write beside the file: a Write of what is buffered, Sync, Chmod, Close, Rename.
-//   In place: Truncate, a Write, Sync, Close.
+// - Close of a write beside the file: the Writes of what is still buffered, Sync, Chmod, Close,
+//   Rename. In place: Truncate, the Writes of the whole content, Sync, Close.
 // A Lock that fails with anything but EWOULDBLOCK only loses the protection, as on a file system
 // without locks; a Sync failing with EINVAL has nothing to wait for. Calls whose failure the file
-// code ignores (the owner change, the directory's sync) are not counted.
+// code ignores (the look for a symbolic link, the owner change, the directory's sync) are not
+// counted.
 #include <array>
 
 enum class FileOp {
@@ -33,6 +34,7 @@ enum class FileOp {
   Rename
 };
 
+// Every operation, for the tests that fail each in turn.
 inline constexpr std::array kFileOps = {FileOp::Open,  FileOp::Stat,     FileOp::Lock,
                                         FileOp::Seek,  FileOp::Read,     FileOp::CreateTemporary,
                                         FileOp::Write, FileOp::Truncate, FileOp::Sync,

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The main window's keys: every command from the keyboard.
+class TfrmTarvel;
+
+// Binds each key to its button, and keeps the keyboard focus where the user can see it.
+void AsignarTeclas(TfrmTarvel& w);
