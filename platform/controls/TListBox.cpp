@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -195,6 +196,26 @@ class RowView : public QListView {
       if (focused && index == current) rowOption.state |= QStyle::State_HasFocus;
       itemDelegateForIndex(index)->paint(&painter, rowOption, index);
     }
+  }
+
+  // The list view would name the row to the accessibility tools by its own layout, which this
+  // view never runs: here a row is its own number.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+      QAccessibleEvent event(this, QAccessible::Focus);
+      event.setChild(current.row());
+      QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
+  }
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+    const QModelIndex row = selected.indexes().value(0);
+    if (QAccessible::isActive() && isVisible() && row.isValid()) {
+      QAccessibleEvent event(this, QAccessible::SelectionAdd);
+      event.setChild(row.row());
+      QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
   }
 
   // The list view's own handlers of these lay out every row; the item view's do not.
