@@ -21,10 +21,11 @@ inline void AdviseHugePages(const void* data, std::size_t bytes) {
 #endif
 }
 
-// Gives the free memory of the heap back to the system: a large store that was freed would
-// otherwise stay resident beside the next one.
-inline void ReturnFreeMemory() {
+// After a block of this many bytes was freed, gives the free memory of the heap back to the
+// system: a large store that was freed would otherwise stay resident beside the next one. Small
+// blocks are not worth the walk over the heap.
+inline void ReturnFreeMemory(std::size_t freedBytes) {
 #ifdef __GLIBC__
-  ::malloc_trim(0);
+  if (freedBytes >= (32u << 20)) ::malloc_trim(0);
 #endif
 }

@@ -154,8 +154,9 @@ void TStrings::StoreInIndexOrder() {
     }
   });
   bytes_.swap(ordered);
+  const std::size_t freed = ordered.capacity();
   std::string().swap(ordered);
-  ReturnFreeMemory();
+  ReturnFreeMemory(freed);
   // Room in front, so a line added near the front moves few entries.
   const std::size_t room = FrontRoomFor(n);
   if (room > 0) {
@@ -268,15 +269,30 @@ void TStrings::Clear() {
 void TStrings::Fill(std::size_t count, std::size_t bytesHint,
                     const std::function<void(std::size_t, std::string&)>& make) {
   // The old lines' memory goes first: a list made again is never held twice.
+  const std::size_t freed = bytes_.capacity() + index_.capacity() * sizeof(Entry);
   std::string().swap(bytes_);
   std::vector<Entry>().swap(index_);
-  ReturnFreeMemory();
+  ReturnFreeMemory(freed);
   head_ = 0;
   liveBytes_ = 0;
   try {
     if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
     const std::size_t parts = std::max<std::size_t>(1, std::min(PartsFor(bytesHint), count));
     auto first = [&](std::size_t p) { return count * p / parts; };
+    if (parts == 1) {
+      // A small list: made once, straight into the store.
+      bytes_.reserve(bytesHint + bytesHint / 32);
+      index_.reserve(count + count / 32);
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t before = bytes_.size();
+        make(i, bytes_);
+        if (bytes_.size() - before > UINT32_MAX) throw std::length_error("line too long");
+        index_.push_back({before, static_cast<std::uint32_t>(bytes_.size() - before)});
+      }
+      liveBytes_ = bytes_.size();
+      if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+      return;
+    }
     // Each part measures its lines, then makes them again straight into their place in the
     // store: the lines are made twice, but never held twice.
     std::vector<std::vector<std::uint32_t>> lengths(parts);
