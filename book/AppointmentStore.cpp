@@ -5,9 +5,11 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <optional>
 
 #include "book/AppointmentOrder.h"
 #include "book/DateTexts.h"
+#include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/InParts.h"
 #include "platform/runtime/TextFile.h"
@@ -119,6 +121,8 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
   }
   futuras.BeginUpdate();
   pasadas.BeginUpdate();
+  // The sort at the end needs the collator, whose making takes as long as reading many lines.
+  std::optional<CollationAhead> colacion(std::in_place);
   bool hayPasadas = false;
   const std::chrono::year_month_day hoy = DateToYmd(Date());
 
@@ -146,11 +150,13 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
     noLeido.Clear();
   } catch (...) {
     // What was read stays in the hidden lists, and the shown lists follow them.
+    colacion.reset();
     futuras.EndUpdate();
     pasadas.EndUpdate();
     ReconstruirListasVisibles(listas);
     throw;
   }
+  colacion.reset();
   futuras.EndUpdate();
   pasadas.EndUpdate();
   ReconstruirListasVisibles(listas);

@@ -19,6 +19,21 @@ void SetCollationLocale(const std::string& localeName);
 void ToCollationText(std::string_view bytes, std::u16string& text);
 int CompareRests(std::u16string_view a, std::u16string_view b);
 
+// Makes the collator of the current settings and its quick order (which takes a few thousand
+// comparisons) on a thread of its own, while the caller does other work, such as reading the
+// lines to sort; the destructor waits for it. Nothing else may use the collation meanwhile.
+class CollationAhead {
+ public:
+  CollationAhead();
+  ~CollationAhead();
+  CollationAhead(const CollationAhead&) = delete;
+  CollationAhead& operator=(const CollationAhead&) = delete;
+
+ private:
+  struct Work;
+  std::unique_ptr<Work> work_;
+};
+
 // A collator of the current settings for one thread's own use, so the lines of many days are
 // ordered side by side. Made on the thread that set the settings; Compare is CompareRests.
 class RestCollator {
