@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-// How many parts a pass over this many bytes is worth: a megabyte or more each, at most one per
-// core and eight in all.
+// How many parts a pass over this many bytes is worth: four megabytes or more each (below that,
+// starting threads costs more than it saves), at most one per core and eight in all.
 inline std::size_t PartsFor(std::size_t bytes) {
-  constexpr std::size_t kBytesPerPart = 1 << 20;
+  constexpr std::size_t kBytesPerPart = 4 << 20;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   return std::clamp<std::size_t>(bytes / kBytesPerPart, 1, std::min<std::size_t>(cores, 8));
 }
