@@ -237,6 +237,39 @@ TEST(LineList, ChangesAnywhereKeepTheLinesOfAPlainVector) {
   }
 }
 
+// A list filled in parts side by side holds line i at index i, whatever part made it; an error
+// of any part reaches the caller and leaves the list empty.
+TEST(LineList, FillingInPartsPutsEveryLineAtItsIndex) {
+  const std::string padding(50, '.');
+  auto lineOf = [&](std::size_t i) { return std::to_string(i * 7919 % 1000003) + padding; };
+  for (const std::size_t count : {std::size_t{0}, std::size_t{3}, std::size_t{200000}}) {
+    SCOPED_TRACE(count);
+    TStrings list;
+    list.Add("before");
+    list.Fill(count, count * 60, [&](std::size_t i, std::string& out) { out += lineOf(i); });
+    ASSERT_EQ(list.Count(), static_cast<int>(count));
+    bool same = true;
+    for (std::size_t i = 0; i < count; ++i)
+      same = same && list.Get(static_cast<int>(i)) == lineOf(i);
+    EXPECT_TRUE(same);
+    if (count > 0) {
+      list.Insert(0, "first");
+      list.Delete(static_cast<int>(count));
+      EXPECT_EQ(list[0], "first");
+      EXPECT_EQ(list[static_cast<int>(count) - 1], lineOf(count - 2));
+    }
+  }
+  TStrings list;
+  list.Add("before");
+  EXPECT_THROW(list.Fill(200000, 200000 * 60,
+                         [&](std::size_t i, std::string& out) {
+                           if (i == 150000) throw Exception("no");
+                           out += lineOf(i);
+                         }),
+               Exception);
+  EXPECT_EQ(list.Count(), 0);
+}
+
 TEST_F(SpanishOrder, DeleteAndClearKeepTheRestWhole) {
   TStrings list(kDayOrder);
   std::vector<std::string> expected;
