@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "book/AppointmentMerge.h"
 #include "book/AppointmentOrder.h"
 #include "book/DateTexts.h"
 #include "platform/runtime/Collation.h"
@@ -23,7 +24,7 @@ int Digito(char c) {
 }
 
 // Appends the display line of a stored line: its display date, a blank, the shown description.
-void LineaVisible(std::string_view guardada, std::string& salida) {
+void AnadirLineaVisible(std::string_view guardada, std::string& salida) {
   // The display date's own text, one for each thread that builds shown lines.
   thread_local std::string fecha;
   FechaVisibleDeLineaGuardada(guardada, fecha);
@@ -67,13 +68,19 @@ bool HayLineaPasada(const TStrings& lineas) {
   return hallada;
 }
 
+std::string LineaVisible(std::string_view guardada) {
+  std::string linea;
+  AnadirLineaVisible(guardada, linea);
+  return linea;
+}
+
 // Line i of the shown list is the display line of line i of the hidden one.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   // The display lines are about as long as the stored ones.
   const std::size_t bytes = oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count());
   visible.Fill(static_cast<std::size_t>(oculta.Count()), bytes,
                [&oculta](std::size_t i, std::string& salida) {
-                 LineaVisible(oculta.Get(static_cast<int>(i)), salida);
+                 AnadirLineaVisible(oculta.Get(static_cast<int>(i)), salida);
                });
 }
 
@@ -93,8 +100,13 @@ std::string_view DescripcionDeLinea(std::string_view lineaGuardada) {
   return lineaGuardada.substr(kLongitudClave + 1, kMaxDescripcionVisible);
 }
 
-bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
-  if (!FileExists(kArchivoCitas)) return false;
+namespace {
+
+bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* base) {
+  if (!FileExists(kArchivoCitas)) {
+    if (base) *base = AppointmentsBase{{.known = true, .stamp = std::nullopt}, {}};
+    return false;
+  }
 
   TextFile archivo(kArchivoCitas);
   try {
@@ -125,6 +137,14 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
   std::optional<CollationAhead> colacion(std::in_place);
   bool hayPasadas = false;
   const std::chrono::year_month_day hoy = DateToYmd(Date());
+  // What was read, for telling later whether another program changed the file.
+  std::vector<std::uint64_t> leidas;
+  const auto recordar = [&, stamp = archivo.Stamp()] {
+    if (!base) return;
+    base->known = true;
+    base->stamp = stamp;
+    base->lines.swap(leidas);
+  };
 
   std::string linea;
   try {
@@ -141,6 +161,7 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
         } else {
           futuras.Add(linea);
         }
+        if (base) leidas.push_back(HashDeLinea(linea));
       } catch (...) {
         noLeido.KeepFrom(kArchivoCitas, inicio);
         throw;
@@ -150,12 +171,14 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
     noLeido.Clear();
   } catch (...) {
     // What was read stays in the hidden lists, and the shown lists follow them.
+    recordar();
     colacion.reset();
     futuras.EndUpdate();
     pasadas.EndUpdate();
     ReconstruirListasVisibles(listas);
     throw;
   }
+  recordar();
   colacion.reset();
   futuras.EndUpdate();
   pasadas.EndUpdate();
@@ -163,34 +186,217 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
   return hayPasadas;
 }
 
-bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, int indiceNuevo) {
+void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base) {
+  const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kArchivoCitas) : nullptr;
+
+  std::vector<std::uint64_t> escritas;
+  if (base) escritas.reserve(static_cast<std::size_t>(futuras.Count()));
+  TextFile archivo(kArchivoCitas);
+  archivo.Rewrite();
+  archivo.WriteLns(futuras);
+  if (base) {
+    // The hashes of a million lines, worked out in parts side by side.
+    const auto n = static_cast<std::size_t>(futuras.Count());
+    escritas.resize(n);
+    const std::size_t partes = std::max<std::size_t>(1, std::min(PartsFor(futuras.ByteCount()), n));
+    InParts(partes, [&](std::size_t p) {
+      for (std::size_t i = n * p / partes; i < n * (p + 1) / partes; ++i)
+        escritas[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
+    });
+  }
+  if (resto) archivo.Write(*resto);
+  archivo.Close();
+  noLeido.held = true;
+  if (base) {
+    base->known = true;
+    base->stamp = archivo.Stamp();
+    base->lines.swap(escritas);
+  }
+}
+
+// The file as it is now, read as a load reads it: its lines up to the end or to the first line
+// that would stop a load, and from that line on the bytes that a load would keep unread. Of each
+// line only its hash and where it begins are kept: the few lines a merge takes from the file are
+// read again from there, and a million lines are never held twice.
+struct CitasDelArchivo {
+  std::vector<std::uint64_t> hashes;
+  std::vector<std::uint64_t> inicios;
+  std::optional<std::string> resto;
+};
+
+void LeerCitasDelArchivo(TextFile& archivo, CitasDelArchivo& leidas) {
+  archivo.Reset();
+  std::string linea;
+  for (;;) {
+    const std::uint64_t inicio = archivo.NextLineOffset();
+    try {
+      if (archivo.Eof()) break;
+      archivo.ReadLn(linea);
+      DiaDeLineaGuardada(linea);
+    } catch (...) {
+      // Kept as a load keeps it; when even that cannot be read, the write fails and the file
+      // stays as it is.
+      KeptPart resto;
+      resto.KeepFrom(kArchivoCitas, inicio);
+      if (!resto.bytes) throw;
+      leidas.resto = std::move(resto.bytes);
+      break;
+    }
+    leidas.hashes.push_back(HashDeLinea(linea));
+    leidas.inicios.push_back(inicio);
+  }
+}
+
+// The write when another program changed the file: the merged lines in order, then what a load
+// of the file now would keep unread. The lists take the result only once it is written.
+void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
+  CitasDelArchivo theirs;
+  std::vector<std::string> nuevas;
+  CambiosDeMezcla cambios;
+  TStrings& futuras = listas.futuras;
+  std::vector<std::uint64_t> ours(static_cast<std::size_t>(futuras.Count()));
+  {
+    TextFile leido(kArchivoCitas);
+    // Most of the file is what was last read or written.
+    theirs.hashes.reserve(base.lines.size() + base.lines.size() / 8);
+    theirs.inicios.reserve(base.lines.size() + base.lines.size() / 8);
+    LeerCitasDelArchivo(leido, theirs);
+    for (int i = 0; i < futuras.Count(); ++i)
+      ours[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
+    cambios = MezclarCitas(base.lines, ours, theirs.hashes);
+    nuevas.reserve(cambios.anadidas.size());
+    for (const int i : cambios.anadidas) {
+      leido.SeekLine(theirs.inicios[static_cast<std::size_t>(i)]);
+      nuevas.push_back(leido.ReadLn());
+    }
+  }
+  std::stable_sort(nuevas.begin(), nuevas.end(), [](std::string_view a, std::string_view b) {
+    return kOrdenDeCitas.Compare(a, b) < 0;
+  });
+
+  const std::chrono::year_month_day hoy = DateToYmd(Date());
+  std::vector<std::pair<int, std::string>> aFuturas;
+  std::vector<std::string> aPasadas;
+  std::vector<std::uint64_t> escritas;
+  escritas.reserve(ours.size() + nuevas.size());
+  std::uint64_t tamano = 0;
+  int indice = 0;  // in the upcoming list as it will be
+
+  TextFile archivo(kArchivoCitas);
+  archivo.Rewrite();
+  const auto escribir = [&](std::string_view linea, std::uint64_t hash) {
+    archivo.WriteLn(linea);
+    escritas.push_back(hash);
+    tamano += linea.size() + 2;
+  };
+  const auto escribirNueva = [&](std::string_view linea) {
+    escribir(linea, HashDeLinea(linea));
+    if (DiaDeLineaGuardada(linea) < hoy) {
+      aPasadas.emplace_back(linea);
+    } else {
+      aFuturas.emplace_back(indice++, std::string(linea));
+    }
+  };
+  // Where each new line goes: after the equal lines already there, as an addition puts it. A
+  // search per new line, not a comparison per line of the list.
+  std::vector<int> lugares;
+  lugares.reserve(nuevas.size());
+  for (const std::string_view linea : nuevas) {
+    int desde = lugares.empty() ? 0 : lugares.back();
+    int hasta = futuras.Count();
+    while (desde < hasta) {
+      const int medio = desde + (hasta - desde) / 2;
+      if (kOrdenDeCitas.Compare(linea, futuras.Get(medio)) < 0)
+        hasta = medio;
+      else
+        desde = medio + 1;
+    }
+    lugares.push_back(desde);
+  }
+  std::size_t quitada = 0, nueva = 0;
+  for (int i = 0; i < futuras.Count(); ++i) {
+    while (nueva < nuevas.size() && lugares[nueva] == i) escribirNueva(nuevas[nueva++]);
+    if (quitada < cambios.quitadas.size() && cambios.quitadas[quitada] == i) {
+      ++quitada;
+      continue;
+    }
+    escribir(futuras.Get(i), ours[static_cast<std::size_t>(i)]);
+    ++indice;
+  }
+  while (nueva < nuevas.size()) escribirNueva(nuevas[nueva++]);
+  if (theirs.resto) archivo.Write(*theirs.resto);
+  archivo.Close();
+
+  if (theirs.resto && !theirs.resto->empty()) {
+    noLeido.active = true;
+    noLeido.offset = tamano;
+    noLeido.bytes = std::move(theirs.resto);
+    noLeido.held = true;
+  } else {
+    noLeido.Clear();
+  }
+  try {
+    const bool alineadas = listas.futurasVisibles.Count() == futuras.Count();
+    futuras.Splice(cambios.quitadas, aFuturas);
+    if (alineadas) {
+      for (auto& [at, linea] : aFuturas) linea = LineaVisible(linea);
+      listas.futurasVisibles.Splice(cambios.quitadas, aFuturas);
+    } else {
+      ReconstruirVisible(futuras, listas.futurasVisibles);
+    }
+    if (!aPasadas.empty()) {
+      for (const std::string& linea : aPasadas) listas.pasadas.Add(linea);
+      ReconstruirVisible(listas.pasadas, listas.pasadasVisibles);
+    }
+  } catch (...) {
+    // The file holds the merge and the lists do not: the next write merges again.
+    base.stamp.reset();
+    throw;
+  }
+  base.known = true;
+  base.stamp = archivo.Stamp();
+  base.lines.swap(escritas);
+}
+
+}  // namespace
+
+bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
+  return Cargar(listas, noLeido, &base);
+}
+
+bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
+  return Cargar(listas, noLeido, nullptr);
+}
+
+void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {
+  Guardar(futuras, noLeido, nullptr);
+}
+
+bool GuardarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
+  if (base.ChangedOutside(kArchivoCitas)) {
+    GuardarMezcla(listas, noLeido, base);
+    return true;
+  }
+  Guardar(listas.futuras, noLeido, &base);
+  return false;
+}
+
+bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
+                           int indiceNuevo) {
   TStrings& futuras = listas.futuras;
   TStrings& visibles = listas.futurasVisibles;
   // The file holds the lines of the upcoming list and nothing else, and the shown list holds the
   // display line of every other line: reading the file back would give the list again, split
-  // against today.
+  // against today, and the base the write left (the file's stamp and its lines).
   const bool soloLaLista = !noLeido.active && indiceNuevo >= 0 && indiceNuevo < futuras.Count() &&
                            visibles.Count() == futuras.Count() - 1;
-  if (!soloLaLista || HayLineaPasada(futuras)) return CargarCitas(listas, noLeido);
-  std::string linea;
-  LineaVisible(futuras.Get(indiceNuevo), linea);
-  visibles.Insert(indiceNuevo, linea);
+  if (!soloLaLista || HayLineaPasada(futuras)) return CargarCitas(listas, noLeido, base);
+  visibles.Insert(indiceNuevo, LineaVisible(futuras.Get(indiceNuevo)));
   // The past lines were not written: the reload leaves none.
   listas.pasadas.Clear();
   listas.pasadasVisibles.Clear();
   noLeido.Clear();
   return false;
-}
-
-void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {
-  const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kArchivoCitas) : nullptr;
-
-  TextFile archivo(kArchivoCitas);
-  archivo.Rewrite();
-  archivo.WriteLns(futuras);
-  if (resto) archivo.Write(*resto);
-  archivo.Close();
-  noLeido.held = true;
 }
 
 int SeleccionarCitaDelDia(const TStrings& futuras, TDateTime dia) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "book/FileBase.h"
 #include "book/KeptPart.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/TStrings.h"
@@ -21,14 +22,26 @@ struct ListasDeCitas {
 
 // Reads the file into the hidden lists (upcoming and past against today) and rebuilds both shown
 // lists, also when the load stops at an error. Returns whether past appointments were set apart,
-// which the window announces with "Hay citas caducadas".
+// which the window announces with "Hay citas caducadas". Remembers what it read in base.
+bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base);
+// Writes the upcoming appointments (and any part of the file that a load never read). When
+// another program changed the file since base, writes the three-way merge of base, the upcoming
+// list and the file instead (book/AppointmentMerge.h): lines added there are added (those dated
+// before today go to the past lists and are written this once, so the next load shows them),
+// and the lists then hold the merged result. Remembers what it wrote in base. Returns whether it
+// merged.
+bool GuardarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base);
+
+// What CargarCitas gives right after a GuardarCitas that did not merge, the upcoming list
+// holding one new line at indiceNuevo that the shown list has not got yet. When the file then
+// holds just that list and no line of it has become past, the reload is the list itself: only the
+// new line's display line is added and the past lists emptied, without reading the file, and the
+// base stays what the write left. Otherwise it is CargarCitas.
+bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
+                           int indiceNuevo);
+
+// The same for a caller that owns the file alone and keeps no base: no check, no merge.
 bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido);
-// What CargarCitas gives right after GuardarCitas wrote the upcoming list, which holds one new
-// line at indiceNuevo that the shown list has not got yet. When the file then holds just that list
-// and no line of it has become past, the reload is the list itself: only the new line's display
-// line is added and the past lists emptied, without reading the file. Otherwise it is CargarCitas.
-bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, int indiceNuevo);
-// Writes the upcoming appointments (and any part of the file that a load never read).
 void GuardarCitas(const TStrings& futuras, KeptPart& noLeido);
 // The index of the first upcoming appointment of the day, or -1 when the day has none.
 int SeleccionarCitaDelDia(const TStrings& futuras, TDateTime dia);

@@ -1,10 +1,35 @@
 #include "book/NotesFile.h"
 
+#include "book/NotesMerge.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/TextFile.h"
 
-void CargarNotas(std::optional<std::string>& texto, KeptPart& noLeido) {
-  if (!FileExists(kArchivoNotas)) return;
+namespace {
+
+// Reads the open file's text as a load does; a read that fails, also the one the end test makes,
+// keeps that line and the rest in noLeido, and the error goes on with leido holding the lines
+// before it.
+void LeerNotas(TextFile& archivo, std::string& leido, KeptPart& noLeido) {
+  for (;;) {
+    const std::uint64_t inicio = archivo.NextLineOffset();
+    try {
+      if (archivo.Eof()) break;
+      leido += archivo.ReadLn();
+    } catch (...) {
+      noLeido.KeepFrom(kArchivoNotas, inicio);
+      throw;
+    }
+    leido += "\r\n";
+  }
+  archivo.Close();
+  noLeido.Clear();
+}
+
+void Cargar(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase* base) {
+  if (!FileExists(kArchivoNotas)) {
+    if (base) *base = NotesBase{{.known = true, .stamp = std::nullopt}, {}};
+    return;
+  }
 
   TextFile archivo(kArchivoNotas);
   try {
@@ -16,40 +41,103 @@ void CargarNotas(std::optional<std::string>& texto, KeptPart& noLeido) {
   // The pane gets its text in one piece: line by line into the editor would cost a relayout per
   // line on a long notes file. The text is the same: each line followed by CR LF.
   std::string leido;
+  const auto recordar = [&, stamp = archivo.Stamp()] {
+    if (!base) return;
+    base->known = true;
+    base->stamp = stamp;
+    base->text = leido;
+  };
   try {
-    for (;;) {
-      const std::uint64_t inicio = archivo.NextLineOffset();
-      // A read that fails, also the one the end test makes, keeps this line and the rest.
-      try {
-        if (archivo.Eof()) break;
-        leido += archivo.ReadLn();
-      } catch (...) {
-        noLeido.KeepFrom(kArchivoNotas, inicio);
-        throw;
-      }
-      leido += "\r\n";
-    }
-    archivo.Close();
+    LeerNotas(archivo, leido, noLeido);
   } catch (...) {
     // The pane holds the lines read so far.
+    recordar();
     texto = std::move(leido);
     throw;
   }
-  noLeido.Clear();
+  recordar();
   texto = std::move(leido);
 }
 
-void GuardarNotas(const std::string& texto, KeptPart& noLeido) {
+// The text as a load of it reads it back: every line ends with CR LF.
+std::string ComoSeLee(const std::string& texto) {
+  if (texto.empty() || texto.ends_with("\r\n")) return texto;
+  return texto + "\r\n";
+}
+
+// Returns the stamp of the file written.
+std::optional<FileStamp> Escribir(const std::string& texto, const std::string* resto) {
   std::string contenido = texto;
-  if (noLeido.active) {
-    const std::string& resto = noLeido.BytesForWrite(kArchivoNotas);
-    // What was never read starts on a line of its own.
-    if (!resto.empty() && !contenido.empty() && !contenido.ends_with("\r\n")) contenido += "\r\n";
-    contenido += resto;
-  }
+  // What was never read starts on a line of its own.
+  if (resto && !resto->empty()) contenido = ComoSeLee(contenido) + *resto;
   TextFile archivo(kArchivoNotas);
   archivo.Rewrite();
   archivo.Write(contenido);
   archivo.Close();
+  return archivo.Stamp();
+}
+
+void Guardar(const std::string& texto, KeptPart& noLeido, NotesBase* base) {
+  const auto stamp =
+      Escribir(texto, noLeido.active ? &noLeido.BytesForWrite(kArchivoNotas) : nullptr);
   noLeido.held = true;
+  if (base) {
+    base->known = true;
+    base->stamp = stamp;
+    base->text = ComoSeLee(texto);
+  }
+}
+
+// Another program changed the file: the file now is read as a load reads it, its text merged
+// with the pane's, and what a load would keep unread of it goes after the merge.
+void GuardarMezcla(const std::string& texto, KeptPart& noLeido, NotesBase& base,
+                   std::optional<std::string>& mezclado) {
+  std::string theirs;
+  KeptPart resto;
+  {
+    TextFile archivo(kArchivoNotas);
+    archivo.Reset();
+    try {
+      LeerNotas(archivo, theirs, resto);
+    } catch (...) {
+      // When even the rest cannot be read, the write fails and the file stays as it is.
+      if (!resto.bytes) throw;
+    }
+  }
+  std::string resultado = MezclarNotas(base.text, ComoSeLee(texto), theirs);
+  const auto stamp = Escribir(resultado, resto.active ? &*resto.bytes : nullptr);
+  if (resto.active && !resto.bytes->empty()) {
+    noLeido.active = true;
+    noLeido.offset = resultado.size();
+    noLeido.bytes = std::move(resto.bytes);
+    noLeido.held = true;
+  } else {
+    noLeido.Clear();
+  }
+  base.known = true;
+  base.stamp = stamp;
+  base.text = resultado;
+  mezclado = std::move(resultado);
+}
+
+}  // namespace
+
+void CargarNotas(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase& base) {
+  Cargar(texto, noLeido, &base);
+}
+
+void CargarNotas(std::optional<std::string>& texto, KeptPart& noLeido) {
+  Cargar(texto, noLeido, nullptr);
+}
+
+void GuardarNotas(const std::string& texto, KeptPart& noLeido, NotesBase& base,
+                  std::optional<std::string>& mezclado) {
+  if (base.ChangedOutside(kArchivoNotas))
+    GuardarMezcla(texto, noLeido, base, mezclado);
+  else
+    Guardar(texto, noLeido, &base);
+}
+
+void GuardarNotas(const std::string& texto, KeptPart& noLeido) {
+  Guardar(texto, noLeido, nullptr);
 }

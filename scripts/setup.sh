@@ -12,7 +12,7 @@ set -euo pipefail
 # in for them on a dense screen, the web page opener.
 run_packages=(qt6-qpa-plugins fonts-wine fonts-liberation2 fonts-dejavu-core xdg-utils)
 # Building it.
-build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
+build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgit2-dev)
 # Testing it, measuring it, and building and checking the Debian package.
 test_packages=(
   libgtest-dev googletest libbenchmark-dev clang-format

@@ -10,7 +10,11 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -290,6 +294,139 @@ TEST(Memo, RefusesCharactersOutsideCodePage1252WhereverTheyComeFrom) {
                         "dos\ntres\x1A"));
   edit->paste();
   EXPECT_EQ(memo.Text(), "uno\r\ndos\r\ntres");
+}
+
+// A line with no blanks is laid out in a time that grows with the square of its length: the
+// pane holds a long line in pieces of at most 1024 characters, and gives back the same bytes.
+constexpr int kPiece = 1024;
+
+int LongestBlock(QPlainTextEdit* edit) {
+  int longest = 0;
+  for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
+    longest = std::max(longest, static_cast<int>(b.text().size()));
+  return longest;
+}
+
+TEST(Memo, ALongLineIsHeldInPiecesAndComesBackByteForByte) {
+  TForm form;
+  TMemo memo(form);
+  const std::string blanks = [] {
+    std::string text;
+    while (text.size() < 5000) text += "palabra ";
+    return text;
+  }();
+  const std::vector<std::string> texts = {
+      std::string(kPiece - 1, 'x'),
+      std::string(kPiece, 'x'),
+      std::string(kPiece + 1, 'x'),
+      std::string(3 * kPiece + 17, 'x') + "\r\ncorta\r\n" + std::string(2 * kPiece, 'y') + "\r\n",
+      blanks + "\r\n" + blanks,
+      "\r\n" + std::string(kPiece, 'x') + "\r\n\r\n",
+      std::string(3 << 20, 'z'),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    memo.SetText(text);
+    EXPECT_EQ(memo.Text(), text);
+    EXPECT_LE(LongestBlock(EditOf(memo)), kPiece + 1);
+  }
+  memo.Clear();
+  memo.AppendLine(std::string(5 * kPiece, 'x'));
+  EXPECT_EQ(memo.Text(), std::string(5 * kPiece, 'x') + "\r\n");
+  EXPECT_LE(LongestBlock(EditOf(memo)), kPiece + 1);
+}
+
+// Two pieces of one line: "aaa...a" and "bbb...b", each kPiece long.
+TEST(Memo, EditsWhereTwoPiecesMeetChangeOnlyWhatTheUserChanged) {
+  TForm form;
+  TMemo memo(form);
+  form.Show();
+  QPlainTextEdit* edit = EditOf(memo);
+  const std::string a(kPiece, 'a');
+  const std::string b(kPiece, 'b');
+  const int endOfFirst = kPiece;         // after the last a
+  const int startOfSecond = kPiece + 2;  // before the first b
+  struct Case {
+    const char* what;
+    int from;  // cursor; a selection from here to `to` when to >= 0
+    int to;
+    std::function<void()> keys;
+    std::string text;
+  };
+  const auto key = [edit](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    return [edit, k, m] { QTest::keyClick(edit, k, m); };
+  };
+  const auto type = [edit](const char* t) { return [edit, t] { QTest::keyClicks(edit, t); }; };
+  const std::vector<Case> cases = {
+      {"typing at the first piece's end", endOfFirst, -1, type("X"), a + "X" + b},
+      {"typing at the second piece's start", startOfSecond, -1, type("X"), a + "X" + b},
+      {"Backspace at the first piece's end", endOfFirst, -1, key(Qt::Key_Backspace),
+       a.substr(1) + b},
+      {"Backspace at the second piece's start", startOfSecond, -1, key(Qt::Key_Backspace),
+       a.substr(1) + b},
+      {"Delete at the first piece's end", endOfFirst, -1, key(Qt::Key_Delete), a + b.substr(1)},
+      {"Delete at the second piece's start", startOfSecond, -1, key(Qt::Key_Delete),
+       a + b.substr(1)},
+      {"Enter at the first piece's end", endOfFirst, -1, key(Qt::Key_Return), a + "\r\n" + b},
+      {"Enter at the second piece's start", startOfSecond, -1, key(Qt::Key_Return), a + "\r\n" + b},
+      {"Right arrow onto the second piece, then typing", endOfFirst, -1,
+       [&] {
+         QTest::keyClick(edit, Qt::Key_Right);
+         QTest::keyClicks(edit, "X");
+       },
+       a + "X" + b},
+      {"typing where a click after the first piece's last character puts the cursor",
+       endOfFirst + 1, -1, type("X"), a + "X" + b},
+      {"a selection across the join, deleted", endOfFirst - 1, startOfSecond + 1,
+       key(Qt::Key_Delete), a.substr(1) + b.substr(1)},
+      {"a selection up to the first piece's end, typed over", 5, endOfFirst, type("X"),
+       a.substr(0, 5) + "X" + b},
+      {"Ctrl+Backspace at the second piece's start", startOfSecond, -1,
+       key(Qt::Key_Backspace, Qt::ControlModifier), b},
+      {"Ctrl+Delete at the first piece's end", endOfFirst, -1,
+       key(Qt::Key_Delete, Qt::ControlModifier), a},
+      {"typing, then undoing it", endOfFirst, -1,
+       [&] {
+         QTest::keyClicks(edit, "XY");
+         edit->undo();
+       },
+       a + b},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memo.SetText(a + b);
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(c.from);
+    if (c.to >= 0) cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    c.keys();
+    EXPECT_EQ(memo.Text(), c.text);
+  }
+
+  memo.SetText(a + b);
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(endOfFirst - 2);
+  cursor.setPosition(startOfSecond + 2, QTextCursor::KeepAnchor);
+  edit->setTextCursor(cursor);
+  edit->copy();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "aabb");
+}
+
+TEST(Memo, PastingAMegabyteWithoutBlanksKeepsItWhole) {
+  TForm form;
+  TMemo memo(form);
+  form.Show();
+  QPlainTextEdit* edit = EditOf(memo);
+  memo.SetText("inicio fin");
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(7);
+  edit->setTextCursor(cursor);
+  const std::string pasted(1 << 20, 'x');
+  QApplication::clipboard()->setText(QString::fromStdString(pasted));
+  edit->paste();
+  EXPECT_EQ(memo.Text(), "inicio " + pasted + "fin");
+  // The first piece also holds what stood before the cursor.
+  EXPECT_LE(LongestBlock(edit), kPiece + 1 + 7);
 }
 
 TEST(WinExec, SplitsTheCommandLineAtBlanksWithQuotesGrouping) {

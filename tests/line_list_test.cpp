@@ -199,8 +199,9 @@ TEST_F(SpanishOrder, BulkLoadOfManyMegabytesGivesTheOrderOfTheComparison) {
   EXPECT_TRUE(Lines(bulk) == expected);
 }
 
-// Deletions near the front and the back, additions in order and at given places, one after the
-// other: the lines are always those of a plain vector changed the same way.
+// Deletions near the front and the back, additions in order and at given places, lines spliced
+// in and out, one after the other: the lines are always those of a plain vector changed the same
+// way.
 TEST(LineList, ChangesAnywhereKeepTheLinesOfAPlainVector) {
   std::mt19937 random(5);
   for (const bool sorted : {false, true}) {
@@ -209,7 +210,16 @@ TEST(LineList, ChangesAnywhereKeepTheLinesOfAPlainVector) {
     std::vector<std::string> model;
     for (int step = 0; step < 4000; ++step) {
       const unsigned what = random() % 10;
-      if (what < 4 && !model.empty()) {
+      if (!sorted && step % 500 == 499 && model.size() > 2) {
+        // Two lines out and one in, at once, as a merge's result is taken in.
+        const std::vector<int> drop = {0, static_cast<int>(model.size()) - 1};
+        const std::vector<std::pair<int, std::string>> put = {
+            {1, "spliced " + std::to_string(step)}};
+        list.Splice(drop, put);
+        model.erase(model.end() - 1);
+        model.erase(model.begin());
+        model.insert(model.begin() + 1, put[0].second);
+      } else if (what < 4 && !model.empty()) {
         const std::size_t i =
             what < 2 ? random() % std::min<std::size_t>(model.size(), 3) : random() % model.size();
         list.Delete(static_cast<int>(i));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The reload that follows an addition's write, made without reading the file back where it can
 // be: it must leave exactly what reading the file back leaves, which is the answer here.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ struct Diary {
   TStrings shownUpcoming;
   TStrings shownPast;
   KeptPart kept;
+  AppointmentsBase base;
   ListasDeCitas Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
 };
 
@@ -31,6 +33,10 @@ struct Outcome {
   bool keptActive = false, keptHeld = false;
   std::uint64_t keptOffset = 0;
   std::optional<std::string> keptBytes;
+  // What is remembered of the file: whether it is the file as it is now, and its lines.
+  bool baseKnown = false, baseIsTheFile = false;
+  std::vector<std::uint64_t> baseLines;
+  bool merged = false;
   std::string file;
 
   bool operator==(const Outcome&) const = default;
@@ -52,15 +58,15 @@ class ReloadAfterAdditionTest : public BookTest {
     WriteFileBytes(kArchivoCitas, c.file);
     auto d = std::make_unique<Diary>();
     Outcome out;
-    out.error = ErrorOf([&] { CargarCitas(d->Listas(), d->kept); });
+    out.error = ErrorOf([&] { CargarCitas(d->Listas(), d->kept, d->base); });
     SetClockForTesting(EncodeDate(2024, 3, c.additionDay) + 0.99);
     for (const std::string& line : c.additions) {
       const int index = d->upcoming.Add(line);
-      GuardarCitas(d->upcoming, d->kept);
+      out.merged = out.merged || GuardarCitas(d->Listas(), d->kept, d->base);
       out.error += '|';
       out.error += ErrorOf([&] {
-        out.pastNotice = fast ? CargarCitasTrasAnadir(d->Listas(), d->kept, index)
-                              : CargarCitas(d->Listas(), d->kept);
+        out.pastNotice = fast ? CargarCitasTrasAnadir(d->Listas(), d->kept, d->base, index)
+                              : CargarCitas(d->Listas(), d->kept, d->base);
       });
     }
     out.upcoming = LinesOf(d->upcoming);
@@ -71,6 +77,9 @@ class ReloadAfterAdditionTest : public BookTest {
     out.keptHeld = d->kept.held;
     out.keptOffset = d->kept.offset;
     out.keptBytes = d->kept.bytes;
+    out.baseKnown = d->base.known;
+    out.baseIsTheFile = d->base.stamp == StampOfFile(kArchivoCitas);
+    out.baseLines = d->base.lines;
     out.file = ReadFileBytes(kArchivoCitas);
     return out;
   }
@@ -115,7 +124,9 @@ TEST_F(ReloadAfterAdditionTest, LeavesWhatReadingTheFileBackLeaves) {
     EXPECT_EQ(fast.shownUpcoming, plain.shownUpcoming);
     EXPECT_EQ(fast.shownPast, plain.shownPast);
     EXPECT_EQ(fast.file, plain.file);
-    EXPECT_TRUE(fast == plain);  // the kept part too
+    EXPECT_FALSE(plain.merged);
+    EXPECT_TRUE(fast.baseIsTheFile);
+    EXPECT_TRUE(fast == plain);  // the kept part and the base too
   }
 }
 

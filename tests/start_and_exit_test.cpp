@@ -145,6 +145,23 @@ TEST_F(StartAndExitTest, ABadAppointmentLineStillGivesTheCaptionDate) {
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\nmala\r\n");
 }
 
+// A sync tool changes both files while the diary runs; the exit save keeps its changes and the
+// window's.
+TEST_F(StartAndExitTest, ChangesMadeOutsideWhileRunningSurviveTheExitSave) {
+  WriteDiary();
+  Start();
+  frmTarvel->lstCalendario.SetItemIndex(1);
+  frmTarvel->spdEliminarClick(nullptr);  // Cine
+  frmTarvel->mmoNotas.SetText("comprar pan\r\nregalo\r\n");
+  ChangeFileOutside(kArchivoCitas,
+                    "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n2024-03-20;Desde el móvil\r\n");
+  ChangeFileOutside(kArchivoNotas, "comprar pan\r\nllamar\r\n");
+  Exit();
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-05;Dentista\r\n2024-03-20;Desde el móvil\r\n");
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "comprar pan\r\nregalo\r\nllamar\r\n");
+}
+
 // The desktop session ends while the loop runs. Both cases in one go, in this order: the first
 // ends the loop without closing the main window, the second closes it, after which the
 // application runs no loop again.

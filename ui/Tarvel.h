@@ -1,6 +1,7 @@
 #pragma once
 // The main window: month calendar, notes pane, upcoming and past appointments.
 #include "book/AppointmentOrder.h"
+#include "book/FileBase.h"
 #include "book/KeptPart.h"
 #include "platform/controls/TCalendar.h"
 #include "platform/controls/TForm.h"
@@ -51,6 +52,9 @@ class TfrmTarvel : public TForm {
 
   // What the loads never read of the notes and appointments files (kept, not shown).
   KeptParts partesNoLeidas;
+  // What was last read or written of those two files, so a write merges what another program
+  // changed in them meanwhile instead of overwriting it.
+  FileBases basesDeArchivos;
 
  private:
   void ColocarControles();

@@ -32,21 +32,23 @@ ListasDeCitas ListasDe(TfrmTarvel& w) {
 
 void CargarCitas() {
   TfrmTarvel& w = *frmTarvel;
-  if (CargarCitas(ListasDe(w), w.partesNoLeidas.citas))
+  if (CargarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas))
     MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
 }
 
 void CargarCitasTrasAnadir(int indiceNuevo) {
   TfrmTarvel& w = *frmTarvel;
-  const bool hayPasadas = CargarCitasTrasAnadir(ListasDe(w), w.partesNoLeidas.citas, indiceNuevo);
+  const bool hayPasadas = CargarCitasTrasAnadir(ListasDe(w), w.partesNoLeidas.citas,
+                                                w.basesDeArchivos.citas, indiceNuevo);
   // After a load no line is selected.
   w.lstCalendario.SetItemIndex(-1);
   w.lstCalendarioViejo.SetItemIndex(-1);
   if (hayPasadas) MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
 }
 
-void GuardarCitas() {
-  GuardarCitas(frmTarvel->lstCalendarioOculto.Items, frmTarvel->partesNoLeidas.citas);
+bool GuardarCitas() {
+  TfrmTarvel& w = *frmTarvel;
+  return GuardarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
 }
 
 void SeleccionarCitaDelDia() {
@@ -71,11 +73,14 @@ void CargarNotas() {
   const AlSalir mostrar([&] {
     if (texto) w.mmoNotas.SetText(*texto);
   });
-  CargarNotas(texto, w.partesNoLeidas.notas);
+  CargarNotas(texto, w.partesNoLeidas.notas, w.basesDeArchivos.notas);
 }
 
 void GuardarNotas() {
-  GuardarNotas(frmTarvel->mmoNotas.Text(), frmTarvel->partesNoLeidas.notas);
+  TfrmTarvel& w = *frmTarvel;
+  std::optional<std::string> mezclado;
+  GuardarNotas(w.mmoNotas.Text(), w.partesNoLeidas.notas, w.basesDeArchivos.notas, mezclado);
+  if (mezclado) w.mmoNotas.SetText(*mezclado);
 }
 
 void CargarPosicion() {

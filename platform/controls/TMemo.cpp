@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include "platform/controls/Look.h"
+#include "platform/controls/SoftBreaks.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -42,7 +43,7 @@ class MemoEdit : public QPlainTextEdit {
     document->setUndoRedoEnabled(false);  // a load is not undoable
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    cursor.insertText(WithSoftBreaks(text));
     document->setUndoRedoEnabled(undo);
   }
 
@@ -80,7 +81,13 @@ class MemoEdit : public QPlainTextEdit {
   }
 
   void insertFromMimeData(const QMimeData* source) override {
-    if (source && source->hasText()) insertPlainText(KeepCp1252(source->text()));
+    if (source && source->hasText()) insertPlainText(WithSoftBreaks(KeepCp1252(source->text())));
+  }
+
+  QMimeData* createMimeDataFromSelection() const override {
+    auto* data = new QMimeData;
+    data->setText(WithoutSoftBreaks(textCursor().selectedText(), u"\n"));
+    return data;
   }
 };
 
@@ -99,6 +106,7 @@ TMemo::TMemo(TForm& owner) : TControl(new MemoEdit(ClientWidgetOf(owner))) {
   edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // Tab moves on to the next control; Enter starts a new line.
   edit->setTabChangesFocus(true);
+  new SoftBreakKeeper(edit);
   QPalette palette = edit->palette();
   palette.setColor(QPalette::Base, ColorOf(kColorPanel));
   edit->setPalette(palette);
@@ -107,23 +115,15 @@ TMemo::TMemo(TForm& owner) : TControl(new MemoEdit(ClientWidgetOf(owner))) {
 std::string TMemo::Text() const {
   MemoEdit* edit = AsEdit(Widget());
   edit->Flush();
-  // The raw text keeps no-break spaces as they are; line and paragraph separators become CR LF.
-  const QString text = edit->document()->toRawText();
-  QString out;
-  out.reserve(text.size() + text.size() / 16);
-  for (const QChar c : text) {
-    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-      out += QStringLiteral("\r\n");
-    else
-      out += c;
-  }
-  return ToCp1252(out);
+  // The raw text keeps no-break spaces as they are; line and paragraph separators become CR LF,
+  // and the pieces of a long line are one line again.
+  return ToCp1252(WithoutSoftBreaks(edit->document()->toRawText(), u"\r\n"));
 }
 
 void TMemo::SetText(const std::string& text) {
   MemoEdit* edit = AsEdit(Widget());
   edit->pending.clear();
-  edit->setPlainText(FromCp1252(text));
+  edit->setPlainText(WithSoftBreaks(FromCp1252(text)));
 }
 
 void TMemo::Clear() {

@@ -258,6 +258,57 @@ void TStrings::Delete(int i) {
   if (updateDepth_ == 0 && observer_) observer_->LineRemoved(i);
 }
 
+void TStrings::Splice(const std::vector<int>& drop,
+                      const std::vector<std::pair<int, std::string>>& put) {
+  DropHead();
+  const std::size_t n = index_.size();
+  const std::size_t result = n - drop.size() + put.size();
+  std::size_t putBytes = 0;
+  for (const auto& [at, line] : put) {
+    if (at < 0 || static_cast<std::size_t>(at) >= result || line.size() > UINT32_MAX)
+      throw Exception("Unable to insert a line");
+    putBytes += line.size();
+  }
+  for (const int i : drop)
+    if (i < 0 || static_cast<std::size_t>(i) >= n)
+      throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+  std::vector<Entry> index;
+  try {
+    if (result >= static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
+    index.reserve(result);
+    MakeRoom(bytes_, putBytes);
+  } catch (const std::exception&) {
+    throw Exception("Unable to insert a line");
+  }
+  // Room is made: nothing below allocates.
+  std::size_t from = 0;
+  std::size_t dropped = 0;
+  std::size_t placed = 0;
+  auto takeOld = [&] {
+    while (dropped < drop.size() && static_cast<std::size_t>(drop[dropped]) == from) {
+      ++from;
+      ++dropped;
+    }
+    if (from >= n) return false;
+    index.push_back(index_[from++]);
+    return true;
+  };
+  while (index.size() < result) {
+    if (placed < put.size() && static_cast<std::size_t>(put[placed].first) == index.size()) {
+      const std::string& line = put[placed++].second;
+      index.push_back({bytes_.size(), static_cast<std::uint32_t>(line.size())});
+      bytes_.append(line);
+    } else if (!takeOld()) {
+      break;
+    }
+  }
+  for (const int i : drop) liveBytes_ -= index_[static_cast<std::size_t>(i)].length;
+  liveBytes_ += putBytes;
+  index_.swap(index);
+  CompactIfWasteful();
+  if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+}
+
 void TStrings::Clear() {
   bytes_.clear();
   index_.clear();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/LineOrder.h"
@@ -42,6 +43,10 @@ class TStrings {
   void Insert(int index, std::string_view line);
   void Delete(int i);
   void Clear();
+  // Drops the lines at the ascending indices `drop` and puts each line of `put` at its index in
+  // the result (ascending), in one pass over the list. A sorted list must be given places that
+  // keep it in order. Throws Exception "Unable to insert a line" before changing anything.
+  void Splice(const std::vector<int>& drop, const std::vector<std::pair<int, std::string>>& put);
 
   void BeginUpdate();
   void EndUpdate();

@@ -166,6 +166,9 @@ struct TextFile::Impl {
   bool physicalEnd = false;
   std::uint64_t lastLineOffset = 0;
 
+  // Reading: the file as it was opened. Writing: the file put in place.
+  std::optional<FileStamp> stamp;
+
   // Writing.
   std::string out;
   std::string targetPath;  // The file replaced (a symbolic link's target, so the link stays).
@@ -220,12 +223,21 @@ struct TextFile::Impl {
     }
   }
 
+  void TakeStamp() {
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) == 0)
+      stamp = StampOf(st);
+    else
+      stamp.reset();
+  }
+
   void Commit() {
     if (InPlace()) {
       // In place the old content is only dropped now, when all of the new content is at hand.
       if (Counted(FileOp::Truncate, [this] { return ::ftruncate(fd.Get(), 0); }) != 0) Fail(errno);
       Flush();
       Sync(fd.Get());
+      TakeStamp();
       if (const int err = fd.Close()) Fail(err);
     } else {
       Flush();
@@ -237,6 +249,8 @@ struct TextFile::Impl {
       }
       const mode_t mode = hadOldFile ? oldFile.st_mode & 07777 : NewFileMode();
       if (Counted(FileOp::Chmod, [&] { return ::fchmod(fd.Get(), mode); }) != 0) Fail(errno);
+      // Renaming keeps inode, size and modification time: this is the stamp of the file in place.
+      TakeStamp();
       if (const int err = fd.Close()) Fail(err);
       if (Counted(FileOp::Rename,
                   [this] { return ::rename(tempPath.c_str(), targetPath.c_str()); }) != 0)
@@ -263,6 +277,7 @@ void TextFile::Reset() {
   Close();
   Impl& s = *impl_;
   s.fd = OpenForReading(s.name);
+  s.TakeStamp();
   s.buffer.resize(kBufferSize);
   s.pos = s.len = 0;
   s.bufferOffset = 0;
@@ -316,6 +331,7 @@ void TextFile::Rewrite() {
   }
   s.out.clear();
   s.out.reserve(kWriteBufferSize);
+  s.stamp.reset();
   s.mode = Impl::Mode::kWriting;
 }
 
@@ -356,6 +372,19 @@ void TextFile::ReadLn(std::string& line) {
 
 std::uint64_t TextFile::LastLineOffset() const {
   return impl_->lastLineOffset;
+}
+
+void TextFile::SeekLine(std::uint64_t offset) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kReading);
+  if (::lseek(s.fd.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+  s.bufferOffset = offset;
+  s.pos = s.len = 0;
+  s.physicalEnd = false;
+}
+
+std::optional<FileStamp> TextFile::Stamp() const {
+  return impl_->stamp;
 }
 
 std::uint64_t TextFile::NextLineOffset() const {

@@ -5,8 +5,11 @@
 // While a file is open for reading another instance may read it but not write it (flock).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/runtime/FileStamp.h"
 
 class TStrings;
 
@@ -33,6 +36,9 @@ class TextFile {
   std::uint64_t LastLineOffset() const;
   // Reading: the byte offset where the next line begins (what a failing ReadLn was reading).
   std::uint64_t NextLineOffset() const;
+  // Reading: goes on from a byte offset, one that NextLineOffset gave, so ReadLn reads that line
+  // again. Throws EInOutError.
+  void SeekLine(std::uint64_t offset);
 
   // Writing. Throw EInOutError.
   void Write(std::string_view text);
@@ -43,6 +49,10 @@ class TextFile {
   // Ends a read, or commits a write (flush, fsync, permissions of the old file, rename over it).
   // Throws EInOutError; a failed commit leaves the old file whole.
   void Close();
+
+  // The stamp of the file opened for reading, taken at its open (before a byte was read), or of
+  // the file a write put in place, taken once its content was synced.
+  std::optional<FileStamp> Stamp() const;
 
  private:
   struct Impl;

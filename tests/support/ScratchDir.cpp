@@ -1,7 +1,10 @@
 #include "support/ScratchDir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -39,4 +42,14 @@ std::string ReadFileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + name);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ChangeFileOutside(const std::string& name, const std::string& bytes) {
+  static long change = 0;
+  const std::string temporary = name + ".outside";
+  WriteFileBytes(temporary, bytes);
+  const timespec times[2] = {{978307200 + 60 * ++change, 0}, {978307200 + 60 * change, 0}};
+  if (::utimensat(AT_FDCWD, temporary.c_str(), times, 0) != 0 ||
+      std::rename(temporary.c_str(), name.c_str()) != 0)
+    throw std::runtime_error("cannot change " + name);
 }

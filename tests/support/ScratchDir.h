@@ -20,3 +20,6 @@ class ScratchDir {
 // Whole-file helpers for fixtures.
 void WriteFileBytes(const std::string& name, const std::string& bytes);
 std::string ReadFileBytes(const std::string& name);
+// What an editor or a sync tool does: a new file with these bytes renamed over the old one, with
+// a modification time of its own (a day in 2001, later at each call) so no clock tick hides it.
+void ChangeFileOutside(const std::string& name, const std::string& bytes);

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+#include "platform/controls/SoftBreaks.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+constexpr char16_t kParagraphSeparator = u'\u2029';
+constexpr char16_t kLineSeparator = u'\u2028';
+
+// The position between a piece's soft break and its end, where no cursor may stand.
+bool AfterSoftBreak(const QTextDocument* document, int position) {
+  const QTextBlock block = document->findBlock(position);
+  return EndsInSoftBreak(block) && position == block.position() + block.length() - 1;
+}
+
+// A range to remove that takes a soft break must take its piece's end too: the two pieces become
+// one, and no line break appears where there was none.
+void RemoveWhole(QTextCursor cursor) {
+  int from = std::min(cursor.anchor(), cursor.position());
+  int to = std::max(cursor.anchor(), cursor.position());
+  const QTextDocument* document = cursor.document();
+  if (AfterSoftBreak(document, to)) ++to;
+  if (AfterSoftBreak(document, from)) ++from;
+  if (from >= to) return;
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
+}  // namespace
+
+bool EndsInSoftBreak(const QTextBlock& block) {
+  if (!block.isValid() || !block.next().isValid()) return false;
+  const QString text = block.text();
+  return !text.isEmpty() && text.back() == kSoftBreak;
+}
+
+QString WithSoftBreaks(QStringView text) {
+  QString out;
+  out.reserve(text.size() + 2 * (text.size() / kPieceLength) + 1);
+  qsizetype start = 0;
+  for (;;) {
+    qsizetype newline = text.indexOf(u'\n', start);
+    if (newline < 0) newline = text.size();
+    qsizetype end = newline;
+    if (end > start && text[end - 1] == u'\r') --end;
+    qsizetype piece = start;
+    while (end - piece > kPieceLength) {
+      qsizetype cut = piece + kPieceLength;
+      for (qsizetype k = cut; k > piece + kPieceLength * 3 / 4; --k) {
+        if (text[k - 1] == u' ') {
+          cut = k;
+          break;
+        }
+      }
+      out.append(text.mid(piece, cut - piece));
+      out.append(QChar(kSoftBreak));
+      out.append(QChar(u'\n'));
+      piece = cut;
+    }
+    out.append(text.mid(piece, newline - piece));
+    if (newline >= text.size()) break;
+    out.append(QChar(u'\n'));
+    start = newline + 1;
+  }
+  return out;
+}
+
+QString WithoutSoftBreaks(QStringView raw, QStringView newline) {
+  QString out;
+  out.reserve(raw.size() + raw.size() / 16);
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const char16_t c = raw[i].unicode();
+    if (c == kSoftBreak) {
+      // Before a piece's end both go; anywhere else (pieces joined by an edit) only the break.
+      if (i + 1 < raw.size() && raw[i + 1] == QChar(kParagraphSeparator)) ++i;
+    } else if (c == kParagraphSeparator || c == kLineSeparator) {
+      out.append(newline);
+    } else {
+      out.append(QChar(c));
+    }
+  }
+  return out;
+}
+
+SoftBreakKeeper::SoftBreakKeeper(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
+  edit->installEventFilter(this);
+  connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
+          &SoftBreakKeeper::KeepCursorOffBreaks);
+}
+
+void SoftBreakKeeper::KeepCursorOffBreaks() {
+  if (moving_) return;
+  QTextCursor cursor = edit_->textCursor();
+  const QTextDocument* document = edit_->document();
+  int anchor = cursor.anchor();
+  int position = cursor.position();
+  // Moving on goes to the next piece; moving back, or a click, to before the break.
+  if (AfterSoftBreak(document, position)) position += position > lastPosition_ ? 1 : -1;
+  if (AfterSoftBreak(document, anchor)) anchor -= 1;
+  if (anchor != cursor.anchor() || position != cursor.position()) {
+    moving_ = true;
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    edit_->setTextCursor(cursor);
+    moving_ = false;
+  }
+  lastPosition_ = position;
+}
+
+bool SoftBreakKeeper::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != edit_ || event->type() != QEvent::KeyPress || edit_->isReadOnly())
+    return QObject::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const QTextCursor cursor = edit_->textCursor();
+  // A selection never ends between a break and its piece's end, so removing it is safe.
+  if (cursor.hasSelection()) return QObject::eventFilter(watched, event);
+
+  const QTextBlock block = cursor.block();
+  const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const bool atPieceStart =
+      cursor.position() == block.position() && EndsInSoftBreak(block.previous());
+  const bool atBreak =
+      EndsInSoftBreak(block) && cursor.position() == block.position() + block.length() - 2;
+  QTextCursor range = cursor;
+  // Word and line deletions look past a join as if it were not there.
+  const auto forward = [&](QTextCursor::MoveOperation move) {
+    if (atBreak) range.setPosition(block.next().position(), QTextCursor::KeepAnchor);
+    range.movePosition(move, QTextCursor::KeepAnchor);
+  };
+  const auto backward = [&](QTextCursor::MoveOperation move) {
+    if (atPieceStart)
+      range.setPosition(block.previous().position() + block.previous().length() - 2,
+                        QTextCursor::KeepAnchor);
+    range.movePosition(move, QTextCursor::KeepAnchor);
+  };
+  if (key->matches(QKeySequence::DeleteEndOfWord)) {
+    forward(QTextCursor::NextWord);
+  } else if (key->matches(QKeySequence::DeleteStartOfWord)) {
+    backward(QTextCursor::PreviousWord);
+  } else if (key->matches(QKeySequence::DeleteEndOfLine)) {
+    if (!atBreak && cursor.position() == block.position() + block.length() - 2)
+      range.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    else
+      forward(QTextCursor::EndOfBlock);
+  } else if (key->key() == Qt::Key_Backspace && plain && atPieceStart) {
+    // The character before the break; the break itself when its piece holds nothing else.
+    const QTextBlock piece = block.previous();
+    const int breakAt = piece.position() + piece.length() - 2;
+    range.setPosition(breakAt > piece.position() ? breakAt - 1 : breakAt);
+    range.setPosition(breakAt > piece.position() ? breakAt : cursor.position(),
+                      QTextCursor::KeepAnchor);
+  } else if (key->key() == Qt::Key_Delete && plain && atBreak) {
+    // The character after the piece's end; the end itself when the next piece is empty.
+    const QString next = block.next().text();
+    const bool character = !next.isEmpty() && next.front() != QChar(kSoftBreak);
+    range.setPosition(character ? block.next().position() : cursor.position());
+    range.setPosition(character ? block.next().position() + 1 : block.next().position(),
+                      QTextCursor::KeepAnchor);
+  } else {
+    return QObject::eventFilter(watched, event);
+  }
+  RemoveWhole(range);
+  KeepCursorOffBreaks();
+  return true;
+}

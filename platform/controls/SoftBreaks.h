@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Long lines in the notes pane. The editor lays out a run of characters with no blank in a time
+// that grows with the square of its length, and a paragraph always as a whole: one line of 20 MiB
+// would never show. So a line longer than kPieceLength is held in the editor as pieces, each but
+// the last ending in a soft break: a zero-width space before the piece's end. Code page 1252 has
+// no zero-width space, so no typed or pasted text holds one, and the text the pane gives back has
+// neither the soft breaks nor the piece ends: it is byte for byte what was given or typed.
+#include <QObject>
+#include <QString>
+#include <QStringView>
+
+class QPlainTextEdit;
+class QTextBlock;
+
+inline constexpr char16_t kSoftBreak = u'\u200B';
+inline constexpr int kPieceLength = 1024;
+
+// Text with '\n' between lines (a '\r' before one belongs to its line): each overlong line cut
+// into pieces, after a blank near the cut where there is one.
+QString WithSoftBreaks(QStringView text);
+// An editor's raw text (paragraph separators between blocks): the pieces joined again and the
+// other paragraph and line separators given as newline.
+QString WithoutSoftBreaks(QStringView raw, QStringView newline);
+
+// Keeps the pieces of an editor whole while the user edits: the cursor never stands between a
+// soft break and its piece's end (where typing would turn it into a line break), and Backspace,
+// Delete and the word and line deletions at a piece's end act on the text, not on the break.
+class SoftBreakKeeper : public QObject {
+ public:
+  explicit SoftBreakKeeper(QPlainTextEdit* edit);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void KeepCursorOffBreaks();
+
+  QPlainTextEdit* edit_;
+  int lastPosition_ = 0;
+  bool moving_ = false;
+};
+
+// Whether the block is a piece of a longer line: its text ends in a soft break and another block
+// follows.
+bool EndsInSoftBreak(const QTextBlock& block);
