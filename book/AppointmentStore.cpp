@@ -193,17 +193,20 @@ void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base)
   if (base) escritas.reserve(static_cast<std::size_t>(futuras.Count()));
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
-  archivo.WriteLns(futuras);
-  if (base) {
-    // The hashes of a million lines, worked out in parts side by side.
-    const auto n = static_cast<std::size_t>(futuras.Count());
-    escritas.resize(n);
-    const std::size_t partes = std::max<std::size_t>(1, std::min(PartsFor(futuras.ByteCount()), n));
-    InParts(partes, [&](std::size_t p) {
-      for (std::size_t i = n * p / partes; i < n * (p + 1) / partes; ++i)
-        escritas[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
-    });
-  }
+  // The lines are written on this thread while their hashes are worked out in parts beside it.
+  const auto n = static_cast<std::size_t>(futuras.Count());
+  const std::size_t partes =
+      base ? std::max<std::size_t>(1, std::min(PartsFor(futuras.ByteCount()), n)) : 0;
+  if (base) escritas.resize(n);
+  InParts(partes + 1, [&](std::size_t p) {
+    if (p == 0) {
+      archivo.WriteLns(futuras);
+      return;
+    }
+    const std::size_t parte = p - 1;
+    for (std::size_t i = n * parte / partes; i < n * (parte + 1) / partes; ++i)
+      escritas[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
+  });
   if (resto) archivo.Write(*resto);
   archivo.Close();
   noLeido.held = true;

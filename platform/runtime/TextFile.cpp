@@ -409,16 +409,36 @@ void TextFile::WriteLn(std::string_view line) {
 void TextFile::WriteLns(const TStrings& lines) {
   Impl& s = *impl_;
   s.RequireMode(Impl::Mode::kWriting);
-  // The lines go into the buffer by hand, a megabyte per system call.
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::string_view line = lines.Get(i);
-    const std::size_t at = s.out.size();
-    s.out.resize(at + line.size() + 2);
-    char* to = s.out.data() + at;
-    std::memcpy(to, line.data(), line.size());
-    to[line.size()] = '\r';
-    to[line.size() + 1] = '\n';
-    s.FlushIfFull();
+  if (s.InPlace()) {
+    // In place everything waits for the close, so it is gathered.
+    for (int i = 0; i < lines.Count(); ++i) WriteLn(lines.Get(i));
+    return;
+  }
+  try {
+    s.Flush();
+    // The lines go into a buffer of their own by hand, a megabyte per system call.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
+    std::size_t used = 0;
+    for (int i = 0; i < lines.Count(); ++i) {
+      const std::string_view line = lines.Get(i);
+      if (used + line.size() + 2 > kWriteBufferSize) {
+        WriteAll(s.fd.Get(), std::string_view(buffer.get(), used));
+        used = 0;
+        if (line.size() + 2 > kWriteBufferSize) {
+          WriteAll(s.fd.Get(), line);
+          WriteAll(s.fd.Get(), "\r\n");
+          continue;
+        }
+      }
+      std::memcpy(buffer.get() + used, line.data(), line.size());
+      used += line.size();
+      buffer[used++] = '\r';
+      buffer[used++] = '\n';
+    }
+    WriteAll(s.fd.Get(), std::string_view(buffer.get(), used));
+  } catch (...) {
+    s.Abandon();
+    throw;
   }
 }
 
