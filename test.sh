@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a normal build, then
 # the Debian package's checks, and once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# where any report fails the run.
+# where any report fails the run, and then the fuzz targets for a few seconds each.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/setup.sh" test
@@ -18,3 +18,9 @@ cmake --build "$here/build-test" -j"$jobs"
 cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTARVEL_SANITIZE=ON >/dev/null
 cmake --build "$here/build-sanitize" -j"$jobs"
 (cd "$here/build-sanitize" && ctest --output-on-failure -j"$jobs")
+
+# The fuzz targets, built with clang, each run for a few seconds (scripts/fuzz.sh runs them longer).
+cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+  -DTARVEL_FUZZ=ON >/dev/null
+cmake --build "$here/build-fuzz" -j"$jobs"
+(cd "$here/build-fuzz" && ctest --output-on-failure -j"$jobs")

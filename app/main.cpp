@@ -1,15 +1,45 @@
-// The program entry: the application, its two windows, the message loop, and the windows'
-// destruction in reverse order. The process always exits with code 0.
+// The program entry: the diary's folder held for the run, the application, its two windows, the
+// message loop, and the windows' destruction in reverse order. The process always exits with
+// code 0.
+#include <chrono>
+
+#include "book/DiaryFiles.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/PlatformSession.h"
 #include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/DiaryFolder.h"
 #include "ui/Tarvel.h"
 #include "ui/frmAcercaDe.h"
+#include "util/Utilidades.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr auto kEsperaAlPrimero = std::chrono::seconds(2);
+
+// Another run has this diary open: it shows its window, and this one touches no file. Only when
+// it does not answer does this run say so itself.
+int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
+  if (carpeta.AskHolderToRaise(kEsperaAlPrimero)) return 0;
   TPlatformSession platform(argc, argv);
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
+  MostrarMensaje(Ansi("Mi Tarvel ya está abierto en esta carpeta."), Application.Title, 0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any file is read: the folder of the diary is this run's alone.
+  DiaryFolder carpeta = DiaryFolder::Hold(".");
+  if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
+
+  TPlatformSession platform(argc, argv);
+  SetDesktopFileName(TARVEL_APP_ID);
+  Application.Title = "Mi tarvel";
+  carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
+  for (const char* archivo : kArchivosDelDiario)
+    Application.Guard([archivo] { RepararArchivo(archivo); });
   Application.CreateForm(frmTarvel);
   Application.CreateForm(frmAcerca);
   frmTarvel->Show();

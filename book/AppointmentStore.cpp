@@ -147,13 +147,19 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
   };
 
   std::string linea;
+  bool hastaCtrlZ = false;
   try {
     for (;;) {
       const std::uint64_t inicio = archivo.NextLineOffset();
       // Whatever stops the load at this line (a read, also the one the end test makes, a bad
       // date, a list that is full) keeps this line and all after it for the next write.
       try {
-        if (archivo.Eof()) break;
+        if (archivo.Eof()) {
+          // What follows a byte 26 at a line start is no appointment, but it is kept.
+          hastaCtrlZ = archivo.EndsAtCtrlZ();
+          if (hastaCtrlZ) noLeido.KeepFrom(kArchivoCitas, inicio);
+          break;
+        }
         archivo.ReadLn(linea);
         if (DiaDeLineaGuardada(linea) < hoy) {
           pasadas.Add(linea);
@@ -168,7 +174,7 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
       }
     }
     archivo.Close();
-    noLeido.Clear();
+    noLeido.Loaded(hastaCtrlZ);
   } catch (...) {
     // What was read stays in the hidden lists, and the shown lists follow them.
     recordar();
@@ -233,7 +239,11 @@ void LeerCitasDelArchivo(TextFile& archivo, CitasDelArchivo& leidas) {
   for (;;) {
     const std::uint64_t inicio = archivo.NextLineOffset();
     try {
-      if (archivo.Eof()) break;
+      if (archivo.Eof()) {
+        // What follows a byte 26 at a line start is kept, as a load keeps it.
+        if (archivo.EndsAtCtrlZ()) leidas.resto = ReadFileBytesFrom(kArchivoCitas, inicio);
+        break;
+      }
       archivo.ReadLn(linea);
       DiaDeLineaGuardada(linea);
     } catch (...) {

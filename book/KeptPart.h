@@ -21,6 +21,14 @@ struct KeptPart {
     *this = KeptPart{};
     held = true;
   }
+  // A load that read to the file's end: complete, or up to a byte 26 at a line start, whose
+  // bytes from there on KeepFrom has kept (they are no text of the window, but part of the file).
+  void Loaded(bool endedAtCtrlZ) {
+    if (endedAtCtrlZ)
+      held = true;
+    else
+      Clear();
+  }
   // The load stopped at offset; takes the rest of the file now if it can.
   void KeepFrom(const std::string& fileName, std::uint64_t fromOffset);
   // The file could not be opened for reading; unless the window already holds it, it is read just

@@ -10,10 +10,16 @@ namespace {
 // keeps that line and the rest in noLeido, and the error goes on with leido holding the lines
 // before it.
 void LeerNotas(TextFile& archivo, std::string& leido, KeptPart& noLeido) {
+  bool hastaCtrlZ = false;
   for (;;) {
     const std::uint64_t inicio = archivo.NextLineOffset();
     try {
-      if (archivo.Eof()) break;
+      if (archivo.Eof()) {
+        // What follows a byte 26 at a line start is no text of the pane, but it is kept.
+        hastaCtrlZ = archivo.EndsAtCtrlZ();
+        if (hastaCtrlZ) noLeido.KeepFrom(kArchivoNotas, inicio);
+        break;
+      }
       leido += archivo.ReadLn();
     } catch (...) {
       noLeido.KeepFrom(kArchivoNotas, inicio);
@@ -22,7 +28,7 @@ void LeerNotas(TextFile& archivo, std::string& leido, KeptPart& noLeido) {
     leido += "\r\n";
   }
   archivo.Close();
-  noLeido.Clear();
+  noLeido.Loaded(hastaCtrlZ);
 }
 
 void Cargar(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase* base) {

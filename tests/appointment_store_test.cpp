@@ -142,6 +142,35 @@ TEST_F(AppointmentStoreTest, ABadLineStopsTheLoadAndNothingOfTheFileIsLost) {
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-07;nueva\r\n2024-03-09;arreglada\r\n");
 }
 
+// Files of the old platform often end in a byte 26; what follows it at a line start is no
+// appointment, but the file goes through a load and a save byte for byte.
+TEST_F(AppointmentStoreTest, WhatFollowsAByte26AtALineStartIsWrittenBack) {
+  const std::string lines = "2024-03-05;hoy\r\n2024-03-20;Dentista\r\n";
+  const std::vector<std::string> tails = {"\x1A", "\x1A\x1A\x1A",
+                                          "\x1A"
+                                          "2024-04-01;tras el fin\r\n\x1A\r\nbasura\xff"};
+  for (const std::string& tail : tails) {
+    SCOPED_TRACE(tail);
+    Load(lines + tail);
+    EXPECT_EQ(Upcoming(), (Texts{"2024-03-05;hoy", "2024-03-20;Dentista"}));
+    Guardar();
+    EXPECT_EQ(ReadFileBytes(kArchivoCitas), lines + tail);
+    // An addition and its reload keep it after the new list.
+    upcoming.Add("2024-03-06;nueva");
+    Guardar();
+    Cargar();
+    EXPECT_EQ(Upcoming().size(), 3u);
+    Guardar();
+    EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+              "2024-03-05;hoy\r\n2024-03-06;nueva\r\n2024-03-20;Dentista\r\n" + tail);
+  }
+  // Taken away outside, it is not brought back.
+  WriteFileBytes(kArchivoCitas, lines);
+  Cargar();
+  Guardar();
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), lines);
+}
+
 TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
   auto sortedLines = [](const std::string& bytes) {
     Texts lines;

@@ -69,6 +69,14 @@ TEST_F(ErrorReportTest, AFullStopFollowsOnlyACharacterAboveTheFullStop) {
   }
 }
 
+TEST_F(ErrorReportTest, AQuotedValueWithNulsReachesTheReportWhole) {
+  using namespace std::string_literals;
+  const std::string line = "\0\0\0"s;
+  Application.Guard([&] { throw EConvertError("'" + line + "' is not a valid date"); });
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "'\0\0\0' is not a valid date."s);
+}
+
 TEST_F(ErrorReportTest, GuardReportsWhateverIsThrownAndCarriesOn) {
   bool after = false;
   Application.Guard([] { throw EInOutError(5, "File access denied"); });
@@ -139,6 +147,30 @@ TEST(RealMessageBox, TheErrorReportIsAStopBoxWithOneOkButtonModalToAllWindows) {
   EXPECT_EQ(seen.buttons, QStringList{"OK"});
   EXPECT_EQ(seen.modality, Qt::ApplicationModal);
   EXPECT_FALSE(seen.hasParent) << "no window of the program exists yet";
+}
+
+TEST(RealMessageBox, ControlCharactersInTheTextAreShownVisibly) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string message;
+    const char* shownUtf8;
+  };
+  const std::vector<Case> cases = {
+      {"'\0\0' is not a valid date"s, "'\u2400\u2400' is not a valid date."},
+      {"'a\tb\x1a' is not a valid integer value", "'a\u2409b\u241a' is not a valid integer value."},
+      {"'\r\n\x7f' is not a valid date", "'\u240d\u240a\u2421' is not a valid date."},
+      {"'\x81\x9d\xe9' is not a valid date", "'<81><9D>\u00e9' is not a valid date."},
+  };
+  Application.Title = "Mi tarvel";
+  for (const Case& c : cases) {
+    const BoxSeen seen = ShowAndPress(
+        [&] {
+          Application.ShowException(EConvertError(c.message));
+          return 0;
+        },
+        "OK");
+    EXPECT_EQ(seen.text, QString::fromUtf8(c.shownUtf8));
+  }
 }
 
 TEST(RealMessageBox, OkCancelWithTheInformationIconReturnsTheButtonPressed) {

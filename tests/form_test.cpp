@@ -17,6 +17,7 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/ExitSignals.h"
 #include "platform/controls/TForm.h"
+#include "platform/controls/WindowPlacement.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -51,8 +52,9 @@ TEST(Form, DialogFrameHasOnlyACloseButton) {
 TEST(Form, OuterHeightIsClientPlus34AndSettingItNeverMovesTheWindow) {
   TForm form;
   form.SetClientSize(504, 376);
-  form.SetLeft(349);
-  form.SetTop(261);
+  // A place that lies wholly on the offscreen platform's 800 x 600 screen.
+  form.SetLeft(149);
+  form.SetTop(61);
   EXPECT_EQ(form.Height(), 410);
   form.Show();
   for (int height : {540, 410, 540}) {
@@ -60,9 +62,61 @@ TEST(Form, OuterHeightIsClientPlus34AndSettingItNeverMovesTheWindow) {
     EXPECT_EQ(form.Height(), height);
     EXPECT_EQ(form.ClientHeight(), height - 34);
     EXPECT_EQ(form.ClientWidth(), 504);
-    EXPECT_EQ(form.Left(), 349);
-    EXPECT_EQ(form.Top(), 261);
+    EXPECT_EQ(form.Left(), 149);
+    EXPECT_EQ(form.Top(), 61);
   }
+}
+
+// The screens here: a 1280 x 1024 one with a 30-pixel panel at its foot, and to its right a
+// 1920 x 1080 one. The window's frame is 510 x 410.
+TEST(WindowPlacement, AWindowWhoseTitleBarIsOffEveryScreenComesOnTheNearest) {
+  const QRect first(0, 0, 1280, 994);
+  const QRect second(1280, 0, 1920, 1080);
+  const QList<QRect> both{first, second};
+  struct Case {
+    const char* what;
+    QPoint stored;
+    QList<QRect> screens;
+    QPoint placed;
+  };
+  const Case cases[] = {
+      {"fits", {100, 100}, both, {100, 100}},
+      {"fits on the second screen", {2000, 300}, both, {2000, 300}},
+      {"the title bar fits, the rest is below the screen", {100, 900}, both, {100, 900}},
+      {"the title bar touches the panel's edge", {100, 964}, both, {100, 964}},
+      {"partly off to the left and the top", {-8, -4}, both, {0, 0}},
+      {"the title bar partly under the panel", {100, 980}, both, {100, 584}},
+      {"across the edge between the screens", {1000, 100}, both, {770, 100}},
+      {"wholly off, above and to the left", {-500, -500}, both, {0, 0}},
+      {"wholly off, far to the right and below", {5000, 2000}, both, {2690, 670}},
+      {"on a screen that is gone", {2000, 300}, {first}, {770, 300}},
+      {"a screen smaller than the window", {50, 50}, {QRect(0, 0, 400, 300)}, {0, 0}},
+      {"no screen at all", {-500, -500}, {}, {-500, -500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReachablePosition(QRect(c.stored, QSize(510, 410)), 30, c.screens), c.placed);
+  }
+}
+
+TEST(Form, AnUnreachableStoredPositionIsMovedOntoTheScreenBeforeTheFirstShowing) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  TForm form;
+  form.SetClientSize(504, 376);
+  form.SetLeft(area.left() - 500);
+  form.SetTop(area.top() - 500);
+  form.Show();
+  EXPECT_EQ(form.Left(), area.left());
+  EXPECT_EQ(form.Top(), area.top());
+  form.Hide();
+  // Shown again, it stays where it now is; a place that fits is used exactly.
+  TForm fitting;
+  fitting.SetClientSize(504, 376);
+  fitting.SetLeft(area.left() + 7);
+  fitting.SetTop(area.top() + 9);
+  fitting.Show();
+  EXPECT_EQ(fitting.Left(), area.left() + 7);
+  EXPECT_EQ(fitting.Top(), area.top() + 9);
 }
 
 TEST(Form, AStoredPositionIsInForceWhenTheWindowIsFirstShown) {

@@ -40,8 +40,11 @@ class NotesTest : public BookTest {
 
 TEST_F(NotesTest, TheTextComesBackAsTheFileRulesSay) {
   struct Case {
+    Case(std::string f, std::string p, std::optional<std::string> s = std::nullopt)
+        : file(std::move(f)), pane(std::move(p)), saved(std::move(s)) {}
     std::string file;
     std::string pane;
+    std::optional<std::string> saved;  // when it is not the pane's text
   };
   const std::vector<Case> cases = {
       {"", ""},
@@ -49,9 +52,13 @@ TEST_F(NotesTest, TheTextComesBackAsTheFileRulesSay) {
       {"a\r\n\r\n", "a\r\n\r\n"},
       {"uno\ndos\r\n", "uno\r\ndos\r\n"},
       {"con\rCR\r\n", "conCR\r\n"},
+      // What follows a byte 26 at a line start is not shown, but written back byte for byte.
       {"a\r\nb\r\n\x1A"
        "c\r\nd\r\n",
-       "a\r\nb\r\n"},
+       "a\r\nb\r\n",
+       "a\r\nb\r\n\x1A"
+       "c\r\nd\r\n"},
+      {"\x1A", "", "\x1A"},
       {"dentro\x1A"
        "del\r\n",
        "dentro\x1A"
@@ -64,8 +71,18 @@ TEST_F(NotesTest, TheTextComesBackAsTheFileRulesSay) {
     Cargar();
     EXPECT_EQ(pane, c.pane);
     Guardar();
-    EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.pane);
+    EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.saved.value_or(c.pane));
+    // Stable: a second load and save write the same bytes.
+    Cargar();
+    Guardar();
+    EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.saved.value_or(c.pane));
   }
+  // Text typed after such a file was loaded comes before the kept part, on lines of its own.
+  WriteFileBytes(kArchivoNotas, "a\r\n\x1Aviejo");
+  Cargar();
+  pane += "nueva";
+  Guardar();
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "a\r\nnueva\r\n\x1Aviejo");
 }
 
 TEST_F(NotesTest, MissingFileLeavesThePaneAndIsCreatedAtTheSave) {

@@ -172,6 +172,20 @@ TEST_F(OutsideAppointmentsTest, ALineThatStopsALoadAndAllAfterItAreKeptThroughAM
   EXPECT_FALSE(kept.active);
 }
 
+TEST_F(OutsideAppointmentsTest, WhatFollowsAByte26IsKeptThroughAMerge) {
+  Load(
+      "2024-03-10;a\r\n\x1A"
+      "viejo\r\n");
+  ChangeFileOutside(kArchivoCitas,
+                    "2024-03-10;a\r\n2024-03-11;b\r\n\x1A"
+                    "otro\r\n");
+  EXPECT_TRUE(Save());
+  EXPECT_EQ(LinesOf(upcoming), (Texts{"2024-03-10;a", "2024-03-11;b"}));
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+            "2024-03-10;a\r\n2024-03-11;b\r\n\x1A"
+            "otro\r\n");
+}
+
 class OutsideNotesTest : public BookTest {
  protected:
   void Load(const std::string& bytes) {
@@ -191,6 +205,21 @@ class OutsideNotesTest : public BookTest {
   KeptPart kept;
   NotesBase base;
 };
+
+TEST_F(OutsideNotesTest, WhatFollowsAByte26IsKeptThroughAMerge) {
+  Load(
+      "uno\r\n\x1A"
+      "viejo");
+  pane = "uno\r\ndos\r\n";
+  ChangeFileOutside(kArchivoNotas,
+                    "cero\r\nuno\r\n\x1A"
+                    "otro");
+  EXPECT_TRUE(Save());
+  EXPECT_EQ(pane, "cero\r\nuno\r\ndos\r\n");
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas),
+            "cero\r\nuno\r\ndos\r\n\x1A"
+            "otro");
+}
 
 TEST_F(OutsideNotesTest, TheWriteMergesTheNotesLines) {
   struct Case {

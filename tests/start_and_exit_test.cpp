@@ -279,4 +279,36 @@ TEST_F(StartAndExitTest, ADirectoryThatMayNotBeWrittenLosesOnlyThePosition) {
   EXPECT_EQ(ReadFileBytes(kArchivoNotas), "otra nota");
 }
 
+// A FIFO (or a socket, or a device) named like a data file blocks nothing: its open is refused
+// at once with "File access denied", and the other files are read and written as ever.
+TEST_F(StartAndExitTest, AFifoNamedLikeADataFileIsRefusedAndTheOthersStillWork) {
+  for (const char* fifo : {kArchivoPosicion, kArchivoNotas, kArchivoCitas}) {
+    SCOPED_TRACE(fifo);
+    WriteDiary();
+    WriteFileBytes(kArchivoPosicion, "100\r\n100\r\n");
+    std::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo, 0600), 0);
+    reports.clear();
+    Start();
+    EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
+    frmTarvel->mmoNotas.SetText("nueva nota\r\n");
+    frmTarvel->SetTop(50);
+    Exit();
+    EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.", "File access denied."}));
+    struct stat st {};
+    ASSERT_EQ(stat(fifo, &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it is";
+    if (fifo != kArchivoPosicion) {
+      EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "50\r\n100\r\n");
+    }
+    if (fifo != kArchivoNotas) {
+      EXPECT_EQ(ReadFileBytes(kArchivoNotas), "nueva nota\r\n");
+    }
+    if (fifo != kArchivoCitas) {
+      EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n");
+    }
+    std::remove(fifo);
+  }
+}
+
 }  // namespace

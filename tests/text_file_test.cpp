@@ -2,11 +2,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -215,12 +218,16 @@ TEST_F(TextFileTest, ReadFileBytesFromGivesTheRawRestOfTheFile) {
   EXPECT_EQ(ReadFileBytesFrom("big.ddt", 1), big.substr(1));
 }
 
-TEST_F(TextFileTest, FileExistsOnlyForRegularFiles) {
+TEST_F(TextFileTest, FileExistsForAnythingButAFolder) {
   WriteFileBytes("f.ddt", "");
   std::filesystem::create_directory("d.ddt");
+  ASSERT_EQ(mkfifo("p.ddt", 0600), 0);
+  std::filesystem::create_symlink("gone/f.ddt", "dangling.ddt");
   EXPECT_TRUE(FileExists("f.ddt"));
+  EXPECT_TRUE(FileExists("p.ddt")) << "found, so that its load reports it";
   EXPECT_FALSE(FileExists("d.ddt"));
   EXPECT_FALSE(FileExists("missing.ddt"));
+  EXPECT_FALSE(FileExists("dangling.ddt"));
 }
 
 // --- Writing ---
@@ -331,6 +338,65 @@ TEST_F(TextFileTest, WritingThroughASymbolicLinkReplacesTheFileItNames) {
   WriteAllLines("f.ddt", {"new"});
   EXPECT_TRUE(std::filesystem::is_symlink("f.ddt"));
   EXPECT_EQ(ReadFileBytes("real/f.ddt"), "new\r\n");
+
+  // A link to a file that is not there yet (through a second link) makes that file.
+  std::filesystem::create_symlink("real/g.ddt", "hop.ddt");
+  std::filesystem::create_symlink("hop.ddt", "g.ddt");
+  WriteAllLines("g.ddt", {"first"});
+  EXPECT_TRUE(std::filesystem::is_symlink("g.ddt"));
+  EXPECT_TRUE(std::filesystem::is_symlink("hop.ddt"));
+  EXPECT_EQ(ReadFileBytes("real/g.ddt"), "first\r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"real", "f.ddt", "g.ddt", "hop.ddt"}));
+  std::set<std::string> real;
+  for (const auto& e : std::filesystem::directory_iterator("real"))
+    real.insert(e.path().filename().string());
+  EXPECT_EQ(real, (std::set<std::string>{"f.ddt", "g.ddt"})) << "no temporary left beside them";
+}
+
+TEST_F(TextFileTest, ALinkIntoAFolderThatIsNotThereIsLeftAsItIs) {
+  std::filesystem::create_symlink("unmounted/share/f.ddt", "f.ddt");
+  ExpectIoError([] { WriteAllLines("f.ddt", {"new"}); }, 3, "Invalid filename");
+  EXPECT_TRUE(std::filesystem::is_symlink("f.ddt"));
+  EXPECT_EQ(std::filesystem::read_symlink("f.ddt"), "unmounted/share/f.ddt");
+  EXPECT_EQ(Entries(), std::set<std::string>{"f.ddt"});
+}
+
+// Each is refused at once: an open that waited for a FIFO's other end would freeze the program.
+TEST_F(TextFileTest, OnlyRegularFilesAreOpened) {
+  ASSERT_EQ(mkfifo("fifo.ddt", 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket.ddt");
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_symlink("/dev/null", "device.ddt");
+  std::filesystem::create_symlink("fifo.ddt", "link-to-fifo.ddt");
+  for (const char* name : {"fifo.ddt", "socket.ddt", "device.ddt", "link-to-fifo.ddt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(FileExists(name));
+    ExpectIoError([&] { ReadAllLines(name); }, 5, "File access denied");
+    ExpectIoError([&] { ReadFileBytesFrom(name, 0); }, 5, "File access denied");
+    ExpectIoError([&] { WriteAllLines(name, {"x"}); }, 5, "File access denied");
+  }
+  close(sock);
+  // What a FIFO or a device stands for is left alone, and a regular file beside them is written.
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo.ddt"));
+  EXPECT_TRUE(std::filesystem::is_symlink("device.ddt"));
+  WriteAllLines("f.ddt", {"ok"});
+  EXPECT_EQ(ReadAllLines("f.ddt"), Lines{"ok"});
+}
+
+TEST_F(TextFileTest, OnlyOurOwnLeftoverTemporariesAreRemoved) {
+  for (const char* name : {".f.ddt.Ab12Cd", ".f.ddt.zzzzzz", ".f.ddt.Ab12C", ".f.ddt.Ab12Cde",
+                           ".f.ddt.Ab-2Cd", ".g.ddt.Ab12Cd", "f.ddt.Ab12Cd", "f.ddt", "notes.txt"})
+    WriteFileBytes(name, "x");
+  std::filesystem::create_directory(".f.ddt.Dir123");
+  std::filesystem::create_symlink("f.ddt", ".f.ddt.Link12");
+  RemoveLeftoverTemporaries("f.ddt");
+  EXPECT_EQ(Entries(), (std::set<std::string>{".f.ddt.Ab12C", ".f.ddt.Ab12Cde", ".f.ddt.Ab-2Cd",
+                                              ".g.ddt.Ab12Cd", "f.ddt.Ab12Cd", "f.ddt", "notes.txt",
+                                              ".f.ddt.Dir123", ".f.ddt.Link12"}));
 }
 
 // --- Errors ---

@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "platform/controls/FocusReturn.h"
+#include "platform/controls/VisibleText.h"
 #include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/Exceptions.h"
 
 TApplication Application;
 
@@ -108,7 +110,7 @@ int ShowBox(const std::string& text, const std::string& caption, unsigned style)
   QString title = FromCp1252(caption);
   box.setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
   box.setTextFormat(Qt::PlainText);
-  box.setText(FromCp1252(text));
+  box.setText(WithVisibleControls(FromCp1252(text)));
   box.setIcon(IconOf(style));
 
   const std::vector<ButtonChoice> choices = ButtonSet(style);
@@ -162,7 +164,9 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  MessageBox(ErrorReportText(error.what()), Title, MB_OK | MB_ICONSTOP);
+  const auto* own = dynamic_cast<const Exception*>(&error);
+  MessageBox(ErrorReportText(own ? own->Message() : std::string(error.what())), Title,
+             MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::Guard(const std::function<void()>& fn) {
@@ -201,6 +205,14 @@ void TApplication::DestroyForms() {
     forms_.back()->Hide();
     forms_.back()->DoDestroy();
     forms_.pop_back();
+  }
+}
+
+void TApplication::BringToFront() {
+  if (TForm* main = MainForm()) main->BringToFront();
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
   }
 }
 

@@ -38,6 +38,10 @@ class TApplication {
   // (16 stop, 64 information). Returns the button pressed (1 OK, 2 Cancel), 0 if none was shown.
   int MessageBox(const std::string& text, const std::string& caption, unsigned style);
 
+  // Brings the program to the front of the desktop, as a second start asks: the main window,
+  // and over it the box or dialog that is up.
+  void BringToFront();
+
   // The first window created; closing it ends the message loop. Null before any exists.
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
   // The window a box or dialog belongs to: the main window while it is on screen; before it is

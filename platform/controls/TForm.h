@@ -41,6 +41,8 @@ class TForm {
   void SetCenteredAtFirstShow();
 
   bool Visible() const;
+  // Brings the window to the front of the desktop: un-minimised, raised and active.
+  void BringToFront();
   void Show();
   void Hide();
   void Close();

@@ -26,3 +26,7 @@ EInOutError InOutErrorFromErrno(int err) {
 EInOutError SharingViolation() {
   return EInOutError(32, "I/O error 32");
 }
+
+EInOutError PathNotFound() {
+  return EInOutError(3, "Invalid filename");
+}

@@ -3,10 +3,14 @@
 #include <stdexcept>
 #include <string>
 
+// The message is kept whole: what() stops at the first NUL, which a quoted value may hold.
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
-  std::string Message() const { return what(); }
+  explicit Exception(const std::string& message) : std::runtime_error(message), message_(message) {}
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // A text that is not a date or not a whole number.
@@ -31,3 +35,6 @@ EInOutError InOutErrorFromErrno(int err);
 
 // The error of an open that another process's lock refuses: "I/O error 32".
 EInOutError SharingViolation();
+
+// The error of a path whose folder does not exist: "Invalid filename".
+EInOutError PathNotFound();

@@ -1,5 +1,7 @@
 #include "platform/runtime/FileFaults.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 
 namespace {
@@ -8,6 +10,7 @@ namespace {
 struct PendingFault {
   int err = 0;
   int pass = 0;
+  bool crash = false;
 };
 std::array<PendingFault, kFileOps.size()> pending;
 
@@ -35,6 +38,8 @@ const char* FileOpName(FileOp op) {
       return "write";
     case FileOp::Truncate:
       return "truncate";
+    case FileOp::Allocate:
+      return "allocate";
     case FileOp::Sync:
       return "sync";
     case FileOp::Chmod:
@@ -51,6 +56,10 @@ void FailFileOperation(FileOp op, int err, int nth) {
   PendingOf(op) = PendingFault{err, nth > 1 ? nth - 1 : 0};
 }
 
+void CrashAtFileOperation(FileOp op, int nth) {
+  PendingOf(op) = PendingFault{-1, nth > 1 ? nth - 1 : 0, true};
+}
+
 void ClearFileFaults() {
   pending = {};
 }
@@ -62,6 +71,7 @@ int TakeFileFault(FileOp op) {
     --fault.pass;
     return 0;
   }
+  if (fault.crash) _exit(kCrashStatus);
   const int err = fault.err;
   fault = PendingFault{};
   return err;

@@ -1,11 +1,13 @@
 #include "platform/runtime/TextFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileFaults.h"
+#include "platform/runtime/InPlaceCopy.h"
 #include "platform/runtime/TStrings.h"
 
 namespace {
@@ -81,13 +84,28 @@ void Lock(int fd, int operation) {
     throw SharingViolation();
 }
 
-// Opens an existing file for reading under a shared lock; a directory is no file to read.
+// Only a regular file is a data file. A FIFO, a socket or a device named like one would block
+// or never end: it is refused at once, as a file the program may not use.
+void RequireRegular(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+  if (!S_ISREG(st.st_mode)) Fail(EACCES);
+}
+
+// An open of a socket, or of a FIFO for writing with no reader, fails with ENXIO: it is no file
+// the program may use.
+int OpenError(int err) {
+  return err == ENXIO ? EACCES : err;
+}
+
+// Opens an existing file for reading under a shared lock. The open does not wait for a FIFO's
+// writer; on a regular file O_NONBLOCK changes nothing.
 Fd OpenForReading(const std::string& name) {
-  Fd fd(Counted(FileOp::Open, [&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }));
-  if (!fd) Fail(errno);
+  Fd fd(Counted(FileOp::Open,
+                [&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+  if (!fd) Fail(OpenError(errno));
   struct stat st {};
   if (Counted(FileOp::Stat, [&] { return ::fstat(fd.Get(), &st); }) != 0) Fail(errno);
-  if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+  RequireRegular(st);
   Lock(fd.Get(), LOCK_SH);
   return fd;
 }
@@ -100,11 +118,12 @@ std::size_t ReadSome(int fd, char* into, std::size_t size) {
   }
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+// In pieces of at most chunk bytes: an in-place write goes in small ones, so that what a death
+// half-way leaves is repaired at the next start; a new file beside the old one in large ones.
+void WriteAll(int fd, std::string_view bytes, std::size_t chunk = kBufferSize) {
   while (!bytes.empty()) {
-    const ssize_t n = Counted(FileOp::Write, [&] {
-      return ::write(fd, bytes.data(), std::min(bytes.size(), kWriteBufferSize));
-    });
+    const ssize_t n = Counted(
+        FileOp::Write, [&] { return ::write(fd, bytes.data(), std::min(bytes.size(), chunk)); });
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -131,11 +150,86 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The temporary file of a write of "name" is ".name." and the six letters or digits that
+// mkostemp puts in place of its XXXXXX.
+constexpr std::size_t kTemporarySuffix = 6;
+std::string TemporaryPattern(const std::string& target) {
+  return DirectoryOf(target) + "/." + BaseNameOf(target) + "." + std::string(kTemporarySuffix, 'X');
+}
+bool IsTemporaryName(std::string_view entry, std::string_view prefix) {
+  if (entry.size() != prefix.size() + kTemporarySuffix || !entry.starts_with(prefix)) return false;
+  for (const char c : entry.substr(prefix.size())) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// A folder that is not there: what the error table calls a missing path.
+bool FolderMissing(const std::string& path) {
+  struct stat st {};
+  return ::stat(DirectoryOf(path).c_str(), &st) != 0 && errno == ENOENT;
+}
+
 // Makes a rename durable. The new content is already in place, so a failure here is not one of
 // the write.
 void SyncDirectory(const std::string& directory) {
   Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir) ::fsync(dir.Get());
+}
+
+// The whole of a file, for the copy an in-place write keeps.
+std::string ReadWholeFile(const std::string& path) {
+  Fd fd(Counted(FileOp::Open,
+                [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+  if (!fd) Fail(OpenError(errno));
+  struct stat st {};
+  if (Counted(FileOp::Stat, [&] { return ::fstat(fd.Get(), &st); }) != 0) Fail(errno);
+  RequireRegular(st);
+  std::string bytes;
+  std::size_t have = 0;
+  for (;;) {
+    bytes.resize(have + kBufferSize);
+    const std::size_t n = ReadSome(fd.Get(), bytes.data() + have, kBufferSize);
+    have += n;
+    if (n == 0) break;
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
+// The path without links in its folders, which names the in-place copy.
+std::string AbsolutePath(const std::string& path) {
+  char* real = ::realpath(DirectoryOf(path).c_str(), nullptr);
+  if (!real) Fail(errno);
+  std::string folder(real);
+  std::free(real);
+  return (folder == "/" ? folder : folder + "/") + BaseNameOf(path);
+}
+
+// Takes the room for size bytes without changing the file, so that no later write of them can
+// find the disk full. A file system that cannot reserve space is written all the same: the copy
+// still guards the old content.
+void Allocate(int fd, off_t size) {
+  if (size == 0) return;
+  if (Counted(FileOp::Allocate, [&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); }) == 0)
+    return;
+  if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) Fail(errno);
+}
+
+// Writes old over the whole file, without the fault seam: the repair of a failed write.
+bool WriteBack(int fd, const std::string& old) noexcept {
+  std::string_view rest = old;
+  off_t at = 0;
+  while (!rest.empty()) {
+    const ssize_t n = ::pwrite(fd, rest.data(), std::min(rest.size(), kBufferSize), at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+    at += n;
+  }
+  return ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
 }
 
 mode_t NewFileMode() {
@@ -148,7 +242,42 @@ mode_t NewFileMode() {
 
 bool FileExists(const std::string& name) {
   struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string FileBehindLinks(const std::string& name) {
+  std::string path = name;
+  // As many links as the system itself follows before it gives up with ELOOP.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) Fail(errno);
+    link.resize(static_cast<std::size_t>(n));
+    if (link.empty()) Fail(ENOENT);
+    path = link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
+  }
+  Fail(ELOOP);
+}
+
+void RemoveLeftoverTemporaries(const std::string& name) {
+  const std::string folder = DirectoryOf(name);
+  std::string prefix(1, '.');
+  prefix += BaseNameOf(name);
+  prefix += '.';
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const uid_t me = ::geteuid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entryName = entry->d_name;
+    if (!IsTemporaryName(entryName, prefix)) continue;
+    const std::string path = folder + "/" + std::string(entryName);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    ::unlink(path.c_str());
+  }
+  ::closedir(dir);
 }
 
 struct TextFile::Impl {
@@ -207,7 +336,7 @@ struct TextFile::Impl {
   }
 
   void Flush() {
-    WriteAll(fd.Get(), out);
+    WriteAll(fd.Get(), out, InPlace() ? kBufferSize : kWriteBufferSize);
     out.clear();
   }
 
@@ -231,14 +360,39 @@ struct TextFile::Impl {
       stamp.reset();
   }
 
-  void Commit() {
-    if (InPlace()) {
-      // In place the old content is only dropped now, when all of the new content is at hand.
-      if (Counted(FileOp::Truncate, [this] { return ::ftruncate(fd.Get(), 0); }) != 0) Fail(errno);
+  // In place the old file is overwritten only once it is safe to: its content is kept aside
+  // (InPlaceCopy) and the room for the new content is taken, so a full disk fails before a byte
+  // of it changes. A failure after that puts the old content back at once; a run that dies
+  // leaves the copy for the next start.
+  void CommitInPlace() {
+    const std::string old = ReadWholeFile(targetPath);
+    InPlaceCopy copy = InPlaceCopy::Keep(AbsolutePath(targetPath), old, out);
+    const auto newSize = static_cast<off_t>(out.size());
+    try {
+      Allocate(fd.Get(), newSize);
       Flush();
+      if (Counted(FileOp::Truncate, [&] { return ::ftruncate(fd.Get(), newSize); }) != 0)
+        Fail(errno);
       Sync(fd.Get());
       TakeStamp();
       if (const int err = fd.Close()) Fail(err);
+    } catch (...) {
+      if (PutBack(old)) copy.Remove();
+      throw;
+    }
+    copy.Remove();
+  }
+
+  // After a failed in-place write: the old content back in the file. False when that failed too,
+  // and the copy must stay for the next start.
+  bool PutBack(const std::string& old) noexcept {
+    if (!fd) fd = Fd(::open(targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    return fd && WriteBack(fd.Get(), old);
+  }
+
+  void Commit() {
+    if (InPlace()) {
+      CommitInPlace();
     } else {
       Flush();
       Sync(fd.Get());
@@ -290,26 +444,28 @@ void TextFile::Rewrite() {
   Close();
   Impl& s = *impl_;
 
-  s.targetPath = s.name;
-  struct stat link {};
-  if (::lstat(s.name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    std::error_code ec;
-    const auto resolved = std::filesystem::canonical(s.name, ec);
-    if (!ec) s.targetPath = resolved.string();
-  }
+  // A symbolic link stays: the file it names is replaced, also one that is not there yet.
+  s.targetPath = FileBehindLinks(s.name);
+  struct stat existing {};
+  if (::stat(s.targetPath.c_str(), &existing) == 0) RequireRegular(existing);
 
   // The old file must itself be writable: a rename in a writable directory would otherwise
   // replace a file that the user made read-only.
-  Fd target(
-      Counted(FileOp::Open, [&] { return ::open(s.targetPath.c_str(), O_WRONLY | O_CLOEXEC); }));
-  if (!target && errno != ENOENT) Fail(errno);
+  Fd target(Counted(FileOp::Open, [&] {
+    return ::open(s.targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  }));
+  if (!target && errno != ENOENT) Fail(OpenError(errno));
   s.hadOldFile = static_cast<bool>(target);
   if (target) {
     if (Counted(FileOp::Stat, [&] { return ::fstat(target.Get(), &s.oldFile); }) != 0) Fail(errno);
+    RequireRegular(s.oldFile);
     Lock(target.Get(), LOCK_EX);
+  } else if (FolderMissing(s.targetPath)) {
+    // A link into a share that is not mounted: the link is left as it is.
+    throw PathNotFound();
   }
 
-  std::string pattern = DirectoryOf(s.targetPath) + "/." + BaseNameOf(s.targetPath) + ".XXXXXX";
+  std::string pattern = TemporaryPattern(s.targetPath);
   Fd temp(Counted(FileOp::CreateTemporary, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); }));
   if (temp) {
     s.tempPath = pattern;
@@ -317,15 +473,18 @@ void TextFile::Rewrite() {
     s.target = std::move(target);
   } else if (target) {
     // No temporary file beside it (the directory may not be written): the file is written in
-    // place, under the lock already taken.
+    // place, under the lock already taken, once all of the new content is at hand.
     s.tempPath.clear();
     s.fd = std::move(target);
   } else {
     s.tempPath.clear();
     Fd created(Counted(FileOp::Open, [&] {
-      return ::open(s.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+      return ::open(s.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     }));
-    if (!created) Fail(errno);
+    if (!created) Fail(OpenError(errno));
+    struct stat st {};
+    if (::fstat(created.Get(), &st) != 0) Fail(errno);
+    RequireRegular(st);
     Lock(created.Get(), LOCK_EX);
     s.fd = std::move(created);
   }
@@ -338,6 +497,11 @@ void TextFile::Rewrite() {
 bool TextFile::Eof() {
   impl_->RequireMode(Impl::Mode::kReading);
   return impl_->AtEnd();
+}
+
+bool TextFile::EndsAtCtrlZ() {
+  impl_->RequireMode(Impl::Mode::kReading);
+  return impl_->HaveByte() && impl_->buffer[impl_->pos] == kCtrlZ;
 }
 
 std::string TextFile::ReadLn() {
@@ -422,10 +586,10 @@ void TextFile::WriteLns(const TStrings& lines) {
     for (int i = 0; i < lines.Count(); ++i) {
       const std::string_view line = lines.Get(i);
       if (used + line.size() + 2 > kWriteBufferSize) {
-        WriteAll(s.fd.Get(), std::string_view(buffer.get(), used));
+        WriteAll(s.fd.Get(), std::string_view(buffer.get(), used), kWriteBufferSize);
         used = 0;
         if (line.size() + 2 > kWriteBufferSize) {
-          WriteAll(s.fd.Get(), line);
+          WriteAll(s.fd.Get(), line, kWriteBufferSize);
           WriteAll(s.fd.Get(), "\r\n");
           continue;
         }
@@ -435,7 +599,7 @@ void TextFile::WriteLns(const TStrings& lines) {
       buffer[used++] = '\r';
       buffer[used++] = '\n';
     }
-    WriteAll(s.fd.Get(), std::string_view(buffer.get(), used));
+    WriteAll(s.fd.Get(), std::string_view(buffer.get(), used), kWriteBufferSize);
   } catch (...) {
     s.Abandon();
     throw;

@@ -1,7 +1,10 @@
 #pragma once
 // Text files as the program's data files use them: opened by name, read line by line (LF or
 // CR LF ends a line, a lone CR is dropped, a byte 26 at the start of a line ends the file),
-// written with CR LF after each line. A write replaces the file atomically when it is closed.
+// written with CR LF after each line. A write replaces the file atomically when it is closed;
+// where no temporary file can be made beside it, it is written in place, its old content kept
+// aside until the new one is synced (InPlaceCopy). Only regular files are opened, and no open
+// waits.
 // While a file is open for reading another instance may read it but not write it (flock).
 #include <cstdint>
 #include <memory>
@@ -13,7 +16,17 @@
 
 class TStrings;
 
+// True when something other than a folder stands under the name: a FIFO or a device named like a
+// data file is found, and refused when it is opened.
 bool FileExists(const std::string& name);
+
+// The path a write of name replaces: name itself, or the file its symbolic links lead to, also
+// when that file does not exist yet. Throws EInOutError (a link that cannot be read, a loop).
+std::string FileBehindLinks(const std::string& name);
+
+// Removes the temporary files that writes of name left beside it when their run was killed
+// (".name." and six letters or digits): only regular files of this user, only that pattern.
+void RemoveLeftoverTemporaries(const std::string& name);
 
 class TextFile {
  public:
@@ -28,6 +41,9 @@ class TextFile {
 
   // Reading: true when no byte is left or the next byte is 26.
   bool Eof();
+  // Reading: true when the file ends at a byte 26 and not at its physical end: bytes from
+  // NextLineOffset on are still there.
+  bool EndsAtCtrlZ();
   // Reading: the next line without its line end; "" at the end. Throws EInOutError.
   std::string ReadLn();
   // The same into a line whose storage is reused, for files of many lines.

@@ -49,6 +49,7 @@ e2e_cleanup() {
     cat "$E2E_PROGRAM_LOG" >&2
   fi
   e2e_stop_pid "$E2E_PROGRAM_PID"
+  e2e_stop_pid "$E2E_OTHER_PID"
   e2e_stop_pid "$E2E_WM_PID"
   e2e_stop_pid "$E2E_XVFB_PID"
   [[ -n $E2E_WORK && -d $E2E_WORK ]] && cd / && rm -rf -- "$E2E_WORK"
@@ -137,14 +138,33 @@ start_wm() {
 # records its pid. QT_QPA_PLATFORM is unset, or E2E_PLATFORM when that is set, as a user's own
 # choice.
 start_program() {
-  local dir=$1 platform=(-u QT_QPA_PLATFORM)
+  local dir=$1
   [[ -d $dir ]] || fail "no such directory: $dir"
-  [[ -n ${E2E_PLATFORM:-} ]] && platform=(QT_QPA_PLATFORM="$E2E_PLATFORM")
   E2E_PROGRAM_LOG="$E2E_WORK/program.log"
-  (cd "$dir" && exec env -u LANGUAGE "${platform[@]}" LC_ALL="${E2E_LOCALE:-C.UTF-8}" \
-    XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$E2E_EXE") >>"$E2E_PROGRAM_LOG" 2>&1 &
+  (cd "$dir" && exec_program) >>"$E2E_PROGRAM_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
   E2E_EXIT_CODE=""
+}
+
+# exec_program: replaces the shell with mi-tarvel in its test environment: the neutral locale,
+# QT_QPA_PLATFORM unset (or E2E_PLATFORM when that is set, as a user's own choice), and runtime
+# and state folders of the test's own (the socket of the running diary, the copies that in-place
+# writes keep).
+exec_program() {
+  local platform=(-u QT_QPA_PLATFORM)
+  [[ -n ${E2E_PLATFORM:-} ]] && platform=(QT_QPA_PLATFORM="$E2E_PLATFORM")
+  exec env -u LANGUAGE "${platform[@]}" LC_ALL="${E2E_LOCALE:-C.UTF-8}" \
+    XDG_RUNTIME_DIR="$E2E_WORK/runtime" XDG_STATE_HOME="$E2E_WORK/state" "$E2E_EXE"
+}
+
+# start_another <dir>: starts one more mi-tarvel in <dir>, beside the one of start_program; sets
+# E2E_OTHER_PID. Its output goes to the same log.
+E2E_OTHER_PID=""
+start_another() {
+  local dir=$1
+  [[ -d $dir ]] || fail "no such directory: $dir"
+  (cd "$dir" && exec_program) >>"$E2E_WORK/program.log" 2>&1 &
+  E2E_OTHER_PID=$!
 }
 
 # visible_windows: the ids of the program's windows that are on screen, one a line.

@@ -15,6 +15,12 @@ ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
   std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+  state_ = pattern + "-state";
+  if (const char* state = std::getenv("XDG_STATE_HOME")) {
+    hadState_ = true;
+    previousState_ = state;
+  }
+  setenv("XDG_STATE_HOME", state_.c_str(), 1);
   std::filesystem::current_path(path_);
 }
 
@@ -30,6 +36,11 @@ ScratchDir::~ScratchDir() {
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
+  std::filesystem::remove_all(state_, ec);
+  if (hadState_)
+    setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
+  else
+    unsetenv("XDG_STATE_HOME");
 }
 
 void WriteFileBytes(const std::string& name, const std::string& bytes) {

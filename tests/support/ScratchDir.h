@@ -1,6 +1,7 @@
 #pragma once
 // A fresh directory of the test's own, made the current directory for the test's life: the data
-// files are opened by bare name, and suites run side by side.
+// files are opened by bare name, and suites run side by side. The copies that in-place writes keep
+// go to a state folder of its own beside it (XDG_STATE_HOME), never into the user's home.
 #include <filesystem>
 #include <string>
 
@@ -11,9 +12,14 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const std::filesystem::path& Path() const { return path_; }
+  // The XDG_STATE_HOME of the test: in-place copies are under StatePath() / "mi-tarvel".
+  const std::filesystem::path& StatePath() const { return state_; }
 
  private:
   std::filesystem::path path_;
+  std::filesystem::path state_;
+  std::string previousState_;
+  bool hadState_ = false;
   std::filesystem::path previous_;
 };
 

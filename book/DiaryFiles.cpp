@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#include "book/DiaryFiles.h"
+
+#include "book/AppointmentStore.h"
+#include "book/NotesFile.h"
+#include "book/PositionFile.h"
+#include "platform/runtime/InPlaceCopy.h"
+#include "platform/runtime/TextFile.h"
+
+static_assert(std::string_view(kArchivosDelDiario[0]) == kArchivoCitas);
+static_assert(std::string_view(kArchivosDelDiario[1]) == kArchivoNotas);
+static_assert(std::string_view(kArchivosDelDiario[2]) == kArchivoPosicion);
+
+void RepararArchivo(const char* nombre) {
+  RemoveLeftoverTemporaries(nombre);
+  RestoreInterruptedWrite(nombre);
+}

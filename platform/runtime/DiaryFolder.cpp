@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+#include "platform/runtime/DiaryFolder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr char kRaise[] = "raise\n";
+constexpr char kRaised[] = "raised\n";
+constexpr std::size_t kMessageSize = sizeof kRaise - 1;
+constexpr std::size_t kAnswerSize = sizeof kRaised - 1;
+
+// The folder is ours alone: made by us, no link, and no one else may enter it.
+bool PrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+std::string SocketFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+    const std::string folder = std::string(runtime) + "/mi-tarvel";
+    if (PrivateFolder(folder)) return folder;
+  }
+  const std::string folder = "/tmp/mi-tarvel-" + std::to_string(::geteuid());
+  return PrivateFolder(folder) ? folder : std::string();
+}
+
+std::string SocketPathFor(const std::string& canonicalFolder) {
+  const std::string folder = SocketFolder();
+  if (folder.empty()) return "";
+  const std::string key = std::to_string(::geteuid()) + ":" + canonicalFolder;
+  const QByteArray hash =
+      QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).toHex();
+  std::string path = folder + "/" + hash.left(32).toStdString() + ".sock";
+  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return "";
+  return path;
+}
+
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return address;
+}
+
+// The other end of a local socket runs as this user.
+bool PeerIsUs(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
+// Waits for fd to be ready for events until the deadline; false when it is not by then.
+bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+class Socket {
+ public:
+  explicit Socket(int fd = -1) : fd_(fd) {}
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Socket& operator=(Socket&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int Get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Reads exactly size bytes before the deadline.
+bool ReadExactly(int fd, char* into, std::size_t size,
+                 std::chrono::steady_clock::time_point deadline) {
+  std::size_t have = 0;
+  while (have < size) {
+    if (!WaitFor(fd, POLLIN, deadline)) return false;
+    const ssize_t n = ::recv(fd, into + have, size - have, MSG_DONTWAIT);
+    if (n == 0) return false;
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    have += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool SendAll(int fd, const char* bytes, std::size_t size) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (size > 0) {
+    const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN && WaitFor(fd, POLLOUT, deadline)) continue;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct DiaryFolder::Impl {
+  int folderFd = -1;  // Holds the flock for the whole run.
+  bool held = false;
+  std::string socketPath;
+  Socket listener;
+  std::function<void()> raise;
+  // A child of the application object, which may be gone before the folder is let go.
+  QPointer<QSocketNotifier> notifier;
+
+  ~Impl() {
+    delete notifier.data();
+    if (listener) {
+      listener = Socket();
+      ::unlink(socketPath.c_str());
+    }
+    if (folderFd >= 0) ::close(folderFd);
+  }
+
+  void Listen() {
+    if (socketPath.empty()) return;
+    // Only a holder of the folder gets here, so a socket already there is left by a run that died.
+    ::unlink(socketPath.c_str());
+    Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!s) return;
+    const sockaddr_un address = AddressOf(socketPath);
+    if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+    if (::listen(s.Get(), 8) != 0) {
+      ::unlink(socketPath.c_str());
+      return;
+    }
+    listener = std::move(s);
+  }
+
+  // One request: from this user, the raise message, answered once the window is up.
+  void AnswerOne() {
+    Socket client(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!client || !PeerIsUs(client.Get())) return;
+    char message[kMessageSize];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    if (!ReadExactly(client.Get(), message, sizeof message, deadline)) return;
+    if (std::memcmp(message, kRaise, kMessageSize) != 0) return;
+    if (raise) raise();
+    SendAll(client.Get(), kRaised, kAnswerSize);
+  }
+};
+
+DiaryFolder::DiaryFolder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DiaryFolder::DiaryFolder(DiaryFolder&&) noexcept = default;
+DiaryFolder& DiaryFolder::operator=(DiaryFolder&&) noexcept = default;
+DiaryFolder::~DiaryFolder() = default;
+
+DiaryFolder DiaryFolder::Hold(const std::string& folder) {
+  auto impl = std::make_unique<Impl>();
+  char* real = ::realpath(folder.c_str(), nullptr);
+  const std::string canonical = real ? real : folder;
+  std::free(real);
+  impl->socketPath = SocketPathFor(canonical);
+  impl->folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder that cannot be opened or locked holds no other run we could find: the program goes
+  // on, and its files report their own errors.
+  impl->held =
+      impl->folderFd < 0 || ::flock(impl->folderFd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+  if (impl->held) impl->Listen();
+  return DiaryFolder(std::move(impl));
+}
+
+bool DiaryFolder::Held() const {
+  return impl_->held;
+}
+
+const std::string& DiaryFolder::SocketPath() const {
+  return impl_->socketPath;
+}
+
+bool DiaryFolder::AskHolderToRaise(std::chrono::milliseconds wait) const {
+  if (impl_->held || impl_->socketPath.empty()) return false;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  const sockaddr_un address = AddressOf(impl_->socketPath);
+  for (;;) {
+    // Not blocking: a holder that has stopped answering and whose queue is full must not hold up
+    // this start past its wait.
+    Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!s) return false;
+    if (::connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      if (!PeerIsUs(s.Get()) || !SendAll(s.Get(), kRaise, kMessageSize)) return false;
+      char answer[kAnswerSize];
+      return ReadExactly(s.Get(), answer, sizeof answer, deadline) &&
+             std::memcmp(answer, kRaised, kAnswerSize) == 0;
+    }
+    // The holder may be starting and not listen yet.
+    if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN) return false;
+    if (std::chrono::steady_clock::now() + std::chrono::milliseconds(50) >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void DiaryFolder::AnswerRaiseRequests(std::function<void()> raise) {
+  impl_->raise = std::move(raise);
+  if (!impl_->listener || impl_->notifier || !QCoreApplication::instance()) return;
+  impl_->notifier = new QSocketNotifier(impl_->listener.Get(), QSocketNotifier::Read,
+                                        QCoreApplication::instance());
+  Impl* impl = impl_.get();
+  QObject::connect(impl_->notifier, &QSocketNotifier::activated, impl_->notifier,
+                   [impl] { impl->AnswerOne(); });
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// One diary per folder. The process that opens a diary holds its folder for the whole run: an
+// exclusive flock on the folder itself, and a local socket, named from the folder's canonical
+// path and the user, in a folder only the user can reach ($XDG_RUNTIME_DIR/mi-tarvel, or
+// /tmp/mi-tarvel-<uid>). A second start on the same folder, by whatever path, finds the folder
+// held and asks the holder, through the socket, to bring its window to the front. Both ends
+// check that the other is the same user.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class DiaryFolder {
+ public:
+  // Tries to hold the folder for this process. Reads and writes no file of it.
+  static DiaryFolder Hold(const std::string& folder);
+  DiaryFolder(DiaryFolder&&) noexcept;
+  DiaryFolder& operator=(DiaryFolder&&) noexcept;
+  ~DiaryFolder();  // Lets the folder go.
+
+  // False when another process holds the folder.
+  bool Held() const;
+
+  // When not held: asks the holder to bring its window up; true once it has said it did, false
+  // when it gave no answer within the time.
+  bool AskHolderToRaise(std::chrono::milliseconds wait) const;
+
+  // When held: from now on each request of a second start runs raise in the event loop of the
+  // QCoreApplication, which must exist. Requests that came before wait until then.
+  void AnswerRaiseRequests(std::function<void()> raise);
+
+  // The socket's path (for tests): "" when no private folder could be had for it.
+  const std::string& SocketPath() const;
+
+ private:
+  struct Impl;
+  explicit DiaryFolder(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};

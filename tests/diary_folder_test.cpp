@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// One diary per folder: the folder is held by one run, by whatever path it is reached, and a
+// second start reaches the holder through its private socket.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "platform/runtime/DiaryFolder.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class DiaryFolderTest : public testing::Test {
+ protected:
+  DiaryFolderTest() {
+    fs::create_directory("diario");
+    fs::create_directory("runtime");
+    fs::permissions("runtime", fs::perms::owner_all);
+    fs::create_directory_symlink("diario", "enlace");
+    setenv("XDG_RUNTIME_DIR", (dir_.Path() / "runtime").c_str(), 1);
+  }
+  ~DiaryFolderTest() override { unsetenv("XDG_RUNTIME_DIR"); }
+  ScratchDir dir_;
+};
+
+TEST_F(DiaryFolderTest, OneRunHoldsTheFolderByWhateverPathItIsReached) {
+  DiaryFolder first = DiaryFolder::Hold("diario");
+  ASSERT_TRUE(first.Held());
+  for (const char* path : {"diario", "enlace", "./diario/", "enlace/../diario"}) {
+    SCOPED_TRACE(path);
+    const DiaryFolder second = DiaryFolder::Hold(path);
+    EXPECT_FALSE(second.Held());
+    EXPECT_EQ(second.SocketPath(), first.SocketPath());
+  }
+  fs::create_directory("otra");
+  EXPECT_TRUE(DiaryFolder::Hold("otra").Held()) << "another folder is another diary";
+
+  // The socket stands in a folder that only the user may enter.
+  struct stat st {};
+  const fs::path socketFolder = fs::path(first.SocketPath()).parent_path();
+  ASSERT_EQ(lstat(socketFolder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+
+  { const DiaryFolder letGo = std::move(first); }
+  EXPECT_TRUE(DiaryFolder::Hold("enlace").Held()) << "the folder is free once its run let it go";
+}
+
+TEST_F(DiaryFolderTest, ASecondStartAsksTheHolderToRaiseItsWindow) {
+  DiaryFolder first = DiaryFolder::Hold("diario");
+  ASSERT_TRUE(first.Held());
+  int raised = 0;
+  first.AnswerRaiseRequests([&] { ++raised; });
+
+  // The second start waits for its answer; the holder answers in its event loop.
+  auto asked = std::async(std::launch::async,
+                          [] { return DiaryFolder::Hold("enlace").AskHolderToRaise(10s); });
+  while (asked.wait_for(0ms) != std::future_status::ready)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(asked.get());
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer) {
+  const DiaryFolder first = DiaryFolder::Hold("diario");
+  ASSERT_TRUE(first.Held());
+  // It listens but never runs its loop.
+  EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
+  // Its queue full of starts that were never answered, a further start still gives up in time
+  // instead of waiting for a place in the queue.
+  std::vector<int> queued;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, first.SocketPath().c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      break;
+    }
+    queued.push_back(fd);
+  }
+  EXPECT_LT(queued.size(), 64u) << "the queue never filled";
+  EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
+  for (const int fd : queued) close(fd);
+  // A held folder asks no one.
+  EXPECT_FALSE(first.AskHolderToRaise(300ms));
+}
+
+}  // namespace
