@@ -1,82 +1,99 @@
 #!/usr/bin/env bash
-# Start-up time of mi-tarvel: from the process's start until its window is on screen, under a
-# private Xvfb and openbox, as the median of several runs for each case: an empty diary, a diary
-# of 100,000 upcoming appointments in random order, and a bare Qt window (the floor).
+# Start-up and exit of mi-tarvel as the X server sees them (bench/window_timer: the main window's
+# MapNotify and its first paint after the process's start; the process's end after the close
+# request), under a private Xvfb and openbox, beside a bare Qt window and beside `LC_ALL=C sort`
+# of the same appointment files. The cases run in interleaved rounds, so a burst of load on a
+# shared machine spreads over all of them; each figure is a median, with the spread (min-max).
 #
-#   bench/startup.sh [BUILD_DIR] [RUNS]    (defaults: build, 7; use a Release build)
+#   bench/startup.sh [BUILD_DIR] [ROUNDS]    (defaults: build, 11; use a Release build)
 #
-# BUILD_DIR must hold mi-tarvel and bench/minimal_window (cmake -DTARVEL_BUILD_BENCH=ON).
+# BUILD_DIR must hold mi-tarvel, bench/minimal_window and bench/window_timer
+# (cmake -DTARVEL_BUILD_BENCH=ON). The files lie on /dev/shm when it is there.
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-build}
-runs=${2:-7}
+rounds=${2:-11}
 source "$repo/tests/e2e/lib.sh"
+source "$repo/bench/diary_files.sh"
+timer=$(realpath "$build/bench/window_timer" 2>/dev/null)
 minimal=$(realpath "$build/bench/minimal_window" 2>/dev/null)
-if [[ ! -x $minimal ]]; then
-  fail "no $build/bench/minimal_window: configure with -DTARVEL_BUILD_BENCH=ON and build it"
-fi
-((runs >= 1)) || fail "RUNS must be a positive number"
+[[ -x $timer && -x $minimal ]] ||
+  fail "no $build/bench/window_timer or minimal_window: configure with -DTARVEL_BUILD_BENCH=ON"
+((rounds >= 1)) || fail "ROUNDS must be a positive number"
 e2e_init "$build/mi-tarvel"
 tarvel=$E2E_EXE
 start_display
 start_wm
 
-mkdir empty full floor
-awk -v first="$(($(date +%Y) + 1))" 'BEGIN { srand(11); for (i = 0; i < 100000; i++)
-  printf "%04d-%02d-%02d;Cita numero %06d con una descripcion corriente\r\n",
-         first + int(rand() * 20), 1 + int(rand() * 12), 1 + int(rand() * 28), int(rand() * 1000000) }' \
-  >full.ddt
+data=$(mktemp -d "$([[ -d /dev/shm ]] && echo /dev/shm || echo "$E2E_WORK")/tarvel-startup.XXXXXX")
+trap 'rm -rf "$data"; e2e_cleanup' EXIT
+first_year=$(($(date +%Y) + 1))
+diary_file 100000 0 "$first_year" >"$data/100k.ddt"
+diary_file 1000000 0 "$first_year" >"$data/1m.ddt"
+diary_file 1000000 30 "$first_year" >"$data/1m-accented.ddt"
+LC_ALL=C sort "$data/1m.ddt" >"$data/1m-sorted.ddt"
 
-# Milliseconds from the start until a window of the class is on screen. xdotool's own --sync
-# looks only every half second, far too coarse here, so the search is repeated every few ms.
-time_to_window() { # <executable> <window class> <directory>
-  local t0 t1
-  E2E_EXE=$1
-  E2E_WINDOW_CLASS=$2
-  t0=$(date +%s%N)
-  start_program "$3"
-  until [[ -n $(visible_windows) ]]; do
-    e2e_alive "$E2E_PROGRAM_PID" || fail "$1 ended before its window came up"
-    (($(date +%s%N) - t0 < 30000000000)) || fail "$1 showed no window within 30 s"
-    sleep 0.003
-  done
-  t1=$(date +%s%N)
-  close_by_wm "$(visible_windows | head -n 1)"
-  wait_exit 30
-  echo $(((t1 - t0) / 1000000))
-}
+cases=(bare empty 100k 1m 1m-accented 1m-sorted sort-1m sort-1m-accented)
+declare -A map paint quit
 
-# Each run starts from the same files: the exit writes the diary back sorted, and a sorted file
-# loads faster than the random one that the case is about.
-prepare() { # <case>
-  case $1 in
-    empty) rm -f empty/* ;;
-    full) rm -f full/* && cp full.ddt full/Calendario.ddt ;;
+# One start of a case; appends "map paint exit" to the case's figures.
+run_case() { # <case>
+  local c=$1 dir="$data/run" out t0 t1
+  rm -rf "$dir" && mkdir "$dir"
+  case $c in
+    sort-*)
+      t0=$(date +%s%N)
+      LC_ALL=C sort "$data/${c#sort-}.ddt" >/dev/null
+      t1=$(date +%s%N)
+      map[$c]+="$(((t1 - t0) / 1000)) "
+      return
+      ;;
+    bare)
+      out=$(cd "$dir" && XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$timer" start minimal_window -- "$minimal") ;;
+    *)
+      [[ $c == empty ]] || cp "$data/$c.ddt" "$dir/Calendario.ddt"
+      out=$(cd "$dir" && "$timer" start mi-tarvel -- env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 \
+        XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$tarvel") ;;
   esac
+  [[ $out =~ ^[0-9.]+\ [0-9.]+\ [0-9.]+$ ]] || fail "the $c case failed: $out"
+  read -r m p q <<<"$out"
+  # In microseconds, so the shell's whole numbers keep the precision.
+  map[$c]+="$(awk -v v="$m" 'BEGIN { printf "%d", v * 1000 }') "
+  paint[$c]+="$(awk -v v="$p" 'BEGIN { printf "%d", v * 1000 }') "
+  quit[$c]+="$(awk -v v="$q" 'BEGIN { printf "%d", v * 1000 }') "
 }
 
-median_of() { # <case> <executable> <window class> <directory>
-  local i times=()
-  prepare "$1"
-  time_to_window "$2" "$3" "$4" >/dev/null # warm the caches; not counted
-  for ((i = 0; i < runs; i++)); do
-    prepare "$1"
-    times+=("$(time_to_window "$2" "$3" "$4")")
-    [[ ${times[-1]} =~ ^[0-9]+$ ]] || fail "run $((i + 1)) of the $1 case failed"
-  done
-  echo "$1 runs: ${times[*]}" >&2
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END {
-    print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+for c in "${cases[@]}"; do run_case "$c"; done # warms the caches; not counted
+for c in "${cases[@]}"; do map[$c]="" paint[$c]="" quit[$c]=""; done
+for ((r = 1; r <= rounds; r++)); do
+  for c in "${cases[@]}"; do run_case "$c"; done
+done
 
-empty_ms=$(median_of empty "$tarvel" mi-tarvel empty) || exit 1
-full_ms=$(median_of full "$tarvel" mi-tarvel full) || exit 1
-floor_ms=$(median_of floor "$minimal" minimal_window floor) || exit 1
+# "median min max" in ms of a list of microseconds.
+stats() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END {
+  m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+  printf "%.1f %.1f %.1f", m / 1000, v[1] / 1000, v[NR] / 1000 }'; }
 
-awk -v e="$empty_ms" -v f="$full_ms" -v m="$floor_ms" -v n="$runs" 'BEGIN {
-  printf "\nstart-up until the window is mapped, median of %d runs\n", n
-  printf "  %-38s %8s\n", "case", "ms"
-  printf "  %-38s %8.1f\n", "mi-tarvel, empty directory", e
-  printf "  %-38s %8.1f\n", "mi-tarvel, 100,000 upcoming appointments", f
-  printf "  %-38s %8.1f\n", "bare Qt window", m
-  printf "  empty / bare window = %.2f (target <= 1.5)\n", e / m
-  printf "  100,000 / empty     = %.2f (target <= 2)\n", f / e }'
+echo
+echo "start-up, $rounds interleaved rounds, medians (min-max) in ms"
+printf '  %-34s %-22s %-22s %s\n' case "to MapNotify" "to first paint" "exit"
+declare -A median
+for c in "${cases[@]}"; do
+  read -r mm mlo mhi <<<"$(stats "${map[$c]}")"
+  median[$c]=$mm
+  if [[ $c == sort-* ]]; then
+    printf '  %-34s %-22s\n' "LC_ALL=C sort ${c#sort-}" "$mm ($mlo-$mhi)"
+    continue
+  fi
+  read -r pm plo phi <<<"$(stats "${paint[$c]}")"
+  read -r qm qlo qhi <<<"$(stats "${quit[$c]}")"
+  median[$c-exit]=$qm
+  printf '  %-34s %-22s %-22s %s\n' "$c" "$mm ($mlo-$mhi)" "$pm ($plo-$phi)" "$qm ($qlo-$qhi)"
+done
+awk -v bare="${median[bare]}" -v empty="${median[empty]}" -v k100="${median[100k]}" \
+  -v m1="${median[1m]}" -v ma="${median[1m-accented]}" -v s1="${median[sort-1m]}" \
+  -v sa="${median[sort-1m-accented]}" -v xr="${median[1m-exit]}" -v xs="${median[1m-sorted-exit]}" 'BEGIN {
+  printf "  empty / bare window              = %.2f (target <= 1.2)\n", empty / bare
+  printf "  1,000,000 / sort                 = %.2f (target <= 1.0)\n", m1 / s1
+  printf "  1,000,000 accented / sort        = %.2f (target <= 1.3)\n", ma / sa
+  printf "  100,000 / empty                  = %.2f (target <= 1.5)\n", k100 / empty
+  printf "  exit after random / after sorted = %.2f (target <= 1.1)\n", xr / xs }'

@@ -16,4 +16,4 @@ full=$("$bench" --peak-rss "$dir/full/Calendario.ddt")
 size=$(( $(stat -c %s "$dir/full/Calendario.ddt") / 1024 ))
 awk -v e="$empty" -v f="$full" -v s="$size" 'BEGIN {
   printf "file %d KiB, peak with empty file %d KiB, with 1,000,000 lines %d KiB\n", s, e, f
-  printf "extra memory / file size = %.2f (target < 4)\n", (f - e) / s }'
+  printf "extra memory / file size = %.2f (target < 2)\n", (f - e) / s }'

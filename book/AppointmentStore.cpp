@@ -1,7 +1,9 @@
 #include "book/AppointmentStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -10,40 +12,78 @@
 #include "book/AppointmentMerge.h"
 #include "book/AppointmentOrder.h"
 #include "book/DateTexts.h"
+#include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/InParts.h"
 #include "platform/runtime/TextFile.h"
 
 namespace {
 
 constexpr std::size_t kMaxDescripcionVisible = 255;
 
+int Digito(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+// Appends the display line of a stored line: its display date, a blank, the shown description.
+void AnadirLineaVisible(std::string_view guardada, std::string& salida) {
+  // The display date's own text, one for each thread that builds shown lines.
+  thread_local std::string fecha;
+  FechaVisibleDeLineaGuardada(guardada, fecha);
+  salida += fecha;
+  salida += ' ';
+  salida += DescripcionDeLinea(guardada);
+}
+
+// The digits of the usual key "yyyy-mm-dd" as the number yyyymmdd, which orders like the date,
+// or -1 when the line does not begin with them.
+int NumeroDeClave(std::string_view linea) {
+  if (linea.size() < kLongitudClave) return -1;
+  constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+  int numero = 0;
+  for (const int p : posiciones) {
+    const int d = Digito(linea[p]);
+    if (d < 0) return -1;
+    numero = numero * 10 + d;
+  }
+  return numero;
+}
+
+// Whether a line of a list that a load or an addition filled (every line a valid date) is dated
+// before today, as a load would find it.
+bool HayLineaPasada(const TStrings& lineas) {
+  const std::chrono::year_month_day hoy = DateToYmd(Date());
+  const int numeroDeHoy = static_cast<int>(hoy.year()) * 10000 +
+                          static_cast<int>(static_cast<unsigned>(hoy.month())) * 100 +
+                          static_cast<int>(static_cast<unsigned>(hoy.day()));
+  // A million lines are looked at in parts side by side.
+  const auto n = static_cast<std::size_t>(lineas.Count());
+  const std::size_t partes = std::max<std::size_t>(1, std::min(PartsFor(lineas.ByteCount()), n));
+  std::atomic<bool> hallada = false;
+  InParts(partes, [&](std::size_t p) {
+    for (std::size_t i = n * p / partes; i < n * (p + 1) / partes && !hallada; ++i) {
+      const std::string_view linea = lineas.Get(static_cast<int>(i));
+      const int numero = NumeroDeClave(linea);
+      if (numero >= 0 ? numero < numeroDeHoy : DiaDeLineaGuardada(linea) < hoy) hallada = true;
+    }
+  });
+  return hallada;
+}
+
 std::string LineaVisible(std::string_view guardada) {
   std::string linea;
-  FechaVisibleDeLineaGuardada(guardada, linea);
-  linea += ' ';
-  linea += DescripcionDeLinea(guardada);
+  AnadirLineaVisible(guardada, linea);
   return linea;
 }
 
 // Line i of the shown list is the display line of line i of the hidden one.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
-  visible.Clear();
-  // The display lines are about as long as the stored ones: one allocation for them all.
-  visible.Reserve(oculta.Count(),
-                  oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count()));
-  visible.BeginUpdate();
-  std::string linea;
-  constexpr int kAdelanto = 8;
-  for (int i = 0; i < oculta.Count(); ++i) {
-    // The lines of a sorted list lie scattered in its store; ask for the coming ones early.
-    if (i + kAdelanto < oculta.Count()) __builtin_prefetch(oculta.Get(i + kAdelanto).data());
-    const std::string_view guardada = oculta.Get(i);
-    FechaVisibleDeLineaGuardada(guardada, linea);
-    linea += ' ';
-    linea += DescripcionDeLinea(guardada);
-    visible.Add(linea);
-  }
-  visible.EndUpdate();
+  // The display lines are about as long as the stored ones.
+  const std::size_t bytes = oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count());
+  visible.Fill(static_cast<std::size_t>(oculta.Count()), bytes,
+               [&oculta](std::size_t i, std::string& salida) {
+                 AnadirLineaVisible(oculta.Get(static_cast<int>(i)), salida);
+               });
 }
 
 }  // namespace
@@ -84,12 +124,19 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
   TStrings& pasadas = listas.pasadas;
   futuras.Clear();
   pasadas.Clear();
-  // Most lines are upcoming: their store is made once at the file's size instead of growing.
+  // Most lines are upcoming: their store is made once at the file's size instead of growing, and
+  // their index for as many lines as the file could hold (a stored line and its line end take at
+  // least twelve bytes; what is never used is never touched).
   std::error_code sinTamano;
   const auto tamano = std::filesystem::file_size(kArchivoCitas, sinTamano);
-  if (!sinTamano) futuras.Reserve(0, static_cast<std::size_t>(tamano));
+  if (!sinTamano) {
+    futuras.Reserve(static_cast<int>(std::min<std::uintmax_t>(tamano / 12, INT_MAX)),
+                    static_cast<std::size_t>(tamano));
+  }
   futuras.BeginUpdate();
   pasadas.BeginUpdate();
+  // The sort at the end needs the collator, whose making takes as long as reading many lines.
+  std::optional<CollationAhead> colacion(std::in_place);
   bool hayPasadas = false;
   const std::chrono::year_month_day hoy = DateToYmd(Date());
   // What was read, for telling later whether another program changed the file.
@@ -133,12 +180,14 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
   } catch (...) {
     // What was read stays in the hidden lists, and the shown lists follow them.
     recordar();
+    colacion.reset();
     futuras.EndUpdate();
     pasadas.EndUpdate();
     ReconstruirListasVisibles(listas);
     throw;
   }
   recordar();
+  colacion.reset();
   futuras.EndUpdate();
   pasadas.EndUpdate();
   ReconstruirListasVisibles(listas);
@@ -152,11 +201,20 @@ void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base)
   if (base) escritas.reserve(static_cast<std::size_t>(futuras.Count()));
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
-  for (int i = 0; i < futuras.Count(); ++i) {
-    const std::string_view linea = futuras.Get(i);
-    archivo.WriteLn(linea);
-    if (base) escritas.push_back(HashDeLinea(linea));
-  }
+  // The lines are written on this thread while their hashes are worked out in parts beside it.
+  const auto n = static_cast<std::size_t>(futuras.Count());
+  const std::size_t partes =
+      base ? std::max<std::size_t>(1, std::min(PartsFor(futuras.ByteCount()), n)) : 0;
+  if (base) escritas.resize(n);
+  InParts(partes + 1, [&](std::size_t p) {
+    if (p == 0) {
+      archivo.WriteLns(futuras);
+      return;
+    }
+    const std::size_t parte = p - 1;
+    for (std::size_t i = n * parte / partes; i < n * (parte + 1) / partes; ++i)
+      escritas[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
+  });
   if (resto) archivo.Write(*resto);
   archivo.Close();
   noLeido.held = true;
@@ -303,6 +361,24 @@ bool GuardarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBa
     return true;
   }
   Guardar(listas.futuras, noLeido, &base);
+  return false;
+}
+
+bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
+                           int indiceNuevo) {
+  TStrings& futuras = listas.futuras;
+  TStrings& visibles = listas.futurasVisibles;
+  // The file holds the lines of the upcoming list and nothing else, and the shown list holds the
+  // display line of every other line: reading the file back would give the list again, split
+  // against today, and the base the write left (the file's stamp and its lines).
+  const bool soloLaLista = !noLeido.active && indiceNuevo >= 0 && indiceNuevo < futuras.Count() &&
+                           visibles.Count() == futuras.Count() - 1;
+  if (!soloLaLista || HayLineaPasada(futuras)) return CargarCitas(listas, noLeido, base);
+  visibles.Insert(indiceNuevo, LineaVisible(futuras.Get(indiceNuevo)));
+  // The past lines were not written: the reload leaves none.
+  listas.pasadas.Clear();
+  listas.pasadasVisibles.Clear();
+  noLeido.Clear();
   return false;
 }
 

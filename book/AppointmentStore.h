@@ -32,6 +32,14 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBas
 // merged.
 bool GuardarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base);
 
+// What CargarCitas gives right after a GuardarCitas that did not merge, the upcoming list
+// holding one new line at indiceNuevo that the shown list has not got yet. When the file then
+// holds just that list and no line of it has become past, the reload is the list itself: only the
+// new line's display line is added and the past lists emptied, without reading the file, and the
+// base stays what the write left. Otherwise it is CargarCitas.
+bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
+                           int indiceNuevo);
+
 // The same for a caller that owns the file alone and keeps no base: no check, no merge.
 bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido);
 void GuardarCitas(const TStrings& futuras, KeptPart& noLeido);

@@ -18,6 +18,7 @@ test_packages=(
   libgtest-dev googletest libbenchmark-dev clang-format clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick util-linux
   debhelper dpkg-dev lintian desktop-file-utils appstream
+  libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 )
 
 case ${1:-test} in

@@ -380,9 +380,11 @@ TEST_F(CommandsTest, FailedWriteOfANewDateTakesTheNewLineOut) {
 }
 
 // The write went through and the reload failed: the file holds the new line, and whatever the
-// window shows must still be what its hidden list holds, line for line.
+// window shows must still be what its hidden list holds, line for line. (A day has passed since
+// the load, so a line has become past and the file is read back.)
 TEST_F(CommandsTest, FailedReloadAfterAnAdditionKeepsTheListsInStep) {
   Load("2024-03-06;uno\r\n2024-03-08;tres\r\n");
+  SetClockForTesting(EncodeDate(2024, 3, 7) + 0.5);
   GoTo(2024, 3, 7);
   answers.push_back("dos");
   // The write's open of the old file, then the reload's.

@@ -160,6 +160,126 @@ TEST_F(SpanishOrder, BulkLoadInAnyOrderGivesTheOrderOfOneByOneAdds) {
   EXPECT_EQ(Lines(unsorted), expected);
 }
 
+// Megabytes of lines are sorted in parts on several threads, merged, and their days ordered in
+// runs of whole days: the seams between the parts must not show.
+TEST_F(SpanishOrder, BulkLoadOfManyMegabytesGivesTheOrderOfTheComparison) {
+  std::mt19937 random(11);
+  const char* words[] = {"Dentista",
+                         "dentista",
+                         "M\xE9"
+                         "dico",
+                         "medico",
+                         "comprar",
+                         "\xC1ngel",
+                         "angel",
+                         "zorro"};
+  const std::string padding(110, 'x');
+  std::vector<std::string> input;
+  for (int i = 0; i < 120000; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "2024-%02u-%02u;", static_cast<unsigned>(1 + random() % 12),
+                  static_cast<unsigned>(1 + random() % 28));
+    input.push_back(key + std::string(words[random() % 8]) + " " + std::to_string(random() % 1000) +
+                    padding);
+  }
+  input.push_back("2024-3 -05;fuera de sitio");
+  input.push_back("2024-03");
+  std::vector<std::string> expected = input;
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return kDayOrder.Compare(a, b) < 0; });
+
+  TStrings bulk(kDayOrder);
+  bulk.BeginUpdate();
+  for (const auto& line : input) bulk.Add(line);
+  bulk.EndUpdate();
+  EXPECT_TRUE(Lines(bulk) == expected);
+  // The store holds the lines in their new order: a deletion and an addition still find them.
+  bulk.Delete(0);
+  bulk.Add(expected[0]);
+  EXPECT_TRUE(Lines(bulk) == expected);
+}
+
+// Deletions near the front and the back, additions in order and at given places, lines spliced
+// in and out, one after the other: the lines are always those of a plain vector changed the same
+// way.
+TEST(LineList, ChangesAnywhereKeepTheLinesOfAPlainVector) {
+  std::mt19937 random(5);
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "in the order of additions");
+    TStrings list = sorted ? TStrings(kDayOrder) : TStrings();
+    std::vector<std::string> model;
+    for (int step = 0; step < 4000; ++step) {
+      const unsigned what = random() % 10;
+      if (!sorted && step % 500 == 499 && model.size() > 2) {
+        // Two lines out and one in, at once, as a merge's result is taken in.
+        const std::vector<int> drop = {0, static_cast<int>(model.size()) - 1};
+        const std::vector<std::pair<int, std::string>> put = {
+            {1, "spliced " + std::to_string(step)}};
+        list.Splice(drop, put);
+        model.erase(model.end() - 1);
+        model.erase(model.begin());
+        model.insert(model.begin() + 1, put[0].second);
+      } else if (what < 4 && !model.empty()) {
+        const std::size_t i =
+            what < 2 ? random() % std::min<std::size_t>(model.size(), 3) : random() % model.size();
+        list.Delete(static_cast<int>(i));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        const std::string line =
+            "2024-03-" + std::to_string(10 + random() % 20) + ";l" + std::to_string(step);
+        if (sorted) {
+          const int at = list.Add(line);
+          model.insert(model.begin() + at, line);
+        } else {
+          const std::size_t at = random() % (model.size() + 1);
+          list.Insert(static_cast<int>(at), line);
+          model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), line);
+        }
+      }
+      ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+    }
+    EXPECT_EQ(Lines(list), model);
+    if (sorted) {
+      EXPECT_TRUE(std::is_sorted(model.begin(), model.end(), [](const auto& a, const auto& b) {
+        return kDayOrder.Compare(a, b) < 0;
+      }));
+    }
+  }
+}
+
+// A list filled in parts side by side holds line i at index i, whatever part made it; an error
+// of any part reaches the caller and leaves the list empty.
+TEST(LineList, FillingInPartsPutsEveryLineAtItsIndex) {
+  const std::string padding(50, '.');
+  auto lineOf = [&](std::size_t i) { return std::to_string(i * 7919 % 1000003) + padding; };
+  for (const std::size_t count : {std::size_t{0}, std::size_t{3}, std::size_t{200000}}) {
+    SCOPED_TRACE(count);
+    TStrings list;
+    list.Add("before");
+    list.Fill(count, count * 60, [&](std::size_t i, std::string& out) { out += lineOf(i); });
+    ASSERT_EQ(list.Count(), static_cast<int>(count));
+    bool same = true;
+    for (std::size_t i = 0; i < count; ++i)
+      same = same && list.Get(static_cast<int>(i)) == lineOf(i);
+    EXPECT_TRUE(same);
+    if (count > 0) {
+      list.Insert(0, "first");
+      list.Delete(static_cast<int>(count));
+      EXPECT_EQ(list[0], "first");
+      EXPECT_EQ(list[static_cast<int>(count) - 1], lineOf(count - 2));
+    }
+  }
+  TStrings list;
+  list.Add("before");
+  EXPECT_THROW(list.Fill(200000, 200000 * 60,
+                         [&](std::size_t i, std::string& out) {
+                           if (i == 150000) throw Exception("no");
+                           out += lineOf(i);
+                         }),
+               Exception);
+  EXPECT_EQ(list.Count(), 0);
+}
+
 TEST_F(SpanishOrder, DeleteAndClearKeepTheRestWhole) {
   TStrings list(kDayOrder);
   std::vector<std::string> expected;

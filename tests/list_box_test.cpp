@@ -120,6 +120,24 @@ TEST_F(ShownListBox, RowsAreThirteenPixelsAndShowTheLinesText) {
   EXPECT_FALSE(View()->model()->index(101, 0).data().isValid());
 }
 
+TEST_F(ShownListBox, TheRowsOnScreenFollowEveryAdditionAndDeletion) {
+  // 132 pixels show ten whole rows: the last line scrolled to the bottom is the tenth row.
+  box.SetItemIndex(99);
+  QApplication::processEvents();
+  auto bottomRow = [&] { return View()->indexAt(QPoint(5, 9 * 13 + 6)).row(); };
+  EXPECT_EQ(bottomRow(), 99);
+  box.Items.Delete(99);
+  QApplication::processEvents();
+  EXPECT_EQ(bottomRow(), 98);  // no empty row below the last line
+  box.Items.Add("05/03/2024 nueva");
+  View()->scrollTo(Row(99));
+  EXPECT_EQ(bottomRow(), 99);
+  EXPECT_EQ(Row(99).data().toString(), QString("05/03/2024 nueva"));
+  View()->scrollTo(Row(0));
+  EXPECT_EQ(View()->indexAt(QPoint(5, 6)).row(), 0);
+  EXPECT_EQ(View()->visualRect(Row(3)).top(), 3 * 13);
+}
+
 TEST_F(ShownListBox, AnErrorOfTheClickHandlerGoesToTheErrorReport) {
   std::string reported;
   SetMessageBoxAnswerer([&](const std::string& text, const std::string&, unsigned) {

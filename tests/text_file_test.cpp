@@ -19,6 +19,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileFaults.h"
+#include "platform/runtime/TStrings.h"
 #include "platform/runtime/TextFile.h"
 #include "support/ScratchDir.h"
 #include "support/Unprivileged.h"
@@ -292,37 +293,50 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   std::string written;
   for (const auto& line : lines) written += line + "\r\n";
   const std::string old = "2030-01-01;old\r\n";
+  TStrings list;
+  for (const auto& line : lines) list.Add(line);
+  // Line by line, and a list's lines handed to the system from its store.
+  const std::vector<std::pair<const char*, std::function<void()>>> writers = {
+      {"WriteLn", [&] { WriteAllLines("f.ddt", lines); }}, {"WriteLns", [&] {
+                                                              TextFile file("f.ddt");
+                                                              file.Rewrite();
+                                                              file.WriteLns(list);
+                                                              file.Close();
+                                                            }}};
+  for (const auto& [writerName, write] : writers) {
+    SCOPED_TRACE(writerName);
 
-  // Every call of every operation in turn, until the write makes no more calls of it.
-  std::set<FileOp> failedTheWrite;
-  for (const FileOp op : kFileOps) {
-    for (int nth = 1;; ++nth) {
-      SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(nth));
-      WriteFileBytes("f.ddt", old);
-      FailFileOperation(op, EIO, nth);
-      std::string error;
-      try {
-        WriteAllLines("f.ddt", lines);
-      } catch (const EInOutError& e) {
-        error = e.Message();
+    // Every call of every operation in turn, until the write makes no more calls of it.
+    std::set<FileOp> failedTheWrite;
+    for (const FileOp op : kFileOps) {
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(nth));
+        WriteFileBytes("f.ddt", old);
+        FailFileOperation(op, EIO, nth);
+        std::string error;
+        try {
+          write();
+        } catch (const EInOutError& e) {
+          error = e.Message();
+        }
+        ClearFileFaults();
+        EXPECT_EQ(Entries(), std::set<std::string>{"f.ddt"});
+        if (error.empty()) {
+          // The fault was never reached, or the write went on without what failed.
+          EXPECT_EQ(ReadFileBytes("f.ddt"), written);
+          break;
+        }
+        EXPECT_EQ(error, "I/O error 5");
+        EXPECT_EQ(ReadFileBytes("f.ddt"), old);
+        failedTheWrite.insert(op);
       }
-      ClearFileFaults();
-      EXPECT_EQ(Entries(), std::set<std::string>{"f.ddt"});
-      if (error.empty()) {
-        // The fault was never reached, or the write went on without what failed.
-        EXPECT_EQ(ReadFileBytes("f.ddt"), written);
-        break;
-      }
-      EXPECT_EQ(error, "I/O error 5");
-      EXPECT_EQ(ReadFileBytes("f.ddt"), old);
-      failedTheWrite.insert(op);
     }
+    // A lock the file system refuses only loses the protection; without a temporary file beside
+    // it the file is written in place.
+    EXPECT_EQ(failedTheWrite,
+              (std::set<FileOp>{FileOp::Open, FileOp::Stat, FileOp::Write, FileOp::Sync,
+                                FileOp::Chmod, FileOp::Close, FileOp::Rename}));
   }
-  // A lock the file system refuses only loses the protection; without a temporary file beside
-  // it the file is written in place.
-  EXPECT_EQ(failedTheWrite,
-            (std::set<FileOp>{FileOp::Open, FileOp::Stat, FileOp::Write, FileOp::Sync,
-                              FileOp::Chmod, FileOp::Close, FileOp::Rename}));
 }
 
 TEST_F(TextFileTest, TheNewFileKeepsTheOldPermissionBits) {

@@ -19,13 +19,18 @@ constexpr int kAlturaDesplegada = 540;
 // command failed as a whole, and what the window shows is what is saved.
 void AnadirYGuardar(TfrmTarvel& w, const std::string& linea) {
   const int indice = w.lstCalendarioOculto.Items.Add(linea);
+  bool mezclada = false;
   try {
-    GuardarCitas();
+    mezclada = GuardarCitas();
   } catch (...) {
     w.lstCalendarioOculto.Items.Delete(indice);
     throw;
   }
-  CargarCitas();
+  // After a merge the lists hold the merged lines and the new one is no longer where it was put.
+  if (mezclada)
+    CargarCitas();
+  else
+    CargarCitasTrasAnadir(indice);
 }
 
 }  // namespace

@@ -36,9 +36,19 @@ void CargarCitas() {
     MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
 }
 
-void GuardarCitas() {
+void CargarCitasTrasAnadir(int indiceNuevo) {
   TfrmTarvel& w = *frmTarvel;
-  GuardarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
+  const bool hayPasadas = CargarCitasTrasAnadir(ListasDe(w), w.partesNoLeidas.citas,
+                                                w.basesDeArchivos.citas, indiceNuevo);
+  // After a load no line is selected.
+  w.lstCalendario.SetItemIndex(-1);
+  w.lstCalendarioViejo.SetItemIndex(-1);
+  if (hayPasadas) MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
+}
+
+bool GuardarCitas() {
+  TfrmTarvel& w = *frmTarvel;
+  return GuardarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
 }
 
 void SeleccionarCitaDelDia() {

@@ -11,7 +11,12 @@ class TfrmTarvel;
 ListasDeCitas ListasDe(TfrmTarvel& w);
 
 void CargarCitas();
-void GuardarCitas();
+// Returns whether it merged a change another program made to the file.
+bool GuardarCitas();
+// CargarCitas right after an addition's GuardarCitas that did not merge, the new line at
+// indiceNuevo of the hidden list: the same lists, made without reading the file back when it
+// holds just the list.
+void CargarCitasTrasAnadir(int indiceNuevo);
 void SeleccionarCitaDelDia();
 // Builds both shown lists again from the hidden ones, keeping the selected lines.
 void ReconstruirCitasVisibles();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/CodePage1252.h"
@@ -137,6 +139,39 @@ void ToCollationText(std::string_view bytes, std::u16string& text) {
 
 int CompareRests(std::u16string_view a, std::u16string_view b) {
   return Collate(DayCollator(), a, b);
+}
+
+struct CollationAhead::Work {
+  std::thread thread;
+};
+
+CollationAhead::CollationAhead() : work_(std::make_unique<Work>()) {
+  try {
+    work_->thread = std::thread([] { DayCollator(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the collator is made when it is first needed.
+  }
+}
+
+CollationAhead::~CollationAhead() {
+  if (work_->thread.joinable()) work_->thread.join();
+}
+
+struct RestCollator::Own {
+  QCollator collator;
+};
+
+RestCollator::RestCollator() {
+  // A collator of its own: copies of one QCollator share the same underlying collator.
+  own_ = std::make_unique<Own>(Own{QCollator(DayCollator().locale())});
+  own_->collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+RestCollator::~RestCollator() = default;
+RestCollator::RestCollator(RestCollator&&) noexcept = default;
+
+int RestCollator::Compare(std::u16string_view a, std::u16string_view b) const {
+  return Collate(own_->collator, a, b);
 }
 
 int CompareRestBytes(std::string_view a, std::string_view b) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,35 @@ void SetCollationLocale(const std::string& localeName);
 // (-1, 0, 1; 0 still leaves the byte order to decide).
 void ToCollationText(std::string_view bytes, std::u16string& text);
 int CompareRests(std::u16string_view a, std::u16string_view b);
+
+// Makes the collator of the current settings and its quick order (which takes a few thousand
+// comparisons) on a thread of its own, while the caller does other work, such as reading the
+// lines to sort; the destructor waits for it. Nothing else may use the collation meanwhile.
+class CollationAhead {
+ public:
+  CollationAhead();
+  ~CollationAhead();
+  CollationAhead(const CollationAhead&) = delete;
+  CollationAhead& operator=(const CollationAhead&) = delete;
+
+ private:
+  struct Work;
+  std::unique_ptr<Work> work_;
+};
+
+// A collator of the current settings for one thread's own use, so the lines of many days are
+// ordered side by side. Made on the thread that set the settings; Compare is CompareRests.
+class RestCollator {
+ public:
+  RestCollator();
+  ~RestCollator();
+  RestCollator(RestCollator&&) noexcept;
+  int Compare(std::u16string_view a, std::u16string_view b) const;
+
+ private:
+  struct Own;
+  std::unique_ptr<Own> own_;
+};
 
 // The collator's verdict on rests of printable ASCII without the collator, where its collation is
 // proven to rank those characters one at a time (Collation.cpp says how): such a rest collates as

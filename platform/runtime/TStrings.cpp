@@ -10,6 +10,8 @@
 
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/InParts.h"
+#include "platform/runtime/LargeBlocks.h"
 #include "platform/runtime/LineOrder.h"
 
 namespace {
@@ -59,10 +61,11 @@ SortItem SortItemOf(std::string_view line, std::uint64_t offset, std::size_t key
 // the quick order where it applies, else the collator on a text converted once.
 class DaySorter {
  public:
-  DaySorter(const std::string& bytes, std::size_t keyBytes) : bytes_(bytes), keyBytes_(keyBytes) {}
+  DaySorter(const std::string& bytes, std::size_t keyBytes)
+      : bytes_(bytes), keyBytes_(keyBytes), quick_order_(CurrentQuickOrder()) {}
 
   void Sort(SortItem* items, std::size_t count) {
-    const QuickOrder& quick = CurrentQuickOrder();
+    const QuickOrder& quick = quick_order_;
     rests_.clear();
     quick_.clear();
     bool allQuick = true;
@@ -84,7 +87,7 @@ class DaySorter {
     std::iota(order_.begin(), order_.end(), 0u);
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
       const int c = quick_[a] && quick_[b] ? quick.Compare(rests_[a], rests_[b])
-                                           : CompareRests(Text(a), Text(b));
+                                           : collator_.Compare(Text(a), Text(b));
       return c != 0 ? c < 0 : rests_[a] < rests_[b];
     });
     run_.assign(items, items + count);
@@ -101,6 +104,8 @@ class DaySorter {
 
   const std::string& bytes_;
   std::size_t keyBytes_;
+  const QuickOrder& quick_order_;
+  RestCollator collator_;
   std::vector<std::string_view> rests_;
   std::vector<bool> quick_;
   std::u16string text_, texts_;
@@ -109,19 +114,78 @@ class DaySorter {
   std::vector<SortItem> run_;
 };
 
+// Free entries kept in front of a large list's entries: a sixty-fourth of them.
+std::size_t FrontRoomFor(std::size_t lines) {
+  return lines / 64;
+}
+
 }  // namespace
+
+void TStrings::DropHead() {
+  if (head_ == 0) return;
+  index_.erase(index_.begin(), index_.begin() + static_cast<std::ptrdiff_t>(head_));
+  head_ = 0;
+}
+
+void TStrings::StoreInIndexOrder() {
+  DropHead();
+  const std::size_t n = index_.size();
+  // With room for some more lines, so the next addition does not copy the whole store.
+  std::string ordered;
+  ordered.reserve(liveBytes_ + liveBytes_ / 32);  // throws bad_alloc: the store stays as it is
+  AdviseHugePages(ordered.data(), ordered.capacity());
+  ordered.resize(liveBytes_);
+  index_.reserve(n + n / 32 + FrontRoomFor(n));
+  const std::size_t parts = std::min(PartsFor(liveBytes_), std::max<std::size_t>(n, 1));
+  // Each part copies its lines to where the lines before it end.
+  std::vector<std::uint64_t> start(parts + 1, 0);
+  for (std::size_t p = 0; p < parts; ++p) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = n * p / parts; i < n * (p + 1) / parts; ++i) bytes += index_[i].length;
+    start[p + 1] = start[p] + bytes;
+  }
+  InParts(parts, [&](std::size_t p) {
+    std::uint64_t to = start[p];
+    for (std::size_t i = n * p / parts; i < n * (p + 1) / parts; ++i) {
+      Entry& e = index_[i];
+      std::memcpy(ordered.data() + to, bytes_.data() + e.offset, e.length);
+      e.offset = to;
+      to += e.length;
+    }
+  });
+  bytes_.swap(ordered);
+  const std::size_t freed = ordered.capacity();
+  std::string().swap(ordered);
+  ReturnFreeMemory(freed);
+  // Room in front, so a line added near the front moves few entries.
+  const std::size_t room = FrontRoomFor(n);
+  if (room > 0) {
+    index_.insert(index_.begin(), room, Entry{0, 0});
+    head_ = room;
+  }
+}
 
 std::string_view TStrings::Get(int i) const {
   if (i < 0 || i >= Count())
     throw Exception("List index out of bounds (" + std::to_string(i) + ")");
-  const Entry& e = index_[static_cast<std::size_t>(i)];
+  const Entry& e = index_[head_ + static_cast<std::size_t>(i)];
   return {bytes_.data() + e.offset, e.length};
 }
 
 int TStrings::Add(std::string_view line) {
-  std::size_t position = index_.size();
+  return Put(std::nullopt, line);
+}
+
+void TStrings::Insert(int index, std::string_view line) {
+  if (order_ || index < 0 || index > Count())
+    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  Put(static_cast<std::size_t>(index), line);
+}
+
+int TStrings::Put(std::optional<std::size_t> at, std::string_view line) {
+  std::size_t position = at.value_or(index_.size() - head_);
   try {
-    if (index_.size() >= static_cast<std::size_t>(INT_MAX) || line.size() > UINT32_MAX) {
+    if (index_.size() - head_ >= static_cast<std::size_t>(INT_MAX) || line.size() > UINT32_MAX) {
       throw std::length_error("list full");
     }
     // The line may be one of ours (Add(Get(i))): growing the store would move it.
@@ -132,12 +196,12 @@ int TStrings::Add(std::string_view line) {
     MakeRoom(bytes_, line.size());
     MakeRoom(index_, 1);
     if (own) line = std::string_view(bytes_.data() + ownOffset, line.size());
-    if (order_ && updateDepth_ == 0) {
+    if (!at && order_ && updateDepth_ == 0) {
       // After the equal lines already there.
-      std::size_t lo = 0, hi = index_.size();
+      std::size_t lo = 0, hi = index_.size() - head_;
       while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        const Entry& e = index_[mid];
+        const Entry& e = index_[head_ + mid];
         if (order_->Compare(line, std::string_view(bytes_.data() + e.offset, e.length)) < 0) {
           hi = mid;
         } else {
@@ -154,9 +218,18 @@ int TStrings::Add(std::string_view line) {
   // Room is made: nothing below allocates.
   const Entry entry{bytes_.size(), static_cast<std::uint32_t>(line.size())};
   bytes_.append(line);
-  index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(position), entry);
+  if (head_ > 0 && position < (index_.size() - head_) / 2) {
+    // Into the room in front: the entries before the new line move, fewer than those after it.
+    --head_;
+    std::move(index_.begin() + static_cast<std::ptrdiff_t>(head_ + 1),
+              index_.begin() + static_cast<std::ptrdiff_t>(head_ + 1 + position),
+              index_.begin() + static_cast<std::ptrdiff_t>(head_));
+    index_[head_ + position] = entry;
+  } else {
+    index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(head_ + position), entry);
+  }
   liveBytes_ += line.size();
-  if (updateDepth_ > 0) return order_ ? -1 : static_cast<int>(position);
+  if (updateDepth_ > 0) return order_ && !at ? -1 : static_cast<int>(position);
   if (observer_) observer_->LineInserted(static_cast<int>(position));
   return static_cast<int>(position);
 }
@@ -164,8 +237,18 @@ int TStrings::Add(std::string_view line) {
 void TStrings::Delete(int i) {
   if (i < 0 || i >= Count())
     throw Exception("List index out of bounds (" + std::to_string(i) + ")");
-  const Entry e = index_[static_cast<std::size_t>(i)];
-  index_.erase(index_.begin() + i);
+  const std::size_t at = head_ + static_cast<std::size_t>(i);
+  const Entry e = index_[at];
+  if (static_cast<std::size_t>(i) < (index_.size() - head_) / 2) {
+    // Near the front: the entries before it move up one and the room in front grows.
+    std::move_backward(index_.begin() + static_cast<std::ptrdiff_t>(head_),
+                       index_.begin() + static_cast<std::ptrdiff_t>(at),
+                       index_.begin() + static_cast<std::ptrdiff_t>(at + 1));
+    ++head_;
+    if (head_ == index_.size()) DropHead();
+  } else {
+    index_.erase(index_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
   liveBytes_ -= e.length;
   if (e.offset + e.length == bytes_.size()) {
     bytes_.resize(e.offset);  // the newest bytes: no garbage left behind
@@ -177,6 +260,7 @@ void TStrings::Delete(int i) {
 
 void TStrings::Splice(const std::vector<int>& drop,
                       const std::vector<std::pair<int, std::string>>& put) {
+  DropHead();
   const std::size_t n = index_.size();
   const std::size_t result = n - drop.size() + put.size();
   std::size_t putBytes = 0;
@@ -228,14 +312,102 @@ void TStrings::Splice(const std::vector<int>& drop,
 void TStrings::Clear() {
   bytes_.clear();
   index_.clear();
+  head_ = 0;
   liveBytes_ = 0;
+  if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+}
+
+void TStrings::Fill(std::size_t count, std::size_t bytesHint,
+                    const std::function<void(std::size_t, std::string&)>& make) {
+  // The old lines' memory goes first: a list made again is never held twice.
+  const std::size_t freed = bytes_.capacity() + index_.capacity() * sizeof(Entry);
+  std::string().swap(bytes_);
+  std::vector<Entry>().swap(index_);
+  ReturnFreeMemory(freed);
+  head_ = 0;
+  liveBytes_ = 0;
+  try {
+    if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
+    const std::size_t parts = std::max<std::size_t>(1, std::min(PartsFor(bytesHint), count));
+    auto first = [&](std::size_t p) { return count * p / parts; };
+    if (parts == 1) {
+      // A small list: made once, straight into the store.
+      bytes_.reserve(bytesHint + bytesHint / 32);
+      index_.reserve(count + count / 32);
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t before = bytes_.size();
+        make(i, bytes_);
+        if (bytes_.size() - before > UINT32_MAX) throw std::length_error("line too long");
+        index_.push_back({before, static_cast<std::uint32_t>(bytes_.size() - before)});
+      }
+      liveBytes_ = bytes_.size();
+      if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+      return;
+    }
+    // Each part measures its lines, then makes them again straight into their place in the
+    // store: the lines are made twice, but never held twice.
+    std::vector<std::vector<std::uint32_t>> lengths(parts);
+    std::vector<std::uint64_t> partBytes(parts, 0);
+    InParts(parts, [&](std::size_t p) {
+      std::string line;
+      lengths[p].reserve(first(p + 1) - first(p));
+      for (std::size_t i = first(p); i < first(p + 1); ++i) {
+        line.clear();
+        make(i, line);
+        if (line.size() > UINT32_MAX) throw std::length_error("line too long");
+        lengths[p].push_back(static_cast<std::uint32_t>(line.size()));
+        partBytes[p] += line.size();
+      }
+    });
+    std::vector<std::uint64_t> start(parts + 1, 0);
+    for (std::size_t p = 0; p < parts; ++p) start[p + 1] = start[p] + partBytes[p];
+    // With room for the lines of some additions.
+    bytes_.reserve(start[parts] + start[parts] / 32);
+    AdviseHugePages(bytes_.data(), bytes_.capacity());
+    bytes_.resize(start[parts]);
+    const std::size_t room = FrontRoomFor(count);
+    index_.reserve(room + count + count / 32);
+    AdviseHugePages(index_.data(), index_.capacity() * sizeof(Entry));
+    index_.resize(room + count);
+    head_ = room;
+    InParts(parts, [&](std::size_t p) {
+      std::string line;
+      std::uint64_t offset = start[p];
+      for (std::size_t i = first(p); i < first(p + 1); ++i) {
+        line.clear();
+        make(i, line);
+        const std::uint32_t length = lengths[p][i - first(p)];
+        if (line.size() != length) throw std::logic_error("a line made twice came out different");
+        std::memcpy(bytes_.data() + offset, line.data(), length);
+        index_[room + i] = {offset, length};
+        offset += length;
+      }
+    });
+    liveBytes_ = start[parts];
+  } catch (...) {
+    bytes_.clear();
+    index_.clear();
+    head_ = 0;
+    liveBytes_ = 0;
+    if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw Exception("Unable to insert a line");
+    } catch (const std::length_error&) {
+      throw Exception("Unable to insert a line");
+    }
+  }
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
 }
 
 void TStrings::Reserve(int lines, std::size_t bytes) {
   try {
+    DropHead();
     if (lines > 0) index_.reserve(index_.size() + static_cast<std::size_t>(lines));
     bytes_.reserve(bytes_.size() + bytes);
+    AdviseHugePages(bytes_.data(), bytes_.capacity());
+    AdviseHugePages(index_.data(), index_.capacity() * sizeof(Entry));
   } catch (const std::exception&) {
     // The adds that follow grow the store as they go, or fail themselves.
   }
@@ -263,21 +435,15 @@ void TStrings::SetOrder(std::optional<LineOrder> order) {
 
 void TStrings::CompactIfWasteful() {
   if (bytes_.size() - liveBytes_ <= bytes_.size() / 2) return;
-  std::string compact;
   try {
-    compact.reserve(liveBytes_);
+    StoreInIndexOrder();
   } catch (const std::bad_alloc&) {
-    return;  // the garbage stays until there is room to drop it
+    // the garbage stays until there is room to drop it
   }
-  for (Entry& e : index_) {
-    const std::uint64_t offset = compact.size();
-    compact.append(bytes_, e.offset, e.length);
-    e.offset = offset;
-  }
-  bytes_.swap(compact);
 }
 
 void TStrings::SortIfNeeded() {
+  DropHead();
   const std::size_t n = index_.size();
   if (n < 2) return;
   auto line = [this](const Entry& e) {
@@ -294,30 +460,74 @@ void TStrings::SortIfNeeded() {
   const std::size_t keyBytes = order_->keyBytes;
   try {
     if (keyBytes > kPackedKeyBytes) throw std::bad_alloc();  // no quick way for such a key
-    // By day first, on numbers; the collator only sees lines of one day.
-    std::vector<SortItem> items(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      items[i] = SortItemOf(line(index_[i]), index_[i].offset, keyBytes);
-    }
-    std::sort(items.begin(), items.end(),
-              [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); });
-    DaySorter day(bytes_, keyBytes);
-    // The lines of one day lie scattered over the store; asking for the coming ones early lets
-    // the memory fetch them side by side while a day is sorted.
-    constexpr std::size_t kAhead = 32;
-    std::size_t prefetched = 0;
-    for (std::size_t first = 0; first < n;) {
-      std::size_t last = first + 1;
-      while (last < n && items[last].SameDay(items[first])) ++last;
-      for (; prefetched < std::min(last + kAhead, n); ++prefetched)
-        __builtin_prefetch(bytes_.data() + items[prefetched].offset + keyBytes);
-      // Key texts shorter than a whole key are whole lines, all equal.
-      if (last - first > 1 && items[first].DayBytes() == keyBytes) {
-        day.Sort(items.data() + first, last - first);
+    const std::size_t parts = std::min(PartsFor(liveBytes_), n);
+    auto first = [&](std::size_t p) { return n * p / parts; };
+    // By day first, on numbers; the collator only sees lines of one day. Each part sorts its
+    // share, and the shares are merged two by two.
+    std::vector<SortItem> items;
+    items.reserve(n);
+    AdviseHugePages(items.data(), n * sizeof(SortItem));
+    items.resize(n);
+    auto byDay = [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); };
+    InParts(parts, [&](std::size_t p) {
+      for (std::size_t i = first(p); i < first(p + 1); ++i) {
+        items[i] = SortItemOf(line(index_[i]), index_[i].offset, keyBytes);
       }
-      first = last;
+      std::sort(items.begin() + first(p), items.begin() + first(p + 1), byDay);
+    });
+    if (parts > 1) {
+      std::vector<SortItem> merged;
+      merged.reserve(n);
+      AdviseHugePages(merged.data(), n * sizeof(SortItem));
+      merged.resize(n);
+      for (std::size_t width = 1; width < parts; width *= 2) {
+        const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
+        InParts(pairs, [&](std::size_t q) {
+          const std::size_t a = first(std::min(parts, 2 * width * q));
+          const std::size_t b = first(std::min(parts, 2 * width * q + width));
+          const std::size_t c = first(std::min(parts, 2 * width * (q + 1)));
+          std::merge(items.begin() + a, items.begin() + b, items.begin() + b, items.begin() + c,
+                     merged.begin() + a, byDay);
+        });
+        items.swap(merged);
+      }
     }
-    for (std::size_t i = 0; i < n; ++i) index_[i] = {items[i].offset, items[i].length};
+    // Then the days, each part a run of whole days with a sorter (and a collator) of its own.
+    std::vector<std::size_t> from(parts + 1, n);
+    for (std::size_t p = 0; p < parts; ++p) {
+      std::size_t i = first(p);
+      while (i > 0 && i < n && items[i].SameDay(items[i - 1])) ++i;
+      from[p] = std::max(i, p > 0 ? from[p - 1] : 0);
+    }
+    std::vector<DaySorter> sorters;
+    sorters.reserve(parts);
+    for (std::size_t p = 0; p < parts; ++p) sorters.emplace_back(bytes_, keyBytes);
+    InParts(parts, [&](std::size_t p) {
+      DaySorter& day = sorters[p];
+      const std::size_t end = from[p + 1];
+      // The lines of one day lie scattered over the store; asking for the coming ones early lets
+      // the memory fetch them side by side while a day is sorted.
+      constexpr std::size_t kAhead = 32;
+      std::size_t prefetched = from[p];
+      for (std::size_t start = from[p]; start < end;) {
+        std::size_t last = start + 1;
+        while (last < end && items[last].SameDay(items[start])) ++last;
+        for (; prefetched < std::min(last + kAhead, end); ++prefetched)
+          __builtin_prefetch(bytes_.data() + items[prefetched].offset + keyBytes);
+        // Key texts shorter than a whole key are whole lines, all equal.
+        if (last - start > 1 && items[start].DayBytes() == keyBytes) {
+          day.Sort(items.data() + start, last - start);
+        }
+        start = last;
+      }
+      for (std::size_t i = from[p]; i < end; ++i) index_[i] = {items[i].offset, items[i].length};
+    });
+    // What the sort used goes before the store is copied, so the two do not add up.
+    std::vector<SortItem>().swap(items);
+    std::vector<DaySorter>().swap(sorters);
+    // Lines in the store in their order: writing the list, building its shown lines and
+    // freeing it then read the memory straight through instead of all over it.
+    StoreInIndexOrder();
   } catch (const std::bad_alloc&) {
     // No room for the quick way: the same order, the slow way, in place.
     const LineOrder order = *order_;

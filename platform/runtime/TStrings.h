@@ -4,6 +4,7 @@
 // inside BeginUpdate/EndUpdate additions are appended and sorted once at the end (skipped when
 // already in order).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ class TStrings {
   TStrings(const TStrings&) = delete;
   TStrings& operator=(const TStrings&) = delete;
 
-  int Count() const { return static_cast<int>(index_.size()); }
+  int Count() const { return static_cast<int>(index_.size() - head_); }
   // Valid until the list changes.
   std::string_view Get(int i) const;
   std::string operator[](int i) const { return std::string(Get(i)); }
@@ -37,6 +38,9 @@ class TStrings {
   // inside an update of a sorted list). Throws Exception "Unable to insert a line" when the list
   // cannot grow.
   int Add(std::string_view line);
+  // Puts a line at the index of a list in the order of additions (0 to Count()), as if the list
+  // had been filled with it there. Throws as Add does.
+  void Insert(int index, std::string_view line);
   void Delete(int i);
   void Clear();
   // Drops the lines at the ascending indices `drop` and puts each line of `put` at its index in
@@ -49,6 +53,13 @@ class TStrings {
   // Makes room for this many more lines of this many bytes in all, so a load whose size is known
   // (a shown list made from a hidden one) grows its store once. Only a hint: it may be skipped.
   void Reserve(int lines, std::size_t bytes);
+  // Replaces the lines of a list in the order of additions with count lines, line i the bytes
+  // that make(i, out) appends to out; the lines are made in parts side by side, so make must only
+  // read what it shares. bytesHint: about how many bytes they take in all. One reset is told.
+  // Throws Exception "Unable to insert a line" when there is no room, or what make throws; the
+  // list is then empty.
+  void Fill(std::size_t count, std::size_t bytesHint,
+            const std::function<void(std::size_t i, std::string& out)>& make);
   // The bytes of all lines together.
   std::size_t ByteCount() const { return liveBytes_; }
 
@@ -62,13 +73,23 @@ class TStrings {
     std::uint64_t offset;
     std::uint32_t length;
   };
+  // Stores the line at the position, or at its sorted place when the position is nullopt.
+  int Put(std::optional<std::size_t> position, std::string_view line);
+  // Drops the room in front of the entries, before work on all of them.
+  void DropHead();
   void SortIfNeeded();
   void CompactIfWasteful();
+  // Copies the lines into a new store in the order of the index, dropping any garbage. Throws
+  // bad_alloc, and then leaves the list as it was.
+  void StoreInIndexOrder();
 
   std::optional<LineOrder> order_;
   int updateDepth_ = 0;
   std::string bytes_;
+  // The lines' entries are index_[head_] on: a line deleted near the front moves the entries
+  // before it, so taking out the first of a million lines moves nothing.
   std::vector<Entry> index_;
+  std::size_t head_ = 0;
   std::uint64_t liveBytes_ = 0;
   TStringsObserver* observer_ = nullptr;
 };

@@ -18,10 +18,13 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileFaults.h"
 #include "platform/runtime/InPlaceCopy.h"
+#include "platform/runtime/TStrings.h"
 
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// A write gathers this much before it goes to the file: a million lines take few system calls.
+constexpr std::size_t kWriteBufferSize = 1024 * 1024;
 constexpr char kCtrlZ = 26;
 
 [[noreturn]] void Fail(int err) {
@@ -115,11 +118,12 @@ std::size_t ReadSome(int fd, char* into, std::size_t size) {
   }
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+// In pieces of at most chunk bytes: an in-place write goes in small ones, so that what a death
+// half-way leaves is repaired at the next start; a new file beside the old one in large ones.
+void WriteAll(int fd, std::string_view bytes, std::size_t chunk = kBufferSize) {
   while (!bytes.empty()) {
-    const ssize_t n = Counted(FileOp::Write, [&] {
-      return ::write(fd, bytes.data(), std::min(bytes.size(), kBufferSize));
-    });
+    const ssize_t n = Counted(
+        FileOp::Write, [&] { return ::write(fd, bytes.data(), std::min(bytes.size(), chunk)); });
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -332,8 +336,20 @@ struct TextFile::Impl {
   }
 
   void Flush() {
-    WriteAll(fd.Get(), out);
+    WriteAll(fd.Get(), out, InPlace() ? kBufferSize : kWriteBufferSize);
     out.clear();
+  }
+
+  void FlushIfFull() {
+    // In place nothing is written before the close, so a write given up leaves the old file
+    // whole.
+    if (InPlace() || out.size() < kWriteBufferSize) return;
+    try {
+      Flush();
+    } catch (...) {
+      Abandon();
+      throw;
+    }
   }
 
   void TakeStamp() {
@@ -473,7 +489,7 @@ void TextFile::Rewrite() {
     s.fd = std::move(created);
   }
   s.out.clear();
-  s.out.reserve(kBufferSize);
+  s.out.reserve(kWriteBufferSize);
   s.stamp.reset();
   s.mode = Impl::Mode::kWriting;
 }
@@ -563,19 +579,51 @@ void TextFile::Write(std::string_view text) {
   Impl& s = *impl_;
   s.RequireMode(Impl::Mode::kWriting);
   s.out.append(text);
-  // In place nothing is written before the close, so a write given up leaves the old file whole.
-  if (s.InPlace() || s.out.size() < kBufferSize) return;
+  s.FlushIfFull();
+}
+
+void TextFile::WriteLn(std::string_view line) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kWriting);
+  s.out.append(line);
+  s.out.append("\r\n", 2);
+  s.FlushIfFull();
+}
+
+void TextFile::WriteLns(const TStrings& lines) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kWriting);
+  if (s.InPlace()) {
+    // In place everything waits for the close, so it is gathered.
+    for (int i = 0; i < lines.Count(); ++i) WriteLn(lines.Get(i));
+    return;
+  }
   try {
     s.Flush();
+    // The lines go into a buffer of their own by hand, a megabyte per system call.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
+    std::size_t used = 0;
+    for (int i = 0; i < lines.Count(); ++i) {
+      const std::string_view line = lines.Get(i);
+      if (used + line.size() + 2 > kWriteBufferSize) {
+        WriteAll(s.fd.Get(), std::string_view(buffer.get(), used), kWriteBufferSize);
+        used = 0;
+        if (line.size() + 2 > kWriteBufferSize) {
+          WriteAll(s.fd.Get(), line, kWriteBufferSize);
+          WriteAll(s.fd.Get(), "\r\n");
+          continue;
+        }
+      }
+      std::memcpy(buffer.get() + used, line.data(), line.size());
+      used += line.size();
+      buffer[used++] = '\r';
+      buffer[used++] = '\n';
+    }
+    WriteAll(s.fd.Get(), std::string_view(buffer.get(), used), kWriteBufferSize);
   } catch (...) {
     s.Abandon();
     throw;
   }
-}
-
-void TextFile::WriteLn(std::string_view line) {
-  Write(line);
-  Write("\r\n");
 }
 
 void TextFile::Close() {

@@ -14,6 +14,8 @@
 
 #include "platform/runtime/FileStamp.h"
 
+class TStrings;
+
 // True when something other than a folder stands under the name: a FIFO or a device named like a
 // data file is found, and refused when it is opened.
 bool FileExists(const std::string& name);
@@ -61,6 +63,8 @@ class TextFile {
   // Writing. Throw EInOutError.
   void Write(std::string_view text);
   void WriteLn(std::string_view line);
+  // Every line of the list, each as WriteLn writes it.
+  void WriteLns(const TStrings& lines);
 
   // Ends a read, or commits a write (flush, fsync, permissions of the old file, rename over it).
   // Throws EInOutError; a failed commit leaves the old file whole.

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The memory of large stores (a million lines take tens of megabytes): backed by huge pages, so
+// the first touch of each page costs 512 times fewer faults, and given back as soon as a store
+// is dropped, so the next one does not come on top of it.
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// Asks for huge pages under a block not yet touched; only advice, silently ignored where the
+// system does not take it.
+inline void AdviseHugePages(const void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHugePage = 2 << 20;
+  if (bytes < 2 * kHugePage) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+// After a block of this many bytes was freed, gives the free memory of the heap back to the
+// system: a large store that was freed would otherwise stay resident beside the next one. Small
+// blocks are not worth the walk over the heap.
+inline void ReturnFreeMemory(std::size_t freedBytes) {
+#ifdef __GLIBC__
+  if (freedBytes >= (32u << 20)) ::malloc_trim(0);
+#endif
+}
