@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Mi Tarvel and starts it where the diary lives:
 #
 #   ./run.sh [folder]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds everything and runs every test: once in a normal build, then
 # the Debian package's checks, and once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # where any report fails the run, and then the fuzz targets for a few seconds each.
@@ -7,6 +8,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/setup.sh" test
 jobs="$(nproc)"
 "$here/scripts/check-format.sh"
+"$here/scripts/check-spdx.sh"
 
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=Release -DTARVEL_BUILD_BENCH=ON >/dev/null
 cmake --build "$here/build-test" -j"$jobs"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sanitizer builds of the program and of every suite: any report fails the run. What Qt, fontconfig
 // and the X libraries keep for the life of the process is no leak; the list is built in, so it
 // holds wherever the checkout lives and whoever runs the suite (an unprivileged child may not read

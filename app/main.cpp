@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program entry: the diary's folder held for the run, the application, its two windows, the
 // message loop, and the windows' destruction in reverse order. The process always exits with
 // code 0.

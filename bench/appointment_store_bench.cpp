@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long loading and saving the appointments file takes, beside the floor of reading the same
 // file into a vector of lines and sorting it; and an addition through the window beside the
 // store's own write and reload. Files live on tmpfs so the disk does not blur the figures.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # An addition and a deletion through the real window, timed by the X server (bench/window_timer):
 # the input is given through XTEST and the end is the first damage of the upcoming list after it.
 # An addition is the Return key in the description dialog up to the list drawn again (the file

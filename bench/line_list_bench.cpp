@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bulk loads of the line lists beside the floor: the same lines read into a vector of strings and
 // sorted with std::sort. Run a Release build; the counters give the memory of a whole load.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for the start-up benchmark: the least a Qt Widgets program does before its window
 // is on screen, a bare window of the main window's client size under a title.
 #include <QApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up and exit of mi-tarvel as the X server sees them (bench/window_timer: the main window's
 # MapNotify and its first paint after the process's start; the process's end after the close
 # request), under a private Xvfb and openbox, beside a bare Qt window and beside `LC_ALL=C sort`

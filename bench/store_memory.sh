@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak memory of a process that loads a 1,000,000-line appointments file, less that of one that
 # loads an empty file, beside the file's size. Usage: bench/store_memory.sh BUILD_DIR
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the appointments are ordered: a stored line begins with its key "yyyy-mm-dd", so lines of
 // different days stand in date order by that key's bytes, and lines of one day in the order a

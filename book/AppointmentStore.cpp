@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "book/AppointmentStore.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The appointment store: "Calendario.ddt" and the four lists of the main window, which the window
 // hands over to these routines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's three date texts and every conversion between them and date values. The program
 // always reads day-month-year: stored keys with "/", display and typed dates with the locale's

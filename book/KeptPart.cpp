@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "book/KeptPart.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a load never read of a data file, kept so the next write puts it back after what the
 // window holds: nothing of a file is lost because one line of it is bad or unreadable.

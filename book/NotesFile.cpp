@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "book/NotesFile.h"
 
 #include "book/NotesMerge.h"

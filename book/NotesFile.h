@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The notes file "Tarvel.ddt": the notes pane's whole text.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The position file "Tarvel.ini": the main window's Top and Left, one per line.
 #include <optional>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that Mi Tarvel needs, when they are missing:
 #
 #   scripts/setup.sh run     what building and running the program need (./run.sh)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About window: its layout, the link, the close paths and where it reopens.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading, saving and searching the appointments file.
 #include <sys/stat.h>
 

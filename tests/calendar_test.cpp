@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The month calendar: where the days stand, how the grid looks, how its date is set, stepped and
 // picked by the user.
 #include <gtest/gtest.h>

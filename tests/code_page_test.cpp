@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 1252 and the screen's Unicode: every byte round-trips, and what 1252 cannot hold is
 // known as such.
 #include <gtest/gtest.h>

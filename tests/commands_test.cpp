@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's commands, driven as the user drives them: buttons, the calendar, the lists,
 // with the input dialog and the message boxes answered by the test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls the windows are built from: labels, speed buttons and their glyphs, the notes
 // memo, and starting another program.
 #include <gtest/gtest.h>

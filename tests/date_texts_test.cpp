@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formatting and reading dates, the program's three date texts, and the dates of stored lines
 // under every locale.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default error report and the application's message box: what the user reads, under which
 // caption, with which icon and buttons.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: fixed frame, geometry as the program reads and writes it, captions, modal showing and
 // the application's life from creation to destruction.
 #include <gtest/gtest.h>

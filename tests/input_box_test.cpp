@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real input dialog, offscreen, driven from inside its own modal loop.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line lists: sorted places, bulk loads, deletion and what observers are told.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list box on screen: what counts as the user's click, the selection, the rows.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The locale settings taken from what a locale's LC_TIME says: the date order and separator of
 // its date format, and its names in code page 1252.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as it is built: every control where the design puts it, what paints over what,
 // hints, tab order, and the collapsed view.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notes file and the window-position file.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and exit as the application runs them: every step of the load and save sequences runs
 // even when an earlier one fails, and each failure is reported in its turn.
 #include <gtest/gtest.h>

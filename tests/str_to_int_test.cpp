@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading whole numbers, as the position file's lines are read.
 #include <gtest/gtest.h>
 

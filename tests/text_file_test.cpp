@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text files: the line reader, the atomic writer, the I/O errors and the locks between instances.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/Tarvel.h"
 
 #include "book/DateTexts.h"

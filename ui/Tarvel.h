@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: month calendar, notes pane, upcoming and past appointments.
 #include "book/AppointmentOrder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's commands: adding, deleting and re-dating appointments, moving the calendar,
 // and showing the past appointments.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/TarvelFiles.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's side of its three files: each routine hands the window's lists, notes text,
 // position and kept unread parts to the appointment book, and shows what the book has to tell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The About window: the program's title and version, the maker's notice and portrait, a link that
 // opens the maker's web page and a "cerrar" link that closes the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "util/Utilidades.h"
 
 #include "platform/controls/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two helpers between the program and the desktop: a message box, and starting a command line.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object: title, the windows it creates and destroys, the message loop, the
 // default error report and the application-modal message box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Gives any control a font of the window design.
 #include "platform/controls/TFont.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/controls/ExitSignals.h"
 
 #include <fcntl.h>

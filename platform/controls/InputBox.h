@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The input dialog: modal to the whole application, centred on the screen, the caption in its
 // title bar, the prompt above a one-line field of at most 255 characters that opens with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's look, the same on every desktop: the Fusion style with a fixed light palette (a
 // dark desktop theme never turns the black texts white) and the design's fonts.

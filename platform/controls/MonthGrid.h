@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The widget behind TCalendar: draws the month of its date as a 7 x 7 grid and lets the user pick
 // another day of that month with the mouse or the arrow keys.

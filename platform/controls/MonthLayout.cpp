@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/controls/MonthLayout.h"
 
 using namespace std::chrono;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the days of a month stand in the calendar's 7 x 7 grid: row 0 is the header of weekday
 // names, rows 1 to 6 hold the days, the 1st in the column of its weekday counted from the week's

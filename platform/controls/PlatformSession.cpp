@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/controls/PlatformSession.h"
 
 #include <malloc.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop platform for the life of the program: the Qt application on the xcb platform unless
 // the user chose one, the program's look, the locale settings (read again when the desktop says

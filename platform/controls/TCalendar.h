@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The month grid: a header row of the locale's abbreviated weekday names from StartOfWeek, 7 x 7
 // cells, blank cells outside the month, the selected day highlighted also while unfocused.

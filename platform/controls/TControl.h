@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Base of the controls: a Qt widget owned by its parent window, placed in client coordinates.
 #include <string>

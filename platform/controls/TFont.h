@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A font as the window design gives it: a face, a pixel height and a style.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A top-level window: fixed single border (minimise and close, no maximise, no resizing) or a
 // dialog frame, a client area of a set size, a caption and an icon. Top and Left are the outer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A picture drawn at its own size from the top-left corner: not stretched, not centred.
 #include <string>

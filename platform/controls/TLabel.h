@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A text that paints its own background; sized to its text unless AutoSize is off. Does not
 // react to the mouse unless OnClick is set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A list box over a TStrings, shown through Qt's model/view with uniform rows: no border, panel
 // colour, item height 13, one line selectable at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The multi-line notes pane: no border, vertical scroll bar always, wrapping, Enter starts a new
 // line. Its text has CR LF between lines and is otherwise exactly what was typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A flat, transparent push button over the window's background: a thin raised frame only under the
 // mouse, sunken while pressed; a centred glyph whose lower-left pixel's colour is transparent or a

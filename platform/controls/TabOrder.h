@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The order in which Tab moves the keyboard focus through a window's controls.
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Code page 1252, the single-byte text of the data files, and the screen's Unicode. The five
 // bytes 1252 leaves undefined map to the C1 controls of the same number, so every byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The order of sorted lists: lines of different days by their first ten bytes; lines that share
 // their first ten bytes by the rest as the user's alphabet orders words, ignoring case, then byte

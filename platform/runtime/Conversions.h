@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Formatting and reading date texts, and reading whole numbers.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Date values: a count of days since 30 December 1899 whose fraction is the time of day. Only
 // whole days matter to the program; the calendar maths goes through std::chrono.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two error kinds the program raises, and their common base. Messages are code page 1252 bytes.
 #include <stdexcept>

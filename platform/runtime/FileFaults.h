@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test seam: makes one named system call of TextFile / ReadFileBytesFrom / InPlaceCopy fail with an
 // errno, as if the system had refused it, at its nth call after the fault is set. Only calls of

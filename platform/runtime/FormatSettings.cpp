@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/runtime/FormatSettings.h"
 
 #include <iconv.h>

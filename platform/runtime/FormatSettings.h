@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The locale settings that date texts use, taken from the user's LC_TIME.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An order of text lines whose first bytes are a key: lines of different keys by those bytes, as
 // unsigned bytes (a shorter key before a longer one it begins); lines of one key by the rest as

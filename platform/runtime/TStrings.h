@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An ordered list of text lines (code page 1252 bytes), kept compactly in one byte store so a
 // million lines cost little more than the file. A sorted list keeps the LineOrder it is given;

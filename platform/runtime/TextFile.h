@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text files as the program's data files use them: opened by name, read line by line (LF or
 // CR LF ends a line, a lone CR is dropped, a byte 26 at the start of a line ends the file),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/runtime/WinExec.h"
 
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Starting another program from a command line, detached and without a shell.
 #include <functional>

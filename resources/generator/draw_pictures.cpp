@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the main window's background, the speed buttons' glyphs, the program's icon and the About
 // window's portrait into the resources directory, and the icons for installation into the
 // packaging directory. Each picture is read back and checked before the program reports success.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Adding an appointment with the mouse and the keyboard: the "Añadir cita" button asks for the
 # description, Enter takes it, and the appointments file holds it for today (the calendar's day
 # at start-up) at once and after the close.

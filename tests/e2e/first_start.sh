@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A first start in an empty directory: the position file is made at once with the default
 # position, no message comes up, the window stands at its design place under the caption date,
 # and a close by the window manager leaves the three data files with the real position.

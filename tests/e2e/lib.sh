@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared helpers of the end-to-end tests of mi-tarvel: a private X display with its own window
 # manager, the program started in a scratch directory, and its windows as the window manager
 # shows them. Every test sources this file, calls e2e_init with the executable's path, and gets

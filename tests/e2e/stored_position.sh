@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A stored position is in force when the window first comes up, and SIGTERM, SIGHUP and SIGINT
 # close the program the normal way: its exit sequence writes the position, the notes and the
 # appointments, and the process exits with 0. A signal that comes while the start-up notice of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Two start and close cycles leave the position file as the first close wrote it: the window
 # comes back exactly where it stood and does not drift by the size of its frame.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/BookFixture.h"
 
 #include "platform/runtime/CodePage1252.h"

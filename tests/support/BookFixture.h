@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The appointment book's tests: a scratch directory of their own, 5 March 2024 at noon, Spanish
 // date settings and collation, and the values the window would hand over (the four appointment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The suites of the run-time layer and the book: no display and no widget, and no test depends
 // on the machine's locale.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The message of what fn throws, or "" when it throws nothing.
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/MainWindowFixture.h"
 
 #include "platform/controls/Application.h"

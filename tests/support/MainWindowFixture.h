@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A main window in a scratch directory of its own, on 5 March 2024 at noon, with Spanish date
 // settings and collation, and message boxes answered by the test (each one recorded).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/ScratchDir.h"
 
 #include <fcntl.h>

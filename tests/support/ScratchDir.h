@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh directory of the test's own, made the current directory for the test's life: the data
 // files are opened by bare name, and suites run side by side. The copies that in-place writes keep

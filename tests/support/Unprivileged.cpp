@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/Unprivileged.h"
 
 #include <fcntl.h>

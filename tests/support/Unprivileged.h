@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Permission cases must meet real permissions, and root ignores them. Put
 // TARVEL_RUN_UNPRIVILEGED() first in such a test: run as root, it runs this same test again in a

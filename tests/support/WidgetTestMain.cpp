@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The suites of windows and controls run with a QApplication on the offscreen platform, so widget
 // code works without a display and no test depends on the machine's locale.
 #include <gtest/gtest.h>
