@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileCalls.h"
 #include "platform/runtime/FileFaults.h"
 #include "platform/runtime/TextFile.h"
 
@@ -20,34 +21,9 @@ namespace {
 
 constexpr const char* kRecordHeader = "mi-tarvel in-place copy 1";
 
-[[noreturn]] void Fail(int err) {
-  throw InOutErrorFromErrno(err);
-}
-
-// A system call as the fault seam lets it run (see TextFile).
-template <class SystemCall>
-auto Counted(FileOp op, SystemCall call) -> decltype(call()) {
-  if (const int err = TakeFileFault(op)) {
-    errno = err;
-    return -1;
-  }
-  return call();
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using file_calls::Counted;
+using file_calls::Fail;
+using file_calls::Fd;
 
 std::string HashOf(std::string_view bytes) {
   return QCryptographicHash::hash(

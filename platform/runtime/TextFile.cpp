@@ -17,65 +17,21 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileCalls.h"
 #include "platform/runtime/FileFaults.h"
 #include "platform/runtime/InPlaceCopy.h"
 #include "platform/runtime/TStrings.h"
 
 namespace {
 
+using file_calls::Counted;
+using file_calls::Fail;
+using file_calls::Fd;
+
 constexpr std::size_t kBufferSize = 64 * 1024;
 // A write gathers this much before it goes to the file: a million lines take few system calls.
 constexpr std::size_t kWriteBufferSize = 1024 * 1024;
 constexpr char kCtrlZ = 26;
-
-[[noreturn]] void Fail(int err) {
-  throw InOutErrorFromErrno(err);
-}
-
-// A system call as the fault seam lets it run: a fault set for its operation fails it as the
-// system would (-1, errno set) without making it, so the caller's own handling of that failure
-// runs.
-template <class SystemCall>
-auto Counted(FileOp op, SystemCall call) -> decltype(call()) {
-  if (const int err = TakeFileFault(op)) {
-    errno = err;
-    return -1;
-  }
-  return call();
-}
-
-// An owned file descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int Get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  }
-  // Closes and reports a failure (a write that only shows at close), or 0.
-  int Close() {
-    if (fd_ < 0) return 0;
-    // A close that the seam fails still releases the descriptor, as a failing close does.
-    const int fault = TakeFileFault(FileOp::Close);
-    const int rc = ::close(std::exchange(fd_, -1));
-    if (fault) return fault;
-    return rc == 0 || errno == EINTR ? 0 : errno;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // Another process's conflicting lock refuses the open. A file system without flock only loses
 // the protection, not the file.
@@ -117,6 +73,18 @@ std::size_t ReadSome(int fd, char* into, std::size_t size) {
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) Fail(errno);
   }
+}
+
+// Reads the rest of the file into bytes, from its first free position on.
+void ReadToEnd(int fd, std::string& bytes) {
+  std::size_t have = bytes.size();
+  for (;;) {
+    bytes.resize(have + kBufferSize);
+    const std::size_t n = ReadSome(fd, bytes.data() + have, kBufferSize);
+    have += n;
+    if (n == 0) break;
+  }
+  bytes.resize(have);
 }
 
 // In pieces of at most chunk bytes: an in-place write goes in small ones, so that what a death
@@ -187,14 +155,7 @@ std::string ReadWholeFile(const std::string& path) {
   if (Counted(FileOp::Stat, [&] { return ::fstat(fd.Get(), &st); }) != 0) Fail(errno);
   RequireRegular(st);
   std::string bytes;
-  std::size_t have = 0;
-  for (;;) {
-    bytes.resize(have + kBufferSize);
-    const std::size_t n = ReadSome(fd.Get(), bytes.data() + have, kBufferSize);
-    have += n;
-    if (n == 0) break;
-  }
-  bytes.resize(have);
+  ReadToEnd(fd.Get(), bytes);
   return bytes;
 }
 
@@ -659,13 +620,6 @@ std::string ReadFileBytesFrom(const std::string& name, std::uint64_t offset) {
   std::string bytes;
   if (static_cast<std::uint64_t>(st.st_size) > offset)
     bytes.reserve(static_cast<std::size_t>(st.st_size - static_cast<off_t>(offset)));
-  std::size_t have = 0;
-  for (;;) {
-    bytes.resize(have + kBufferSize);
-    const std::size_t n = ReadSome(fd.Get(), bytes.data() + have, kBufferSize);
-    have += n;
-    if (n == 0) break;
-  }
-  bytes.resize(have);
+  ReadToEnd(fd.Get(), bytes);
   return bytes;
 }
