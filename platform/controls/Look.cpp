@@ -2,7 +2,6 @@
 #include "platform/controls/Look.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -13,21 +12,16 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "platform/controls/StrikeLineMetrics.h"
+#include "platform/controls/DesignFonts.h"
 
 namespace {
 
-// Free faces of the design's fonts, from Debian's fonts-wine, with their strikes' lines as tall
-// as the design measures them.
+// Free faces of the design's fonts (DesignFonts.h).
 void RegisterDesignFonts() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf", "tahomabd.ttf"}) {
-    QFile face(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
-    if (face.open(QIODevice::ReadOnly))
-      QFontDatabase::addApplicationFontFromData(WithScreenLineMetrics(face.readAll()));
-  }
+  for (const QByteArray& face : TakeDesignFonts()) QFontDatabase::addApplicationFontFromData(face);
 }
 
 // Outline faces that stand in for a design face on a dense screen, where the face's bitmaps no

@@ -10,8 +10,10 @@
 #include <cstring>
 
 #include "platform/controls/Application.h"
+#include "platform/controls/DesignFonts.h"
 #include "platform/controls/ExitSignals.h"
 #include "platform/controls/Look.h"
+#include "platform/controls/SessionBus.h"
 #include "platform/runtime/FormatSettings.h"
 
 namespace {
@@ -66,6 +68,9 @@ class LocaleWatcher : public QObject {
 // The resources live in a static library, so the linker keeps them only when they are named.
 void InitResources() {
   Q_INIT_RESOURCE(resources);
+#ifdef TARVEL_HAVE_PICTURE_PIXELS
+  Q_INIT_RESOURCE(pixels);
+#endif
 }
 
 void SetLocaleChangeHandler(std::function<void()> handler) {
@@ -86,6 +91,9 @@ void SetDesktopFileName(const std::string& applicationId) {
 TPlatformSession::TPlatformSession(int& argc, char** argv)
     : arguments_(PlatformArguments(argc, argv)) {
   KeepLargeBlocksInTheHeap();
+  // What the look and the first window wait for is made while Qt starts.
+  PrepareDesignFonts();
+  if (RunsOnXcb(arguments_)) sessionBus_ = ConnectSessionBusAhead();
   // Qt keeps the count and the list for the life of the application and takes out what it reads.
   // Each argument remembers where it stood in the caller's list (-1: added after the name).
   const int added = static_cast<int>(arguments_.size()) - argc;

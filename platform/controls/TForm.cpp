@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/FocusReturn.h"
 #include "platform/controls/Look.h"
+#include "platform/controls/Pictures.h"
 #include "platform/controls/ScreenCentre.h"
 #include "platform/controls/WindowPlacement.h"
 #include "platform/runtime/CodePage1252.h"
@@ -152,7 +154,8 @@ void TForm::SetBorderStyle(TBorderStyle style) {
 }
 
 void TForm::SetIconResource(const std::string& resourcePath) {
-  impl_->window.setWindowIcon(QIcon(QString::fromStdString(resourcePath)));
+  impl_->window.setWindowIcon(
+      QIcon(QPixmap::fromImage(PictureOf(QString::fromStdString(resourcePath)))));
 }
 
 void TForm::SetColor(unsigned rgb) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/controls/Accessibility.h"
+#include "platform/controls/Pictures.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TImage::TImage(TForm& owner) : TControl(new ImageWidget(ClientWidgetOf(owner))) 
 
 void TImage::LoadPicture(const std::string& resourcePath) {
   ImageWidget* w = AsImage(Widget());
-  w->picture = QPixmap(QString::fromStdString(resourcePath));
+  w->picture = QPixmap::fromImage(PictureOf(QString::fromStdString(resourcePath)));
   w->FitToPicture();
   w->update();
 }

@@ -11,13 +11,14 @@
 #include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
+#include "platform/controls/Pictures.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
 
 // Every pixel of the lower-left pixel's colour lets the button's background show.
 QPixmap GlyphFrom(const QString& path) {
-  QImage image(path);
+  QImage image = PictureOf(path);
   if (image.isNull()) return {};
   image = image.convertToFormat(QImage::Format_ARGB32);
   const QRgb transparent = image.pixel(0, image.height() - 1);
