@@ -111,7 +111,15 @@ void GuardarMezcla(const std::string& texto, KeptPart& noLeido, NotesBase& base,
       if (!resto.bytes) throw;
     }
   }
-  std::string resultado = MezclarNotas(base.text, ComoSeLee(texto), theirs);
+  // Without the merge library, both versions are written and then the problem is reported.
+  std::optional<ENotesMergeUnavailable> sinMezcla;
+  std::string resultado;
+  try {
+    resultado = MezclarNotas(base.text, ComoSeLee(texto), theirs);
+  } catch (const ENotesMergeUnavailable& error) {
+    resultado = AmbasVersiones(ComoSeLee(texto), theirs);
+    sinMezcla = error;
+  }
   const auto stamp = Escribir(resultado, resto.active ? &*resto.bytes : nullptr);
   if (resto.active && !resto.bytes->empty()) {
     noLeido.active = true;
@@ -125,6 +133,7 @@ void GuardarMezcla(const std::string& texto, KeptPart& noLeido, NotesBase& base,
   base.stamp = stamp;
   base.text = resultado;
   mezclado = std::move(resultado);
+  if (sinMezcla) throw *sinMezcla;
 }
 
 }  // namespace

@@ -5,47 +5,98 @@
 
 #include <memory>
 
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/SharedLibrary.h"
+
 namespace {
 
-// libgit2 sets up its allocator and settings once per process, and lets them go at exit.
+// libgit2 and the libraries it pulls in (TLS, SSH, Kerberos, ...) are loaded only by a merge
+// that needs them, not by every start. It sets up its allocator and settings once per process,
+// and lets them go at exit.
 class Biblioteca {
  public:
-  Biblioteca() { git_libgit2_init(); }
-  ~Biblioteca() { git_libgit2_shutdown(); }
+  explicit Biblioteca(const std::string& nombre) : biblioteca_(nombre) {
+    iniciar_ = biblioteca_.Find<decltype(git_libgit2_init)>("git_libgit2_init");
+    terminar_ = biblioteca_.Find<decltype(git_libgit2_shutdown)>("git_libgit2_shutdown");
+    mezclar_ = biblioteca_.Find<decltype(git_merge_file)>("git_merge_file");
+    liberar_ = biblioteca_.Find<decltype(git_merge_file_result_free)>("git_merge_file_result_free");
+    if (Lista()) iniciar_();
+  }
+  ~Biblioteca() {
+    if (Lista()) terminar_();
+  }
   Biblioteca(const Biblioteca&) = delete;
   Biblioteca& operator=(const Biblioteca&) = delete;
+
+  bool Lista() const { return iniciar_ && terminar_ && mezclar_ && liberar_; }
+  const std::string& PorQueFalta() const { return biblioteca_.Error(); }
+
+  // The merge of the library, or nothing when it does not merge the texts (it takes one with a
+  // NUL for binary).
+  std::optional<std::string> Mezclar(const std::string& base, const std::string& ours,
+                                     const std::string& theirs) {
+    const git_merge_file_input ancestro = Entrada(base);
+    const git_merge_file_input nuestro = Entrada(ours);
+    const git_merge_file_input suyo = Entrada(theirs);
+    git_merge_file_options opciones = GIT_MERGE_FILE_OPTIONS_INIT;
+    opciones.favor = GIT_MERGE_FILE_FAVOR_UNION;
+    git_merge_file_result resultado{};
+    const int error = mezclar_(&resultado, &ancestro, &nuestro, &suyo, &opciones);
+    const std::unique_ptr<git_merge_file_result, decltype(liberar_)> liberar(&resultado, liberar_);
+    if (error == 0 && resultado.automergeable && resultado.ptr)
+      return std::string(resultado.ptr, resultado.len);
+    return std::nullopt;
+  }
+
+ private:
+  static git_merge_file_input Entrada(const std::string& texto) {
+    git_merge_file_input entrada = GIT_MERGE_FILE_INPUT_INIT;
+    entrada.ptr = texto.data();
+    entrada.size = texto.size();
+    return entrada;
+  }
+
+  SharedLibrary biblioteca_;
+  decltype(&git_libgit2_init) iniciar_ = nullptr;
+  decltype(&git_libgit2_shutdown) terminar_ = nullptr;
+  decltype(&git_merge_file) mezclar_ = nullptr;
+  decltype(&git_merge_file_result_free) liberar_ = nullptr;
 };
 
-git_merge_file_input Entrada(const std::string& texto) {
-  git_merge_file_input entrada = GIT_MERGE_FILE_INPUT_INIT;
-  entrada.ptr = texto.data();
-  entrada.size = texto.size();
-  return entrada;
+std::string& NombreDeLaBiblioteca() {
+  static std::string nombre = TARVEL_LIBGIT2_SONAME;
+  return nombre;
 }
 
-struct LiberarResultado {
-  void operator()(git_merge_file_result* r) const { git_merge_file_result_free(r); }
-};
+std::unique_ptr<Biblioteca>& LaBiblioteca() {
+  static std::unique_ptr<Biblioteca> biblioteca;
+  return biblioteca;
+}
 
 }  // namespace
+
+std::string AmbasVersiones(const std::string& ours, const std::string& theirs) {
+  return ours + theirs;
+}
 
 std::string MezclarNotas(const std::string& base, const std::string& ours,
                          const std::string& theirs) {
   if (theirs == base || theirs == ours) return ours;
   if (ours == base) return theirs;
 
-  static Biblioteca biblioteca;
-  const git_merge_file_input ancestro = Entrada(base);
-  const git_merge_file_input nuestro = Entrada(ours);
-  const git_merge_file_input suyo = Entrada(theirs);
-  git_merge_file_options opciones = GIT_MERGE_FILE_OPTIONS_INIT;
-  opciones.favor = GIT_MERGE_FILE_FAVOR_UNION;
-  git_merge_file_result resultado{};
-  const int error = git_merge_file(&resultado, &ancestro, &nuestro, &suyo, &opciones);
-  const std::unique_ptr<git_merge_file_result, LiberarResultado> liberar(&resultado);
-  if (error == 0 && resultado.automergeable && resultado.ptr)
-    return std::string(resultado.ptr, resultado.len);
-  // A text the library does not merge (it takes one with a NUL for binary): both versions,
-  // ours first, so nothing of either is lost.
-  return ours + theirs;
+  std::unique_ptr<Biblioteca>& biblioteca = LaBiblioteca();
+  if (!biblioteca) biblioteca = std::make_unique<Biblioteca>(NombreDeLaBiblioteca());
+  if (!biblioteca->Lista())
+    throw ENotesMergeUnavailable(
+        Ansi("Las notas no se pudieron mezclar con los cambios de otro programa (") +
+        biblioteca->PorQueFalta() +
+        Ansi("): se guardaron las dos versiones, primero la de la ventana."));
+  if (std::optional<std::string> mezcla = biblioteca->Mezclar(base, ours, theirs)) return *mezcla;
+  // A text the library does not merge: both versions, so nothing of either is lost.
+  return AmbasVersiones(ours, theirs);
+}
+
+void SetNotesMergeLibraryForTesting(const std::string& name) {
+  NombreDeLaBiblioteca() = name;
+  LaBiblioteca().reset();
 }

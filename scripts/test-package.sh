@@ -23,6 +23,11 @@ fail() {
 deb=$(ls "$out"/mi-tarvel_*.deb)
 changes=$(ls "$out"/mi-tarvel_*.changes)
 
+# The notes' merge library is loaded when a merge needs it, so no link of the program names it.
+echo "--- the merge library is a dependency"
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends =~ (^|[ ,])libgit2-[0-9] ]] || fail "the package does not depend on libgit2: $depends"
+
 echo "--- lintian"
 lintian --display-info --fail-on error,warning "$changes" || fail "lintian reports errors or warnings"
 

@@ -8,6 +8,7 @@
 #include "book/AppointmentStore.h"
 #include "book/FileBase.h"
 #include "book/NotesFile.h"
+#include "book/NotesMerge.h"
 #include "platform/runtime/Exceptions.h"
 #include "support/BookFixture.h"
 #include "support/ErrorOf.h"
@@ -334,6 +335,31 @@ TEST_F(OutsideNotesTest, TheWriteMergesTheNotesLines) {
     EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.result);
     EXPECT_FALSE(Save());
   }
+}
+
+// Without the merge library a merge still loses nothing: both versions are written, the pane's
+// first, the pane shows them, and the write says why. Changes on one side need no library.
+TEST_F(OutsideNotesTest, WithoutTheMergeLibraryBothVersionsAreKeptAndTheProblemIsReported) {
+  struct Restore {
+    ~Restore() { SetNotesMergeLibraryForTesting(TARVEL_LIBGIT2_SONAME); }
+  } restore;
+  SetNotesMergeLibraryForTesting("libtarvel-no-such-library.so.0");
+
+  Load("uno\r\ndos\r\n");
+  pane = "uno\r\ndos (mía)\r\n";
+  ChangeFileOutside(kArchivoNotas, "uno\r\ndos (suya)\r\n");
+  const std::string both = "uno\r\ndos (mía)\r\nuno\r\ndos (suya)\r\n";
+  std::optional<std::string> merged;
+  const std::string error = ErrorOf([&] { GuardarNotas(pane, kept, base, merged); });
+  EXPECT_NE(error.find("libtarvel-no-such-library.so.0"), std::string::npos) << error;
+  EXPECT_EQ(merged, both);
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), both);
+  pane = both;
+  EXPECT_FALSE(Save()) << "the write recorded what it wrote";
+
+  ChangeFileOutside(kArchivoNotas, both + "tres\r\n");
+  EXPECT_TRUE(Save());
+  EXPECT_EQ(pane, both + "tres\r\n");
 }
 
 }  // namespace

@@ -80,8 +80,11 @@ void CargarNotas() {
 void GuardarNotas() {
   TfrmTarvel& w = *frmTarvel;
   std::optional<std::string> mezclado;
+  // The pane shows what was written, also when the write then reports a problem.
+  const AlSalir mostrar([&] {
+    if (mezclado) w.mmoNotas.SetText(*mezclado);
+  });
   GuardarNotas(w.mmoNotas.Text(), w.partesNoLeidas.notas, w.basesDeArchivos.notas, mezclado);
-  if (mezclado) w.mmoNotas.SetText(*mezclado);
 }
 
 void CargarPosicion() {
