@@ -16,6 +16,7 @@
 // The list is the rectangle TARVEL_LIST="x,y,w,h" in client coordinates (default: the main
 // window's upcoming list). Everything runs on the DISPLAY of the environment, which should have a
 // window manager; the program inherits the current directory and the environment.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,8 +40,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The program under test, which a failure must not leave running.
+pid_t underTest = 0;
+
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "window_timer: %s\n", why.c_str());
+  if (underTest > 0) {
+    kill(underTest, SIGKILL);
+    waitpid(underTest, nullptr, 0);
+  }
   std::exit(2);
 }
 
@@ -111,13 +119,18 @@ class Display {
     return (e->response_type & 0x7F) == damageEvent_ + XCB_DAMAGE_NOTIFY;
   }
 
-  // Follows a new top-level window: its map and its drawing.
-  void Watch(xcb_window_t w) {
+  // Follows a new top-level window: its map and its drawing. True when it was mapped already,
+  // before its MapNotify could be asked for (a fast program on a busy machine).
+  bool Watch(xcb_window_t w) {
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(conn_, w, XCB_CW_EVENT_MASK, &mask);
     xcb_damage_damage_t d = xcb_generate_id(conn_);
     xcb_damage_create(conn_, d, w, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-    xcb_flush(conn_);
+    auto* attributes =
+        xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, w), nullptr);
+    const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(attributes);
+    return mapped;
   }
 
   bool HasClass(xcb_window_t w, const std::string& cls) {
@@ -245,6 +258,7 @@ class Session {
     if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv, environ) != 0) {
       Fail(std::string("cannot start ") + argv[0]);
     }
+    underTest = pid_;
   }
 
   Clock::time_point started() const { return started_; }
@@ -255,7 +269,7 @@ class Session {
     for (;;) {
       auto e = x_.Next(std::min(deadline, Clock::now() + std::chrono::milliseconds(100)));
       if (!e && waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = 0;
+        pid_ = underTest = 0;
         Fail("the program ended before its window came up");
       }
       if (!e && Clock::now() < deadline) continue;
@@ -326,7 +340,7 @@ class Session {
     // The X connection needs no reading meanwhile: nothing more is measured.
     if (waitpid(pid_, &status, 0) != pid_) Fail("lost the program");
     const auto ended = Clock::now();
-    pid_ = 0;
+    pid_ = underTest = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the program did not exit with 0");
     return MsBetween(asked, ended);
   }
@@ -343,7 +357,12 @@ class Session {
     switch (e->response_type & 0x7F) {
       case XCB_CREATE_NOTIFY: {
         auto* c = reinterpret_cast<const xcb_create_notify_event_t*>(e);
-        if (c->parent == x_.root()) x_.Watch(c->window);
+        // A window mapped before it could be watched counts from now: late, never lost.
+        if (c->parent == x_.root() && x_.Watch(c->window) && x_.HasClass(c->window, cls_)) {
+          std::fprintf(stderr, "window_timer: a window was mapped before it was watched\n");
+          known_[c->window] = now;
+          return c->window;
+        }
         break;
       }
       case XCB_MAP_NOTIFY: {
