@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/controls/DesignFonts.h"
 
-#include <QFile>
-#include <QString>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <future>
+#include <optional>
+#include <string>
 
 #include "platform/controls/StrikeLineMetrics.h"
 
@@ -13,12 +16,25 @@
 
 namespace {
 
+// The whole file, or nothing when it cannot be read. Plain system calls: the thread that reads
+// the faces makes no Qt object, which would tie Qt to it.
+std::optional<QByteArray> ReadFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  QByteArray bytes;
+  char block[65536];
+  ssize_t got;
+  while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, got);
+  close(fd);
+  if (got < 0) return std::nullopt;
+  return bytes;
+}
+
 std::vector<QByteArray> ReadFaces() {
   std::vector<QByteArray> faces;
-  for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf", "tahomabd.ttf"}) {
-    QFile face(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
-    if (face.open(QIODevice::ReadOnly)) faces.push_back(WithScreenLineMetrics(face.readAll()));
-  }
+  for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf", "tahomabd.ttf"})
+    if (std::optional<QByteArray> face = ReadFile(std::string("/usr/share/wine/fonts/") + file))
+      faces.push_back(WithScreenLineMetrics(*std::move(face)));
   return faces;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
@@ -91,6 +92,9 @@ void SetDesktopFileName(const std::string& applicationId) {
 TPlatformSession::TPlatformSession(int& argc, char** argv)
     : arguments_(PlatformArguments(argc, argv)) {
   KeepLargeBlocksInTheHeap();
+  // Qt takes the first thread that uses it for the program's main thread: this one, before the
+  // threads below, of which the session bus's makes Qt objects.
+  QThread::currentThread();
   // What the look and the first window wait for is made while Qt starts.
   PrepareDesignFonts();
   if (RunsOnXcb(arguments_)) sessionBus_ = ConnectSessionBusAhead();
