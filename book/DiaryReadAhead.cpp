@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "book/DiaryReadAhead.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <system_error>
 
 #include "book/AppointmentStore.h"
@@ -19,6 +21,19 @@ void Paso(std::exception_ptr& error, Step paso) {
   }
 }
 
+// A diary of up to about a quarter of a million lines is read here. A larger one is read by the
+// window as before: its blocks of many megabytes, made on a second thread, come from that
+// thread's own memory pool, which hands them back to the system and faults them in again, and its
+// sort then shares the machine with the making of the windows; measured, a million lines started
+// later this way than in the window.
+constexpr std::uintmax_t kMayorArchivoLeidoAntes = 16u << 20;
+
+bool CitasParaLeerAntes() {
+  std::error_code sinTamano;
+  const std::uintmax_t tamano = std::filesystem::file_size(kArchivoCitas, sinTamano);
+  return sinTamano || tamano <= kMayorArchivoLeidoAntes;
+}
+
 }  // namespace
 
 LecturaDelDiario::LecturaDelDiario() {
@@ -26,6 +41,7 @@ LecturaDelDiario::LecturaDelDiario() {
   KeepLargeBlocksInTheHeap();
   std::shared_future<void> ajustes = ajustes_.get_future().share();
   std::shared_future<void> colacion = colacion_.get_future().share();
+  if (!CitasParaLeerAntes()) citas_.reset();
   try {
     // The collator takes as long to make as many lines take to read: it is made beside the
     // reading as soon as its locale is set.
@@ -43,6 +59,7 @@ LecturaDelDiario::LecturaDelDiario() {
       Paso(p.error, [&] { CargarPosicion(p.posicion); });
       NotasLeidas& n = *notas_;
       Paso(n.error, [&] { CargarNotas(n.texto, n.noLeido, n.base); });
+      if (!citas_) return;
       CitasLeidas& c = *citas_;
       Paso(c.error, [&] {
         c.hayPasadas = CargarCitas({c.futuras, c.pasadas, c.futurasVisibles, c.pasadasVisibles},

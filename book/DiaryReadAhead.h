@@ -63,7 +63,6 @@ class LecturaDelDiario {
   void Esperar();
 
  private:
-
   std::unique_ptr<PosicionLeida> posicion_ = std::make_unique<PosicionLeida>();
   std::unique_ptr<NotasLeidas> notas_ = std::make_unique<NotasLeidas>();
   std::unique_ptr<CitasLeidas> citas_ = std::make_unique<CitasLeidas>();

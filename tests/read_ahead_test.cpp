@@ -80,6 +80,14 @@ std::string LargeRandomFile() {
   return file;
 }
 
+// Larger than what start-up reads ahead (16 MiB): the window reads it itself.
+std::string TooLargeToReadAhead() {
+  std::string file;
+  const std::string line = "2030-01-01;" + std::string(50, 'x') + "\r\n";
+  while (file.size() <= (17u << 20)) file += line;
+  return file + "2029-12-31;antes\r\n";
+}
+
 class ReadAheadTest : public MainWindowTest {
  protected:
   // The settings the application sets while the reading runs: they differ from the defaults in
@@ -161,7 +169,9 @@ TEST_F(ReadAheadTest, LeavesWhatTheWindowsOwnLoadsLeave) {
        "100\r\n100\r\n"},
       {"a bad line: the rest kept", "2024-03-07;a\r\nmal\r\n2024-03-09;b\r\n", "n\r\n",
        "100\r\n100\r\n"},
-      {"a byte 26 at a line start", "2024-03-07;a\r\n\x1A" "2024-03-09;b\r\n",
+      {"a byte 26 at a line start",
+       "2024-03-07;a\r\n\x1A"
+       "2024-03-09;b\r\n",
        "n\r\n\x1Aresto", "100\r\n100\r\n"},
       {"a read that fails: the rest kept", large, "n\r\n", "100\r\n100\r\n",
        Fault{FileOp::Read, EIO, 6}},
@@ -172,6 +182,7 @@ TEST_F(ReadAheadTest, LeavesWhatTheWindowsOwnLoadsLeave) {
        Fault{FileOp::Open, EACCES, 2}},
       {"a bad position", "2024-03-07;a\r\n", "n\r\n", "12\r\nx\r\n"},
       {"a large file in random order", large, "n\r\n", "100\r\n100\r\n"},
+      {"a file the window reads itself", TooLargeToReadAhead(), "n\r\n", "100\r\n100\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,8 +213,8 @@ TEST_F(ReadAheadTest, TheCasesShowWhatTheyAreAbout) {
   EXPECT_TRUE(failed.keptAppointments.active);
   EXPECT_FALSE(failed.upcoming.empty());
 
-  const Outcome closed = Run(
-      {"", "2024-03-07;a\r\n", "n\r\n", "1\r\n2\r\n", Fault{FileOp::Open, EACCES, 3}}, true);
+  const Outcome closed =
+      Run({"", "2024-03-07;a\r\n", "n\r\n", "1\r\n2\r\n", Fault{FileOp::Open, EACCES, 3}}, true);
   ASSERT_EQ(closed.messages.size(), 1u);
   EXPECT_TRUE(closed.upcoming.empty());
   EXPECT_EQ(closed.notes, "n\r\n");
