@@ -184,8 +184,10 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
           break;
         }
         archivo.ReadLn(linea);
-        if (!ajustesListos && !FechaDeClaveCorriente(linea)) ajustes();
-        if (DiaDeLineaGuardada(linea) < hoy) {
+        // A key of another form is read with the locale settings.
+        const std::optional<std::chrono::year_month_day> rapida = FechaDeClaveCorriente(linea);
+        if (!rapida) ajustes();
+        if ((rapida ? *rapida : DiaDeLineaGuardada(linea)) < hoy) {
           pasadas.Add(linea);
           hayPasadas = true;
         } else {
