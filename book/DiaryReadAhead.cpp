@@ -47,6 +47,7 @@ LecturaDelDiario::LecturaDelDiario() {
     // reading as soon as its locale is set.
     hiloColacion_ = std::thread([this, ajustes] {
       ajustes.wait();
+      if (!citas_) return;
       try {
         const CollationAhead hecha;
       } catch (...) {
@@ -67,12 +68,13 @@ LecturaDelDiario::LecturaDelDiario() {
       });
     });
   } catch (const std::system_error&) {
-    // No thread: the window reads its files itself.
-    AjustesListos();
-    if (hiloColacion_.joinable()) hiloColacion_.join();
+    // No thread: the window reads its files itself, and the collator is not made before its
+    // locale is set.
     posicion_.reset();
     notas_.reset();
     citas_.reset();
+    AjustesListos();
+    if (hiloColacion_.joinable()) hiloColacion_.join();
   }
 }
 

@@ -54,12 +54,13 @@ class LecturaDelDiario {
   // then the reading stops before its first use of them.
   void AjustesListos();
 
-  // Each step's result, once, after the reading has ended (this waits for it); nullptr when it
-  // was taken already or no thread could be had for the reading.
+  // Each step's result, once, after the reading has ended (this waits for it, so only after
+  // AjustesListos); nullptr when it was taken already, when the reading left it to the window or
+  // no thread could be had for the reading.
   std::unique_ptr<PosicionLeida> TomarPosicion();
   std::unique_ptr<NotasLeidas> TomarNotas();
   std::unique_ptr<CitasLeidas> TomarCitas();
-  // Waits until the reading has ended.
+  // Waits until the reading has ended; only after AjustesListos.
   void Esperar();
 
  private:
