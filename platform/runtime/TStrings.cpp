@@ -402,6 +402,15 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
 }
 
+void TStrings::SwapLines(TStrings& other) {
+  bytes_.swap(other.bytes_);
+  index_.swap(other.index_);
+  std::swap(head_, other.head_);
+  std::swap(liveBytes_, other.liveBytes_);
+  if (observer_) observer_->LinesReset();
+  if (other.observer_) other.observer_->LinesReset();
+}
+
 void TStrings::Reserve(int lines, std::size_t bytes) {
   try {
     DropHead();

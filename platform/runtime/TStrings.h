@@ -61,6 +61,9 @@ class TStrings {
   // list is then empty.
   void Fill(std::size_t count, std::size_t bytesHint,
             const std::function<void(std::size_t i, std::string& out)>& make);
+  // Exchanges the lines of two lists outside an update, each keeping its order and its observer,
+  // which is told one reset: lines made elsewhere (sorted in the same order) are taken at once.
+  void SwapLines(TStrings& other);
   // The bytes of all lines together.
   std::size_t ByteCount() const { return liveBytes_; }
 
