@@ -12,6 +12,7 @@
 #include "platform/controls/PlatformSession.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/DiaryFolder.h"
+#include "platform/runtime/QtMainThread.h"
 #include "ui/Tarvel.h"
 #include "ui/TarvelFiles.h"
 #include "ui/frmAcercaDe.h"
@@ -35,6 +36,8 @@ int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread is started.
+  ClaimQtMainThread();
   // Before any file is read: the folder of the diary is this run's alone.
   DiaryFolder carpeta = DiaryFolder::Hold(".");
   if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QThread>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "platform/controls/SessionBus.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/LargeBlocks.h"
+#include "platform/runtime/QtMainThread.h"
 
 namespace {
 
@@ -83,9 +83,8 @@ void SetDesktopFileName(const std::string& applicationId) {
 TPlatformSession::TPlatformSession(int& argc, char** argv)
     : arguments_(PlatformArguments(argc, argv)) {
   KeepLargeBlocksInTheHeap();
-  // Qt takes the first thread that uses it for the program's main thread: this one, before the
-  // threads below, of which the session bus's makes Qt objects.
-  QThread::currentThread();
+  // Before the threads below, of which the session bus's makes Qt objects.
+  ClaimQtMainThread();
   // What the look and the first window wait for is made while Qt starts.
   PrepareDesignFonts();
   if (RunsOnXcb(arguments_)) sessionBus_ = ConnectSessionBusAhead();
