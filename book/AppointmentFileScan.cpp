@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <future>
+#include <memory>
 #include <string_view>
 
 #include "book/AppointmentMerge.h"
@@ -12,6 +12,7 @@
 #include "book/DateTexts.h"
 #include "book/KeptPart.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/InParts.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ namespace {
 // without copying them, which is most of what a merge costs.
 constexpr std::size_t kBloque = 64 * 1024;
 constexpr char kCtrlZ = 26;
-// A file of at least twice this size is read in two halves at once.
-constexpr std::size_t kMitadMinima = 1024 * 1024;
+// A file of at least twice this size is read in parts at once.
+constexpr std::size_t kParteMinima = 1024 * 1024;
 
 // The bytes of the file in blocks, the line being read always whole in the buffer.
 class Bloques {
@@ -155,47 +156,67 @@ std::optional<std::uint64_t> LineaDesde(TextFile& archivo, std::uint64_t offset)
   }
 }
 
-// A large file is read in two halves at once, each through an open of its own. Nullopt when it
-// cannot be (a small file, a second open that fails or finds another file, no line past the
-// middle): then it is read in one go.
-std::optional<FinDeParte> LeerEnDosMitades(TextFile& archivo, const std::string& nombre,
-                                           CitasDelArchivo& leidas) {
+// A large file is read in parts at once, each after the first through an open of its own, each
+// from a line start. Nullopt when it cannot be (a small file, an open that fails or finds another
+// file, no line past the first part's share): then it is read in one go.
+std::optional<FinDeParte> LeerEnPartes(TextFile& archivo, const std::string& nombre,
+                                       CitasDelArchivo& leidas) {
   const std::optional<FileStamp> stamp = archivo.Stamp();
-  if (!stamp || stamp->size < static_cast<std::int64_t>(kMitadMinima) * 2) return std::nullopt;
-  TextFile otro(nombre);
-  std::optional<std::uint64_t> mitad;
+  if (!stamp || stamp->size < static_cast<std::int64_t>(kParteMinima) * 2) return std::nullopt;
+  const auto tamano = static_cast<std::uint64_t>(stamp->size);
+  const std::size_t partes = std::max<std::size_t>(2, PartsFor(static_cast<std::size_t>(tamano)));
+  // Where each part begins: at the first line start in its share of the bytes, or after the part
+  // before when that holds a long line. When no line starts after a share, there are no more.
+  std::vector<std::uint64_t> desde{0};
+  std::vector<std::unique_ptr<TextFile>> otros;
   try {
-    otro.Reset();
-    if (otro.Stamp() != stamp) return std::nullopt;
-    mitad = LineaDesde(otro, static_cast<std::uint64_t>(stamp->size) / 2);
-    if (mitad) otro.SeekLine(*mitad);
+    for (std::size_t p = 1; p < partes; ++p) {
+      const std::uint64_t parte = std::max(tamano * p / partes, desde.back() + 1);
+      auto otro = std::make_unique<TextFile>(nombre);
+      otro->Reset();
+      if (otro->Stamp() != stamp) return std::nullopt;
+      const std::optional<std::uint64_t> linea = LineaDesde(*otro, parte);
+      if (!linea) break;
+      otro->SeekLine(*linea);
+      desde.push_back(*linea);
+      otros.push_back(std::move(otro));
+    }
   } catch (const EInOutError&) {
     return std::nullopt;
   }
-  if (!mitad) return std::nullopt;
+  if (otros.empty()) return std::nullopt;
+  desde.push_back(UINT64_MAX);
 
-  std::vector<std::uint64_t> hashes, inicios;
-  FinDeParte segunda;
-  {
-    auto lectura = std::async(std::launch::async | std::launch::deferred, [&] {
-      hashes.reserve(leidas.hashes.capacity() / 2);
-      inicios.reserve(leidas.inicios.capacity() / 2);
-      segunda = LeerParte(otro, *mitad, UINT64_MAX, hashes, inicios);
-    });
-    const FinDeParte primera = LeerParte(archivo, 0, *mitad, leidas.hashes, leidas.inicios);
-    if (!primera.sigue) return primera;  // what the second half read is not part of the file
-    lectura.get();
-  }
-  leidas.hashes.insert(leidas.hashes.end(), hashes.begin(), hashes.end());
-  leidas.inicios.insert(leidas.inicios.end(), inicios.begin(), inicios.end());
-  return segunda;
+  const std::size_t n = otros.size() + 1;
+  std::vector<std::vector<std::uint64_t>> hashes(n), inicios(n);
+  std::vector<FinDeParte> fines(n);
+  InParts(n, [&](std::size_t p) {
+    // About as many lines in each part.
+    hashes[p].reserve(leidas.hashes.capacity() / n + 1);
+    inicios[p].reserve(leidas.inicios.capacity() / n + 1);
+    fines[p] =
+        LeerParte(p == 0 ? archivo : *otros[p - 1], desde[p], desde[p + 1], hashes[p], inicios[p]);
+  });
+  // The parts up to the first that stops short of its limit are the file as a load reads it; what
+  // the parts after it read is not part of it.
+  std::size_t ultima = 0;
+  while (ultima + 1 < n && fines[ultima].sigue) ++ultima;
+  std::vector<std::size_t> en(ultima + 2, 0);
+  for (std::size_t p = 0; p <= ultima; ++p) en[p + 1] = en[p] + hashes[p].size();
+  leidas.hashes.resize(en[ultima + 1]);
+  leidas.inicios.resize(en[ultima + 1]);
+  InParts(ultima + 1, [&](std::size_t p) {
+    std::copy(hashes[p].begin(), hashes[p].end(), leidas.hashes.begin() + en[p]);
+    std::copy(inicios[p].begin(), inicios[p].end(), leidas.inicios.begin() + en[p]);
+  });
+  return fines[ultima];
 }
 
 }  // namespace
 
 void LeerCitasDelArchivo(TextFile& archivo, const std::string& nombre, CitasDelArchivo& leidas) {
   archivo.Reset();
-  std::optional<FinDeParte> fin = LeerEnDosMitades(archivo, nombre, leidas);
+  std::optional<FinDeParte> fin = LeerEnPartes(archivo, nombre, leidas);
   if (!fin) fin = LeerParte(archivo, 0, UINT64_MAX, leidas.hashes, leidas.inicios);
   leidas.inicios.push_back(fin->offset);
   if (fin->error || fin->ctrlZ) {

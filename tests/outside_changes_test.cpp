@@ -273,6 +273,25 @@ TEST_F(OutsideAppointmentsTest, WhatFollowsAByte26IsKeptThroughAMerge) {
             "otro\r\n");
 }
 
+// The kept bytes are where the merged write put them, also when lines went out on either side
+// and the file gained others before them.
+TEST_F(OutsideAppointmentsTest, TheKeptBytesStandWhereTheMergedWritePutThem) {
+  Load(
+      "2024-03-10;a\r\n2024-03-12;c\r\n2024-03-14;e\r\n\x1A"
+      "viejo\r\n");
+  Delete("2024-03-12;c");
+  ChangeFileOutside(kArchivoCitas,
+                    "2024-03-10;a\r\n2024-03-11;b\r\n2024-03-12;c\r\n2024-03-15;f\r\n\x1A"
+                    "otro\r\n");
+  EXPECT_TRUE(Save());
+  const std::string written = ReadFileBytes(kArchivoCitas);
+  EXPECT_EQ(written,
+            "2024-03-10;a\r\n2024-03-11;b\r\n2024-03-15;f\r\n\x1A"
+            "otro\r\n");
+  ASSERT_TRUE(kept.active && kept.bytes);
+  EXPECT_EQ(written.substr(kept.offset), *kept.bytes);
+}
+
 class OutsideNotesTest : public BookTest {
  protected:
   void Load(const std::string& bytes) {

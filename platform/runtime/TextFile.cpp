@@ -588,6 +588,17 @@ void TextFile::WriteLns(const TStrings& lines) {
   }
 }
 
+void TextFile::WriteLns(const TStrings& lines, int first, int last) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kWriting);
+  for (int i = first; i < last; ++i) {
+    const std::string_view line = lines.Get(i);
+    s.out.append(line);
+    s.out.append("\r\n", 2);
+    s.FlushIfFull();
+  }
+}
+
 void TextFile::Close() {
   Impl& s = *impl_;
   switch (s.mode) {

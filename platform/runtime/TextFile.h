@@ -66,6 +66,9 @@ class TextFile {
   void WriteLn(std::string_view line);
   // Every line of the list, each as WriteLn writes it.
   void WriteLns(const TStrings& lines);
+  // Lines first to last - 1 of the list, each as WriteLn writes it: for a write made of runs of
+  // a list's lines and other lines between them.
+  void WriteLns(const TStrings& lines, int first, int last);
 
   // Ends a read, or commits a write (flush, fsync, permissions of the old file, rename over it).
   // Throws EInOutError; a failed commit leaves the old file whole.
