@@ -109,9 +109,31 @@ struct FinDeParte {
   bool ctrlZ = false;
 };
 
+// Where a part puts the hash and the start of each of its lines: first into its share of the
+// whole file's vectors (made once, on huge pages, about as large as the file needs), then, once
+// that is full, into vectors of its own. Fresh memory touched line by line costs a reader more
+// than the lines themselves.
+struct Salida {
+  std::uint64_t* hashes = nullptr;
+  std::uint64_t* inicios = nullptr;
+  std::size_t cupo = 0;
+  std::size_t usados = 0;
+  std::vector<std::uint64_t> masHashes, masInicios;
+
+  void Anadir(std::uint64_t hash, std::uint64_t inicio) {
+    if (usados < cupo) {
+      hashes[usados] = hash;
+      inicios[usados] = inicio;
+      ++usados;
+    } else {
+      masHashes.push_back(hash);
+      masInicios.push_back(inicio);
+    }
+  }
+};
+
 // The lines of archivo from a line start (where it was put to read) up to the line start limite.
-FinDeParte LeerParte(TextFile& archivo, std::uint64_t desde, std::uint64_t limite,
-                     std::vector<std::uint64_t>& hashes, std::vector<std::uint64_t>& inicios) {
+FinDeParte LeerParte(TextFile& archivo, std::uint64_t desde, std::uint64_t limite, Salida& salida) {
   Bloques bloques(archivo, desde);
   std::string copia;
   // The key of the last line whose day was read: a view into copia or the buffer would go stale.
@@ -133,8 +155,7 @@ FinDeParte LeerParte(TextFile& archivo, std::uint64_t desde, std::uint64_t limit
         DiaDeLineaGuardada(linea);
         if (linea.size() >= kLongitudClave) ultimaClave = linea.substr(0, kLongitudClave);
       }
-      hashes.push_back(HashDeLinea(linea));
-      inicios.push_back(inicio);
+      salida.Anadir(HashDeLinea(linea), inicio);
       bloques.PasarA(siguiente);
     } catch (...) {
       return {inicio, false, std::current_exception()};
@@ -188,27 +209,54 @@ std::optional<FinDeParte> LeerEnPartes(TextFile& archivo, const std::string& nom
   desde.push_back(UINT64_MAX);
 
   const std::size_t n = otros.size() + 1;
-  std::vector<std::vector<std::uint64_t>> hashes(n), inicios(n);
+  // Each part's share of the room the caller made, by its share of the bytes.
+  const std::size_t cabida = std::min(leidas.hashes.capacity(), leidas.inicios.capacity());
+  leidas.hashes.resize(cabida);
+  leidas.inicios.resize(cabida);
+  std::vector<std::size_t> cuota(n + 1, cabida);
+  for (std::size_t p = 0; p < n; ++p)
+    cuota[p] = static_cast<std::size_t>(
+        static_cast<double>(cabida) * static_cast<double>(desde[p]) / static_cast<double>(tamano));
+  std::vector<Salida> salidas(n);
+  for (std::size_t p = 0; p < n; ++p) {
+    salidas[p].hashes = leidas.hashes.data() + cuota[p];
+    salidas[p].inicios = leidas.inicios.data() + cuota[p];
+    salidas[p].cupo = cuota[p + 1] - cuota[p];
+  }
   std::vector<FinDeParte> fines(n);
   InParts(n, [&](std::size_t p) {
-    // About as many lines in each part.
-    hashes[p].reserve(leidas.hashes.capacity() / n + 1);
-    inicios[p].reserve(leidas.inicios.capacity() / n + 1);
-    fines[p] =
-        LeerParte(p == 0 ? archivo : *otros[p - 1], desde[p], desde[p + 1], hashes[p], inicios[p]);
+    fines[p] = LeerParte(p == 0 ? archivo : *otros[p - 1], desde[p], desde[p + 1], salidas[p]);
   });
   // The parts up to the first that stops short of its limit are the file as a load reads it; what
   // the parts after it read is not part of it.
   std::size_t ultima = 0;
   while (ultima + 1 < n && fines[ultima].sigue) ++ultima;
-  std::vector<std::size_t> en(ultima + 2, 0);
-  for (std::size_t p = 0; p <= ultima; ++p) en[p + 1] = en[p] + hashes[p].size();
-  leidas.hashes.resize(en[ultima + 1]);
-  leidas.inicios.resize(en[ultima + 1]);
-  InParts(ultima + 1, [&](std::size_t p) {
-    std::copy(hashes[p].begin(), hashes[p].end(), leidas.hashes.begin() + en[p]);
-    std::copy(inicios[p].begin(), inicios[p].end(), leidas.inicios.begin() + en[p]);
-  });
+  const bool desbordadas = std::any_of(salidas.begin(), salidas.begin() + ultima + 1,
+                                       [](const Salida& s) { return !s.masHashes.empty(); });
+  if (!desbordadas) {
+    // Each part's lines move up to where the lines before them end.
+    std::size_t en = salidas[0].usados;
+    for (std::size_t p = 1; p <= ultima; ++p) {
+      const Salida& s = salidas[p];
+      std::memmove(leidas.hashes.data() + en, s.hashes, s.usados * sizeof(std::uint64_t));
+      std::memmove(leidas.inicios.data() + en, s.inicios, s.usados * sizeof(std::uint64_t));
+      en += s.usados;
+    }
+    leidas.hashes.resize(en);
+    leidas.inicios.resize(en);
+  } else {
+    // A part had more lines than its share: all are put together anew.
+    std::vector<std::uint64_t> hashes, inicios;
+    for (std::size_t p = 0; p <= ultima; ++p) {
+      const Salida& s = salidas[p];
+      hashes.insert(hashes.end(), s.hashes, s.hashes + s.usados);
+      hashes.insert(hashes.end(), s.masHashes.begin(), s.masHashes.end());
+      inicios.insert(inicios.end(), s.inicios, s.inicios + s.usados);
+      inicios.insert(inicios.end(), s.masInicios.begin(), s.masInicios.end());
+    }
+    leidas.hashes.swap(hashes);
+    leidas.inicios.swap(inicios);
+  }
   return fines[ultima];
 }
 
@@ -217,7 +265,14 @@ std::optional<FinDeParte> LeerEnPartes(TextFile& archivo, const std::string& nom
 void LeerCitasDelArchivo(TextFile& archivo, const std::string& nombre, CitasDelArchivo& leidas) {
   archivo.Reset();
   std::optional<FinDeParte> fin = LeerEnPartes(archivo, nombre, leidas);
-  if (!fin) fin = LeerParte(archivo, 0, UINT64_MAX, leidas.hashes, leidas.inicios);
+  if (!fin) {
+    Salida salida;
+    salida.masHashes.swap(leidas.hashes);
+    salida.masInicios.swap(leidas.inicios);
+    fin = LeerParte(archivo, 0, UINT64_MAX, salida);
+    leidas.hashes.swap(salida.masHashes);
+    leidas.inicios.swap(salida.masInicios);
+  }
   leidas.inicios.push_back(fin->offset);
   if (fin->error || fin->ctrlZ) {
     // The line that stops a load, or a byte 26, and all after it are kept, as a load keeps them;
