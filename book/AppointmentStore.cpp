@@ -243,14 +243,20 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
   TStrings& futuras = listas.futuras;
   std::vector<std::uint64_t> ours;
   {
-    // The window's lines are hashed on a second thread while this one reads the file (where no
+    // The window's lines are hashed beside the read of the file, in parts of their own (where no
     // thread can be had, when they are asked for). Nothing changes the list meanwhile.
     auto hashesOurs = std::async(std::launch::async | std::launch::deferred, [&futuras] {
+      const auto n = static_cast<std::size_t>(futuras.Count());
       std::vector<std::uint64_t> hashes;
-      ReservarGrande(hashes, static_cast<std::size_t>(futuras.Count()));
-      hashes.resize(static_cast<std::size_t>(futuras.Count()));
-      for (int i = 0; i < futuras.Count(); ++i)
-        hashes[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
+      ReservarGrande(hashes, n);
+      hashes.resize(n);
+      // Half as many parts as a pass over them is worth: the read takes the other half.
+      const std::size_t partes =
+          std::max<std::size_t>(1, std::min(PartsFor(futuras.ByteCount()) / 2, n));
+      InParts(partes, [&](std::size_t p) {
+        for (std::size_t i = n * p / partes; i < n * (p + 1) / partes; ++i)
+          hashes[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
+      });
       return hashes;
     });
     TextFile leido(kArchivoCitas);
@@ -276,10 +282,11 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
   std::uint64_t bytesNuevos = 0;
   int indice = 0;  // in the upcoming list as it will be
 
-  TextFile archivo(kArchivoCitas);
-  archivo.Rewrite();
-  const auto escribirNueva = [&](std::string_view linea) {
-    archivo.WriteLn(linea);
+  // What is written: the window's lines in runs, without those that go out, and each new line at
+  // its place.
+  std::vector<TextFile::LineRun> trozos;
+  const auto tomarNueva = [&](std::string_view linea) {
+    trozos.push_back({.lines = nullptr, .first = 0, .last = 0, .line = linea});
     escritas.push_back(HashDeLinea(linea));
     bytesNuevos += linea.size() + 2;
     if (DiaDeLineaGuardada(linea) < hoy) {
@@ -304,25 +311,29 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
     }
     lugares.push_back(desde);
   }
-  // The window's lines go out in runs, each up to the next line that goes out or comes in.
   const int n = futuras.Count();
   std::size_t quitada = 0, nueva = 0;
   for (int i = 0; i < n;) {
-    while (nueva < nuevas.size() && lugares[nueva] == i) escribirNueva(nuevas[nueva++]);
+    while (nueva < nuevas.size() && lugares[nueva] == i) tomarNueva(nuevas[nueva++]);
     if (quitada < cambios.quitadas.size() && cambios.quitadas[quitada] == i) {
       ++quitada;
       ++i;
       continue;
     }
+    // Up to the next line that goes out or comes in.
     int fin = n;
     if (quitada < cambios.quitadas.size()) fin = std::min(fin, cambios.quitadas[quitada]);
     if (nueva < nuevas.size()) fin = std::min(fin, lugares[nueva]);
-    archivo.WriteLns(futuras, i, fin);
+    trozos.push_back({.lines = &futuras, .first = i, .last = fin, .line = {}});
     escritas.insert(escritas.end(), ours.begin() + i, ours.begin() + fin);
     indice += fin - i;
     i = fin;
   }
-  while (nueva < nuevas.size()) escribirNueva(nuevas[nueva++]);
+  while (nueva < nuevas.size()) tomarNueva(nuevas[nueva++]);
+
+  TextFile archivo(kArchivoCitas);
+  archivo.Rewrite();
+  archivo.WriteLns(trozos);
   if (theirs.resto) archivo.Write(*theirs.resto);
   archivo.Close();
 
