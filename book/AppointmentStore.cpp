@@ -77,14 +77,16 @@ std::string LineaVisible(std::string_view guardada) {
   return linea;
 }
 
-// Line i of the shown list is the display line of line i of the hidden one.
+// Line i of the shown list is the display line of line i of the hidden one. The shown list keeps
+// only the display dates: the descriptions are read where the hidden list keeps them.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
-  // The display lines are about as long as the stored ones.
-  const std::size_t bytes = oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count());
-  visible.Fill(static_cast<std::size_t>(oculta.Count()), bytes,
-               [&oculta](std::size_t i, std::string& salida) {
-                 AnadirLineaVisible(oculta.Get(static_cast<int>(i)), salida);
-               });
+  visible.FillSharing(oculta, kLongitudClave + 1, kMaxDescripcionVisible,
+                      [&oculta](std::size_t i, std::string& salida) {
+                        thread_local std::string fecha;
+                        FechaVisibleDeLineaGuardada(oculta.Get(static_cast<int>(i)), fecha);
+                        salida += fecha;
+                        salida += ' ';
+                      });
 }
 
 }  // namespace
@@ -123,6 +125,10 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
 
   TStrings& futuras = listas.futuras;
   TStrings& pasadas = listas.pasadas;
+  // The shown lines share the hidden lists' bytes and are made again below: they go first, so
+  // the old lines are not held beside the new ones.
+  if (listas.futurasVisibles.Count() > 0) listas.futurasVisibles.Clear();
+  if (listas.pasadasVisibles.Count() > 0) listas.pasadasVisibles.Clear();
   futuras.Clear();
   pasadas.Clear();
   // Most lines are upcoming: their store is made once at the file's size instead of growing, and
