@@ -196,7 +196,8 @@ void TStrings::StoreInIndexOrder() {
 }
 
 TStrings::~TStrings() {
-  StopSharing();
+  // At the end nothing is given back by hand: the stores simply go.
+  if (source_) source_->sharer_ = nullptr;
   HandOverStore(bytes_);
 }
 
