@@ -125,10 +125,6 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
 
   TStrings& futuras = listas.futuras;
   TStrings& pasadas = listas.pasadas;
-  // The shown lines share the hidden lists' bytes and are made again below: they go first, so
-  // the old lines are not held beside the new ones.
-  if (listas.futurasVisibles.Count() > 0) listas.futurasVisibles.Clear();
-  if (listas.pasadasVisibles.Count() > 0) listas.pasadasVisibles.Clear();
   futuras.Clear();
   pasadas.Clear();
   // Most lines are upcoming: their store is made once at the file's size instead of growing, and
