@@ -534,11 +534,12 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
     head_ = room;
     // Each part keeps its first bytes in a store of its own, once for a run of lines that begin
     // alike (the lines of one day), and places them relative to it; the stores are joined after.
+    // The first part's store is the list's own.
     std::vector<std::string> stores(parts);
     std::vector<std::uint64_t> lineBytes(parts, 0);
     InParts(parts, [&](std::size_t p) {
-      std::string& store = stores[p];
-      std::string prefix, last;
+      std::string& store = p == 0 ? bytes_ : stores[p];
+      std::string prefix;
       std::uint32_t lastAt = 0;
       bool haveLast = false;
       for (std::size_t i = first(p); i < first(p + 1); ++i) {
@@ -553,12 +554,12 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
           store += prefix;
           store.append(source.bytes_, tail.offset, tail.length);
         } else {
-          if (!haveLast || prefix != last) {
+          if (!haveLast || std::string_view(store).substr(
+                               lastAt + 1, static_cast<unsigned char>(store[lastAt])) != prefix) {
             if (store.size() >= UINT32_MAX / 2) throw std::length_error("list full");
             lastAt = static_cast<std::uint32_t>(store.size());
             store += static_cast<char>(prefix.size());
             store += prefix;
-            last = prefix;
             haveLast = true;
           }
           e = {tail.offset, tail.length, lastAt};
@@ -567,14 +568,16 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
       }
     });
     std::vector<std::uint64_t> base(parts + 1, 0);
-    for (std::size_t p = 0; p < parts; ++p) base[p + 1] = base[p] + stores[p].size();
+    base[1] = bytes_.size();
+    for (std::size_t p = 1; p < parts; ++p) base[p + 1] = base[p] + stores[p].size();
     if (base[parts] >= UINT32_MAX / 2) throw std::length_error("list full");
     bytes_.reserve(base[parts] + base[parts] / 32);
-    for (std::string& store : stores) {
-      bytes_ += store;
-      std::string().swap(store);
+    for (std::size_t p = 1; p < parts; ++p) {
+      bytes_ += stores[p];
+      std::string().swap(stores[p]);
     }
-    InParts(parts, [&](std::size_t p) {
+    InParts(parts - 1, [&](std::size_t q) {
+      const std::size_t p = q + 1;
       for (std::size_t i = first(p); i < first(p + 1); ++i) {
         Entry& e = index_[room + i];
         if (e.prefix == kOwnLine) {
