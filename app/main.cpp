@@ -3,13 +3,17 @@
 // message loop, and the windows' destruction in reverse order. The process always exits with
 // code 0.
 #include <chrono>
+#include <exception>
+#include <vector>
 
 #include "book/DiaryFiles.h"
+#include "book/DiaryReadAhead.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/PlatformSession.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/DiaryFolder.h"
 #include "ui/Tarvel.h"
+#include "ui/TarvelFiles.h"
 #include "ui/frmAcercaDe.h"
 #include "util/Utilidades.h"
 
@@ -35,13 +39,22 @@ int main(int argc, char** argv) {
   DiaryFolder carpeta = DiaryFolder::Hold(".");
   if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
 
+  // The files are mended first, then read on a thread of their own while the application and
+  // its windows are made. A failed repair is shown once there is an application to show it.
+  const std::vector<std::exception_ptr> reparaciones = RepararArchivos();
+  LecturaDelDiario lectura;
   TPlatformSession platform(argc, argv);
+  lectura.AjustesListos();
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
-  for (const char* archivo : kArchivosDelDiario)
-    Application.Guard([archivo] { RepararArchivo(archivo); });
+  // A box's loop may take a change of the locale settings, which the reading uses.
+  if (!reparaciones.empty()) lectura.Esperar();
+  for (const std::exception_ptr& error : reparaciones)
+    Application.Guard([&error] { std::rethrow_exception(error); });
+  UsarLecturaDelDiario(&lectura);
   Application.CreateForm(frmTarvel);
+  UsarLecturaDelDiario(nullptr);
   Application.CreateForm(frmAcerca);
   frmTarvel->Show();
   Application.Run();

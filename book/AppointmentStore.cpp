@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -107,7 +108,16 @@ std::string_view DescripcionDeLinea(std::string_view lineaGuardada) {
 
 namespace {
 
-bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* base) {
+// esperarAjustes, when given, waits until the locale settings and the collator's locale are set;
+// it runs before the first thing that needs them (a key read by the full reading, the sort, the
+// display dates), so a file of usual keys is read while they are still being set.
+bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* base,
+            const std::function<void()>& esperarAjustes = {}) {
+  bool ajustesListos = !esperarAjustes;
+  const auto ajustes = [&] {
+    if (!ajustesListos) esperarAjustes();
+    ajustesListos = true;
+  };
   if (!FileExists(kArchivoCitas)) {
     if (base) *base = AppointmentsBase{{.known = true, .stamp = std::nullopt}, {}};
     return false;
@@ -118,6 +128,7 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
     archivo.Reset();
   } catch (const EInOutError&) {
     noLeido.OpenFailed();
+    ajustes();
     // The hidden lists are as they were; the shown ones follow them, as after every load.
     ReconstruirListasVisibles(listas);
     throw;
@@ -138,8 +149,17 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
   }
   futuras.BeginUpdate();
   pasadas.BeginUpdate();
-  // The sort at the end needs the collator, whose making takes as long as reading many lines.
-  std::optional<CollationAhead> colacion(std::in_place);
+  // The sort at the end needs the collator, whose making takes as long as reading many lines;
+  // when the settings are not known yet, it is made once they are.
+  std::optional<CollationAhead> colacion;
+  if (ajustesListos) colacion.emplace();
+  const auto ordenar = [&] {
+    colacion.reset();
+    ajustes();
+    futuras.EndUpdate();
+    pasadas.EndUpdate();
+    ReconstruirListasVisibles(listas);
+  };
   bool hayPasadas = false;
   const std::chrono::year_month_day hoy = DateToYmd(Date());
   // What was read, for telling later whether another program changed the file.
@@ -166,7 +186,10 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
           break;
         }
         archivo.ReadLn(linea);
-        if (DiaDeLineaGuardada(linea) < hoy) {
+        // A key of another form is read with the locale settings.
+        const std::optional<std::chrono::year_month_day> rapida = FechaDeClaveCorriente(linea);
+        if (!rapida) ajustes();
+        if ((rapida ? *rapida : DiaDeLineaGuardada(linea)) < hoy) {
           pasadas.Add(linea);
           hayPasadas = true;
         } else {
@@ -183,17 +206,11 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
   } catch (...) {
     // What was read stays in the hidden lists, and the shown lists follow them.
     recordar();
-    colacion.reset();
-    futuras.EndUpdate();
-    pasadas.EndUpdate();
-    ReconstruirListasVisibles(listas);
+    ordenar();
     throw;
   }
   recordar();
-  colacion.reset();
-  futuras.EndUpdate();
-  pasadas.EndUpdate();
-  ReconstruirListasVisibles(listas);
+  ordenar();
   return hayPasadas;
 }
 
@@ -352,6 +369,11 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBas
 
 bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
   return Cargar(listas, noLeido, nullptr);
+}
+
+bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
+                 const std::function<void()>& esperarAjustes) {
+  return Cargar(listas, noLeido, &base, esperarAjustes);
 }
 
 void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {

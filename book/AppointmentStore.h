@@ -2,6 +2,7 @@
 #pragma once
 // The appointment store: "Calendario.ddt" and the four lists of the main window, which the window
 // hands over to these routines.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,12 @@ bool GuardarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBa
 // base stays what the write left. Otherwise it is CargarCitas.
 bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
                            int indiceNuevo);
+
+// CargarCitas on a thread that may start before the locale settings and the collator's locale
+// are set: esperarAjustes waits until they are, and is called before the first thing that needs
+// them (a key of an unusual form, the sort, the display dates).
+bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
+                 const std::function<void()>& esperarAjustes);
 
 // The same for a caller that owns the file alone and keeps no base: no check, no merge.
 bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido);

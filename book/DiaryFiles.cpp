@@ -15,3 +15,15 @@ void RepararArchivo(const char* nombre) {
   RemoveLeftoverTemporaries(nombre);
   RestoreInterruptedWrite(nombre);
 }
+
+std::vector<std::exception_ptr> RepararArchivos() {
+  std::vector<std::exception_ptr> errores;
+  for (const char* archivo : kArchivosDelDiario) {
+    try {
+      RepararArchivo(archivo);
+    } catch (...) {
+      errores.push_back(std::current_exception());
+    }
+  }
+  return errores;
+}

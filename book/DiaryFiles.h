@@ -2,6 +2,8 @@
 #pragma once
 // The diary's three files together, for what a start does before it reads any of them.
 #include <array>
+#include <exception>
+#include <vector>
 
 inline constexpr std::array<const char*, 3> kArchivosDelDiario = {"Calendario.ddt", "Tarvel.ddt",
                                                                   "Tarvel.ini"};
@@ -11,3 +13,5 @@ inline constexpr std::array<const char*, 3> kArchivosDelDiario = {"Calendario.dd
 // Only while this process holds the diary's folder. Throws EInOutError when the file cannot be
 // restored (its copy then stays for the next start).
 void RepararArchivo(const char* nombre);
+// RepararArchivo of each of the three files in turn, also after one failed: the errors, in order.
+std::vector<std::exception_ptr> RepararArchivos();

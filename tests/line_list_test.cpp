@@ -546,3 +546,31 @@ TEST_F(SpanishOrder, LargeSortsOfAnySpreadOfKeysGiveTheOrderOfTheComparison) {
     }
   }
 }
+
+// Lists made elsewhere and taken by swapping, as a window takes lists read ahead: the shown list
+// goes on reading the hidden list that now holds its lines, through that list's changes and end.
+TEST(SharedTails, SwappedListsKeepSharingTheBytesTheyHold) {
+  const std::vector<std::string> lines = SourceLines(2000, 9);
+  auto made = std::make_unique<TStrings>(kDayOrder);
+  TStrings madeShown, shown, copies;
+  TStrings hidden(kDayOrder);
+  made->BeginUpdate();
+  for (const std::string& line : lines) made->Add(line);
+  made->EndUpdate();
+  FillShown(madeShown, *made, true);
+  hidden.SwapLines(*made);
+  shown.SwapLines(madeShown);
+  EXPECT_EQ(made->Count(), 0);
+  EXPECT_EQ(madeShown.Count(), 0);
+  made.reset();
+  FillShown(copies, hidden, false);
+  EXPECT_TRUE(Lines(shown) == Lines(copies));
+  hidden.Add("2024-01-01;grows the store");
+  while (hidden.Count() > 500) hidden.Delete(1);  // compacts the store
+  EXPECT_TRUE(Lines(shown) == Lines(copies));
+  // Into a sorted list, a shared line is taken whole.
+  TStrings sorted(kDayOrder);
+  sorted.SwapLines(shown);
+  std::vector<std::string> expected = Lines(copies);
+  EXPECT_TRUE(Lines(sorted) == expected);
+}

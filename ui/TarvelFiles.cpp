@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/TarvelFiles.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "book/DiaryReadAhead.h"
 #include "platform/runtime/CodePage1252.h"
 #include "ui/Tarvel.h"
 #include "util/Utilidades.h"
@@ -24,17 +26,44 @@ class AlSalir {
   Action action_;
 };
 
+LecturaDelDiario* lecturaAnticipada = nullptr;
+
 }  // namespace
+
+void UsarLecturaDelDiario(LecturaDelDiario* lectura) {
+  lecturaAnticipada = lectura;
+}
 
 ListasDeCitas ListasDe(TfrmTarvel& w) {
   return {w.lstCalendarioOculto.Items, w.LstCalendarioViejoOculto.Items, w.lstCalendario.Items,
           w.lstCalendarioViejo.Items};
 }
 
+namespace {
+
+// The lists and the file state that the reading at start-up left, as CargarCitas would leave
+// them; its error, if any, ends this load as the load's own would.
+bool TomarCitasLeidas(TfrmTarvel& w, CitasLeidas& leidas) {
+  w.lstCalendarioOculto.Items.SwapLines(leidas.futuras);
+  w.LstCalendarioViejoOculto.Items.SwapLines(leidas.pasadas);
+  w.lstCalendario.Items.SwapLines(leidas.futurasVisibles);
+  w.lstCalendarioViejo.Items.SwapLines(leidas.pasadasVisibles);
+  w.partesNoLeidas.citas = std::move(leidas.noLeido);
+  w.basesDeArchivos.citas = std::move(leidas.base);
+  if (leidas.error) std::rethrow_exception(leidas.error);
+  return leidas.hayPasadas;
+}
+
+}  // namespace
+
 void CargarCitas() {
   TfrmTarvel& w = *frmTarvel;
-  if (CargarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas))
-    MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
+  const std::unique_ptr<CitasLeidas> leidas =
+      lecturaAnticipada ? lecturaAnticipada->TomarCitas() : nullptr;
+  const bool hayPasadas =
+      leidas ? TomarCitasLeidas(w, *leidas)
+             : CargarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
+  if (hayPasadas) MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
 }
 
 void CargarCitasTrasAnadir(int indiceNuevo) {
@@ -74,6 +103,13 @@ void CargarNotas() {
   const AlSalir mostrar([&] {
     if (texto) w.mmoNotas.SetText(*texto);
   });
+  if (const auto leidas = lecturaAnticipada ? lecturaAnticipada->TomarNotas() : nullptr) {
+    texto = std::move(leidas->texto);
+    w.partesNoLeidas.notas = std::move(leidas->noLeido);
+    w.basesDeArchivos.notas = std::move(leidas->base);
+    if (leidas->error) std::rethrow_exception(leidas->error);
+    return;
+  }
   CargarNotas(texto, w.partesNoLeidas.notas, w.basesDeArchivos.notas);
 }
 
@@ -91,6 +127,11 @@ void CargarPosicion() {
     if (posicion.top) w.SetTop(*posicion.top);
     if (posicion.left) w.SetLeft(*posicion.left);
   });
+  if (const auto leida = lecturaAnticipada ? lecturaAnticipada->TomarPosicion() : nullptr) {
+    posicion = leida->posicion;
+    if (leida->error) std::rethrow_exception(leida->error);
+    return;
+  }
   CargarPosicion(posicion);
 }
 

@@ -7,6 +7,12 @@
 #include "book/PositionFile.h"
 
 class TfrmTarvel;
+class LecturaDelDiario;
+
+// The reading that start-up began before the window: the window's first loads take its results
+// (the same lists, texts, kept parts and records of the files) instead of reading, and show what
+// they have to tell at the same steps. nullptr: the loads read the files.
+void UsarLecturaDelDiario(LecturaDelDiario* lectura);
 
 // The window's four appointment lists.
 ListasDeCitas ListasDe(TfrmTarvel& w);

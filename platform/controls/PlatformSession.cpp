@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/controls/PlatformSession.h"
 
-#include <malloc.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QtGlobal>
@@ -13,16 +11,9 @@
 #include "platform/controls/ExitSignals.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/LargeBlocks.h"
 
 namespace {
-
-// The lists of a large diary are big blocks that grow and are made anew at every reload. Kept in
-// the heap instead of in mappings of their own, their pages are not handed back to the system
-// and faulted in again each time.
-void KeepLargeBlocksInTheHeap() {
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-  mallopt(M_TOP_PAD, 64 * 1024 * 1024);
-}
 
 bool NamesAPlatform(const char* argument) {
   return std::strcmp(argument, "-platform") == 0 || std::strcmp(argument, "--platform") == 0;

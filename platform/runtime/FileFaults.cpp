@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 
 namespace {
 
@@ -13,7 +15,11 @@ struct PendingFault {
   int pass = 0;
   bool crash = false;
 };
+// The diary's files may be read on a thread of their own while the window is built: the faults
+// are taken under a lock, and a process with none pending does not take it.
+std::mutex pendingLock;
 std::array<PendingFault, kFileOps.size()> pending;
+std::atomic<bool> anyPending = false;
 
 PendingFault& PendingOf(FileOp op) {
   return pending[static_cast<std::size_t>(op)];
@@ -54,18 +60,26 @@ const char* FileOpName(FileOp op) {
 }
 
 void FailFileOperation(FileOp op, int err, int nth) {
+  const std::lock_guard lock(pendingLock);
   PendingOf(op) = PendingFault{err, nth > 1 ? nth - 1 : 0};
+  anyPending = true;
 }
 
 void CrashAtFileOperation(FileOp op, int nth) {
+  const std::lock_guard lock(pendingLock);
   PendingOf(op) = PendingFault{-1, nth > 1 ? nth - 1 : 0, true};
+  anyPending = true;
 }
 
 void ClearFileFaults() {
+  const std::lock_guard lock(pendingLock);
   pending = {};
+  anyPending = false;
 }
 
 int TakeFileFault(FileOp op) {
+  if (!anyPending) return 0;
+  const std::lock_guard lock(pendingLock);
   PendingFault& fault = PendingOf(op);
   if (fault.err == 0) return 0;
   if (fault.pass > 0) {

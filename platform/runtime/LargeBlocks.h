@@ -29,3 +29,13 @@ inline void ReturnFreeMemory(std::size_t freedBytes) {
   if (freedBytes >= (32u << 20)) ::malloc_trim(0);
 #endif
 }
+
+// The lists of a large diary are big blocks that grow and are made anew at every reload. Kept in
+// the heap instead of in mappings of their own, their pages are not handed back to the system
+// and faulted in again each time. Set before the first of them is made.
+inline void KeepLargeBlocksInTheHeap() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+#endif
+}

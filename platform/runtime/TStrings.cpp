@@ -608,6 +608,50 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
 }
 
+void TStrings::SwapLines(TStrings& other) {
+  if (&other == this) return;
+  // A list sharing the other's bytes takes copies first: after the swap it would share its own.
+  if (source_ == &other || other.source_ == this) {
+    try {
+      (source_ == &other ? *this : other).OwnSharedTails();
+    } catch (const std::bad_alloc&) {
+      throw Exception("Unable to insert a line");
+    }
+  }
+  bytes_.swap(other.bytes_);
+  index_.swap(other.index_);
+  std::swap(head_, other.head_);
+  std::swap(liveBytes_, other.liveBytes_);
+  // What each list shares, and who shares its bytes, go with the lines.
+  std::swap(tails_, other.tails_);
+  std::swap(source_, other.source_);
+  heldTails_.swap(other.heldTails_);
+  std::swap(sharer_, other.sharer_);
+  for (TStrings* list : {this, &other}) {
+    if (list->source_) {
+      list->source_->sharer_ = list;
+    } else if (list->tails_) {
+      list->tails_ = &list->heldTails_;
+    }
+    if (list->sharer_) {
+      list->sharer_->source_ = list;
+      list->sharer_->tails_ = &list->bytes_;
+    }
+  }
+  // A sorted list reads its lines straight from its store.
+  for (TStrings* list : {this, &other}) {
+    if (list->order_ && list->tails_) {
+      try {
+        list->OwnSharedTails();
+      } catch (const std::bad_alloc&) {
+        throw Exception("Unable to insert a line");
+      }
+    }
+  }
+  if (observer_) observer_->LinesReset();
+  if (other.observer_) other.observer_->LinesReset();
+}
+
 void TStrings::Reserve(int lines, std::size_t bytes) {
   try {
     DropHead();

@@ -75,6 +75,10 @@ class TStrings {
   // list is sorted), the lines are copied as Fill makes them. Throws as Fill does.
   void FillSharing(const TStrings& source, std::size_t tailFrom, std::size_t tailMax,
                    const std::function<void(std::size_t i, std::string& out)>& makePrefix);
+  // Exchanges the lines of two lists outside an update, each keeping its order and its observer,
+  // which is told one reset: lines made elsewhere (sorted in the same order) are taken at once.
+  // Lists sharing bytes go on sharing them with the list that holds them now.
+  void SwapLines(TStrings& other);
   // The bytes of all lines together.
   std::size_t ByteCount() const { return liveBytes_; }
 

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The diary's three files read on a thread of their own at start-up, while the application and
+// its windows are made: the position, the notes and the appointments, in the order and exactly
+// as the window's creation loads them, into values that the window then takes instead of reading.
+// A step that failed keeps its error, for the window to show at that step.
+#include <exception>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "book/AppointmentOrder.h"
+#include "book/FileBase.h"
+#include "book/KeptPart.h"
+#include "book/PositionFile.h"
+#include "platform/runtime/TStrings.h"
+
+struct PosicionLeida {
+  Posicion posicion;
+  std::exception_ptr error;
+};
+
+struct NotasLeidas {
+  std::optional<std::string> texto;
+  KeptPart noLeido;
+  NotesBase base;
+  std::exception_ptr error;
+};
+
+// The four appointment lists as CargarCitas leaves them.
+struct CitasLeidas {
+  TStrings futuras{kOrdenDeCitas};
+  TStrings pasadas{kOrdenDeCitas};
+  TStrings futurasVisibles;
+  TStrings pasadasVisibles;
+  KeptPart noLeido;
+  AppointmentsBase base;
+  bool hayPasadas = false;
+  std::exception_ptr error;
+};
+
+class LecturaDelDiario {
+ public:
+  // Starts reading, in the current directory. The files' repairs must be done.
+  LecturaDelDiario();
+  // Waits for the reading (letting it go on to the end first).
+  ~LecturaDelDiario();
+  LecturaDelDiario(const LecturaDelDiario&) = delete;
+  LecturaDelDiario& operator=(const LecturaDelDiario&) = delete;
+
+  // The locale settings and the collator's locale are set: what needs them may run now. Until
+  // then the reading stops before its first use of them.
+  void AjustesListos();
+
+  // Each step's result, once, after the reading has ended (this waits for it, so only after
+  // AjustesListos); nullptr when it was taken already, when the reading left it to the window or
+  // no thread could be had for the reading.
+  std::unique_ptr<PosicionLeida> TomarPosicion();
+  std::unique_ptr<NotasLeidas> TomarNotas();
+  std::unique_ptr<CitasLeidas> TomarCitas();
+  // Waits until the reading has ended; only after AjustesListos.
+  void Esperar();
+
+ private:
+  std::unique_ptr<PosicionLeida> posicion_ = std::make_unique<PosicionLeida>();
+  std::unique_ptr<NotasLeidas> notas_ = std::make_unique<NotasLeidas>();
+  std::unique_ptr<CitasLeidas> citas_ = std::make_unique<CitasLeidas>();
+  std::promise<void> ajustes_;
+  bool ajustesDados_ = false;
+  // Set once the collator of the settings is made.
+  std::promise<void> colacion_;
+  std::thread hiloColacion_;
+  std::thread hilo_;
+};
