@@ -86,14 +86,16 @@ std::string LineaVisible(std::string_view guardada) {
   return linea;
 }
 
-// Line i of the shown list is the display line of line i of the hidden one.
+// Line i of the shown list is the display line of line i of the hidden one. The shown list keeps
+// only the display dates: the descriptions are read where the hidden list keeps them.
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
-  // The display lines are about as long as the stored ones.
-  const std::size_t bytes = oculta.ByteCount() + 2 * static_cast<std::size_t>(oculta.Count());
-  visible.Fill(static_cast<std::size_t>(oculta.Count()), bytes,
-               [&oculta](std::size_t i, std::string& salida) {
-                 AnadirLineaVisible(oculta.Get(static_cast<int>(i)), salida);
-               });
+  visible.FillSharing(oculta, kLongitudClave + 1, kMaxDescripcionVisible,
+                      [&oculta](std::size_t i, std::string& salida) {
+                        thread_local std::string fecha;
+                        FechaVisibleDeLineaGuardada(oculta.Get(static_cast<int>(i)), fecha);
+                        salida += fecha;
+                        salida += ' ';
+                      });
 }
 
 }  // namespace
