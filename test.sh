@@ -28,7 +28,7 @@ step "package" "$here/scripts/test-package.sh" "$here/build-deb"
 # Everything once more under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang,
 # with the fuzz targets, each run for a few seconds (scripts/fuzz.sh runs them longer).
 cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DTARVEL_SANITIZE=ON -DTARVEL_BUILD_BENCH=ON >/dev/null
+  -DTARVEL_SANITIZE=ON >/dev/null
 step "sanitizer build" cmake --build "$here/build-sanitize" -j"$jobs"
 step "sanitizer suites and fuzzing" ctest --test-dir "$here/build-sanitize" --output-on-failure \
   -j"$jobs"
