@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds everything and runs every test: once in a normal build, then
-# the Debian package's checks, and once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# where any report fails the run, together with the fuzz targets for a few seconds each.
+# Installs what is missing, builds everything and runs every test: once in the Debian package's
+# build, with the package's checks, and once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any report fails the run, together with the fuzz targets for a
+# few seconds each.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/setup.sh" test
@@ -17,18 +18,15 @@ step() {
 step "format" "$here/scripts/check-format.sh"
 step "licence lines" "$here/scripts/check-spdx.sh"
 
-# The program, its suites and its benchmarks as they are built for speed.
-cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=Release -DTARVEL_BUILD_BENCH=ON >/dev/null
-step "release build" cmake --build "$here/build-test" -j"$jobs"
-step "release suites" ctest --test-dir "$here/build-test" --output-on-failure -j"$jobs"
-
-# The Debian package: lintian, the metadata validators, and its program started from it.
-step "package" "$here/scripts/test-package.sh" "$here/build-deb"
+# The Debian package, built with its suites, which run on the program as it is packaged; then
+# lintian, the metadata validators, and the packaged program started under Xvfb.
+step "package with its suites" "$here/scripts/test-package.sh" "$here/build-deb"
 
 # Everything once more under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang,
-# with the fuzz targets, each run for a few seconds (scripts/fuzz.sh runs them longer).
+# with the benchmarks (built, not run) and the fuzz targets, each run for a few seconds
+# (scripts/fuzz.sh runs them longer).
 cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DTARVEL_SANITIZE=ON >/dev/null
+  -DTARVEL_SANITIZE=ON -DTARVEL_BUILD_BENCH=ON >/dev/null
 step "sanitizer build" cmake --build "$here/build-sanitize" -j"$jobs"
 step "sanitizer suites and fuzzing" ctest --test-dir "$here/build-sanitize" --output-on-failure \
   -j"$jobs"
