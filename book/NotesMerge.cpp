@@ -17,7 +17,8 @@ class Biblioteca {
 };
 
 git_merge_file_input Entrada(const std::string& texto) {
-  git_merge_file_input entrada = GIT_MERGE_FILE_INPUT_INIT;
+  git_merge_file_input entrada{};
+  entrada.version = GIT_MERGE_FILE_INPUT_VERSION;
   entrada.ptr = texto.data();
   entrada.size = texto.size();
   return entrada;
@@ -38,7 +39,8 @@ std::string MezclarNotas(const std::string& base, const std::string& ours,
   const git_merge_file_input ancestro = Entrada(base);
   const git_merge_file_input nuestro = Entrada(ours);
   const git_merge_file_input suyo = Entrada(theirs);
-  git_merge_file_options opciones = GIT_MERGE_FILE_OPTIONS_INIT;
+  git_merge_file_options opciones{};
+  opciones.version = GIT_MERGE_FILE_OPTIONS_VERSION;
   opciones.favor = GIT_MERGE_FILE_FAVOR_UNION;
   git_merge_file_result resultado{};
   const int error = git_merge_file(&resultado, &ancestro, &nuestro, &suyo, &opciones);

@@ -102,8 +102,7 @@ std::vector<std::string> MixedLines(unsigned seed, int count) {
                          "angel",
                          "Dentista",
                          "dentista",
-                         "M\xE9"
-                         "dico",
+                         "M\xE9\x64ico",  // "Médico" in code page 1252
                          "medico",
                          "comprar pan",
                          "ZORRO",
@@ -167,15 +166,9 @@ TEST_F(SpanishOrder, BulkLoadInAnyOrderGivesTheOrderOfOneByOneAdds) {
 // runs of whole days: the seams between the parts must not show.
 TEST_F(SpanishOrder, BulkLoadOfManyMegabytesGivesTheOrderOfTheComparison) {
   std::mt19937 random(11);
-  const char* words[] = {"Dentista",
-                         "dentista",
-                         "M\xE9"
-                         "dico",
-                         "medico",
-                         "comprar",
-                         "\xC1ngel",
-                         "angel",
-                         "zorro"};
+  const char* words[] = {"Dentista",     "dentista",
+                         "M\xE9\x64ico",  // "Médico" in code page 1252
+                         "medico",       "comprar",  "\xC1ngel", "angel", "zorro"};
   const std::string padding(110, 'x');
   std::vector<std::string> input;
   for (int i = 0; i < 120000; ++i) {
