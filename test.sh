@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds everything and runs every test: once in a normal build, then
-# the Debian package's checks, and once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# where any report fails the run, and then the fuzz targets for a few seconds each.
+# Installs what is missing, builds everything and runs every test: once in the Debian package's
+# build, with the package's checks, and once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any report fails the run, together with the fuzz targets for a
+# few seconds each.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/setup.sh" test
 jobs="$(nproc)"
-"$here/scripts/check-format.sh"
-"$here/scripts/check-spdx.sh"
+# Each step says how long it took, so a slow one shows in the log.
+step() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "--- $name: $((SECONDS - start)) s"
+}
+step "format" "$here/scripts/check-format.sh"
+step "licence lines" "$here/scripts/check-spdx.sh"
 
-cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=Release -DTARVEL_BUILD_BENCH=ON >/dev/null
-cmake --build "$here/build-test" -j"$jobs"
-(cd "$here/build-test" && ctest --output-on-failure -j"$jobs")
+# The Debian package, built with its suites, which run on the program as it is packaged; then
+# lintian, the metadata validators, and the packaged program started under Xvfb.
+step "package with its suites" "$here/scripts/test-package.sh" "$here/build-deb"
 
-# The Debian package: lintian, the metadata validators, and its program started from it.
-"$here/scripts/test-package.sh" "$here/build-deb"
-
-cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTARVEL_SANITIZE=ON >/dev/null
-cmake --build "$here/build-sanitize" -j"$jobs"
-(cd "$here/build-sanitize" && ctest --output-on-failure -j"$jobs")
-
-# The fuzz targets, built with clang, each run for a few seconds (scripts/fuzz.sh runs them longer).
-cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
-  -DTARVEL_FUZZ=ON >/dev/null
-cmake --build "$here/build-fuzz" -j"$jobs"
-(cd "$here/build-fuzz" && ctest --output-on-failure -j"$jobs")
+# Everything once more under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang,
+# with the benchmarks (built, not run) and the fuzz targets, each run for a few seconds
+# (scripts/fuzz.sh runs them longer).
+cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DTARVEL_SANITIZE=ON -DTARVEL_BUILD_BENCH=ON >/dev/null
+step "sanitizer build" cmake --build "$here/build-sanitize" -j"$jobs"
+step "sanitizer suites and fuzzing" ctest --test-dir "$here/build-sanitize" --output-on-failure \
+  -j"$jobs"

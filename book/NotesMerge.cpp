@@ -38,7 +38,8 @@ class Biblioteca {
     const git_merge_file_input ancestro = Entrada(base);
     const git_merge_file_input nuestro = Entrada(ours);
     const git_merge_file_input suyo = Entrada(theirs);
-    git_merge_file_options opciones = GIT_MERGE_FILE_OPTIONS_INIT;
+    git_merge_file_options opciones{};
+    opciones.version = GIT_MERGE_FILE_OPTIONS_VERSION;
     opciones.favor = GIT_MERGE_FILE_FAVOR_UNION;
     git_merge_file_result resultado{};
     const int error = mezclar_(&resultado, &ancestro, &nuestro, &suyo, &opciones);
@@ -50,7 +51,8 @@ class Biblioteca {
 
  private:
   static git_merge_file_input Entrada(const std::string& texto) {
-    git_merge_file_input entrada = GIT_MERGE_FILE_INPUT_INIT;
+    git_merge_file_input entrada{};
+    entrada.version = GIT_MERGE_FILE_INPUT_VERSION;
     entrada.ptr = texto.data();
     entrada.size = texto.size();
     return entrada;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package and checks it as a packager and a user would: lintian finds no error
-# and no warning; the installed tree passes desktop-file-validate and appstreamcli; the desktop
-# entry, the AppStream data, the icons and the program agree on one application id; and the
-# program from the package, unpacked into a scratch folder, starts under Xvfb, shows its window
-# and writes its three files when it is closed.
+# Builds the Debian package, with its suites run in its build, and checks it as a packager and a
+# user would: lintian finds no error and no warning; the installed tree passes
+# desktop-file-validate and appstreamcli; the desktop entry, the AppStream data, the icons and the
+# program agree on one application id; and the program from the package, unpacked into a scratch
+# folder, starts under Xvfb, shows its window and writes its three files when it is closed.
 #
 #   scripts/test-package.sh [output folder]     (default: build-deb)
 set -euo pipefail
@@ -16,10 +16,15 @@ fail() {
   exit 1
 }
 
+# The build runs the suites (unless DEB_BUILD_OPTIONS has nocheck); their whole output is in the
+# log, and what failed is shown here.
 "$repo/scripts/build-deb.sh" "$out" >"$out.log" 2>&1 || {
-  tail -n 40 "$out.log" >&2
-  fail "the package did not build (whole log: $out.log)"
+  grep -E -B2 -A40 '^(\[  FAILED  \]|FAIL: )' "$out.log" | head -n 200 >&2 || true
+  tail -n 60 "$out.log" >&2
+  fail "the package did not build or its suites failed (whole log: $out.log)"
 }
+echo "--- the suites in the package's build"
+grep -E '^[0-9]+% tests passed|^Total Test time' "$out.log" || echo "(not run: nocheck)"
 deb=$(ls "$out"/mi-tarvel_*.deb)
 changes=$(ls "$out"/mi-tarvel_*.changes)
 

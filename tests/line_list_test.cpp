@@ -5,6 +5,8 @@
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
+#include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,8 +102,7 @@ std::vector<std::string> MixedLines(unsigned seed, int count) {
                          "angel",
                          "Dentista",
                          "dentista",
-                         "M\xE9"
-                         "dico",
+                         "M\xE9\x64ico",  // "Médico" in code page 1252
                          "medico",
                          "comprar pan",
                          "ZORRO",
@@ -165,15 +166,9 @@ TEST_F(SpanishOrder, BulkLoadInAnyOrderGivesTheOrderOfOneByOneAdds) {
 // runs of whole days: the seams between the parts must not show.
 TEST_F(SpanishOrder, BulkLoadOfManyMegabytesGivesTheOrderOfTheComparison) {
   std::mt19937 random(11);
-  const char* words[] = {"Dentista",
-                         "dentista",
-                         "M\xE9"
-                         "dico",
-                         "medico",
-                         "comprar",
-                         "\xC1ngel",
-                         "angel",
-                         "zorro"};
+  const char* words[] = {"Dentista",     "dentista",
+                         "M\xE9\x64ico",  // "Médico" in code page 1252
+                         "medico",       "comprar",  "\xC1ngel", "angel", "zorro"};
   const std::string padding(110, 'x');
   std::vector<std::string> input;
   for (int i = 0; i < 120000; ++i) {
@@ -245,6 +240,125 @@ TEST(LineList, ChangesAnywhereKeepTheLinesOfAPlainVector) {
         return kDayOrder.Compare(a, b) < 0;
       }));
     }
+  }
+}
+
+// The model's answer to a splice: the lines at the drop indices out, then each put line in at
+// its index of the result.
+std::vector<std::string> SplicedModel(std::vector<std::string> model, const std::vector<int>& drop,
+                                      const std::vector<std::pair<int, std::string>>& put) {
+  for (auto it = drop.rbegin(); it != drop.rend(); ++it) model.erase(model.begin() + *it);
+  for (const auto& [at, line] : put) model.insert(model.begin() + at, line);
+  return model;
+}
+
+struct SpliceCase {
+  const char* name;
+  int lines;
+  std::vector<int> drop;
+  std::vector<int> putAt;
+};
+
+// Lines out and in at the front, the back, side by side, all of them, more in than out and more
+// out than in; each from a list with room in front of its lines (after deletions near the front)
+// and from one without; then many random splices of a large list.
+TEST(LineList, SpliceGivesTheLinesOfAPlainVector) {
+  const SpliceCase cases[] = {
+      {"nothing", 5, {}, {}},
+      {"first out", 5, {0}, {}},
+      {"last out", 5, {4}, {}},
+      {"all out", 4, {0, 1, 2, 3}, {}},
+      {"all out, two in", 3, {0, 1, 2}, {0, 1}},
+      {"into an empty list", 0, {}, {0, 1, 2}},
+      {"in at the front", 4, {}, {0}},
+      {"in at the end", 4, {}, {4}},
+      {"in side by side", 4, {}, {1, 2, 3}},
+      {"out side by side, in between", 8, {2, 3, 4}, {1, 3}},
+      {"more out than in", 10, {0, 3, 5, 9}, {2}},
+      {"more in than out", 6, {1}, {0, 2, 4, 6, 7}},
+      {"out and in at the same index", 6, {2}, {2}},
+  };
+  for (const SpliceCase& c : cases) {
+    for (const int roomInFront : {0, 3}) {
+      SCOPED_TRACE(std::string(c.name) + (roomInFront ? ", room in front" : ""));
+      TStrings list;
+      std::vector<std::string> model;
+      for (int i = 0; i < c.lines + roomInFront; ++i) {
+        list.Insert(i, "line " + std::to_string(i));
+        model.push_back("line " + std::to_string(i));
+      }
+      for (int i = 0; i < roomInFront; ++i) {
+        list.Delete(0);
+        model.erase(model.begin());
+      }
+      std::vector<std::pair<int, std::string>> put;
+      for (const int at : c.putAt) put.emplace_back(at, "new at " + std::to_string(at));
+      list.Splice(c.drop, put);
+      model = SplicedModel(model, c.drop, put);
+      EXPECT_EQ(Lines(list), model);
+      EXPECT_EQ(list.ByteCount(), std::accumulate(model.begin(), model.end(), std::size_t{0},
+                                                  [](std::size_t n, const std::string& line) {
+                                                    return n + line.size();
+                                                  }));
+      // The list goes on working as a list.
+      list.Insert(list.Count(), "after");
+      model.push_back("after");
+      list.Delete(0);
+      model.erase(model.begin());
+      EXPECT_EQ(Lines(list), model);
+    }
+  }
+
+  std::mt19937 random(11);
+  TStrings list;
+  std::vector<std::string> model;
+  for (int i = 0; i < 50000; ++i) {
+    model.push_back("line " + std::to_string(i) + std::string(random() % 40, 'x'));
+    list.Insert(i, model.back());
+  }
+  for (int round = 0; round < 30; ++round) {
+    std::vector<int> drop;
+    for (int i = 0; i < static_cast<int>(model.size()); ++i)
+      if (random() % 100 == 0) drop.push_back(i);
+    const std::size_t result = model.size() - drop.size() + random() % 600;
+    std::vector<std::pair<int, std::string>> put;
+    for (std::size_t at = 0; put.size() + model.size() - drop.size() < result; ++at) {
+      if (random() % (result - at) < result - put.size() - (model.size() - drop.size()))
+        put.emplace_back(static_cast<int>(at), "round " + std::to_string(round));
+    }
+    list.Splice(drop, put);
+    model = SplicedModel(model, drop, put);
+    ASSERT_EQ(Lines(list), model) << "round " << round;
+  }
+}
+
+// A splice that names a line that is not there, or places out of order, is refused before
+// anything changes.
+TEST(LineList, RefusedSpliceLeavesTheListAsItWas) {
+  const struct {
+    const char* name;
+    std::vector<int> drop;
+    std::vector<int> putAt;
+  } refused[] = {
+      {"drop past the end", {1, 4}, {}},
+      {"drop below zero", {-1}, {}},
+      {"drops out of order", {2, 1}, {}},
+      {"the same drop twice", {1, 1}, {}},
+      {"put past the result", {}, {5}},
+      {"put past a result that a drop made shorter", {0, 1}, {3}},
+      {"puts out of order", {}, {2, 1}},
+      {"the same put twice", {}, {1, 1}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    TStrings list;
+    for (int i = 0; i < 4; ++i) list.Insert(i, "line " + std::to_string(i));
+    const std::vector<std::string> before = Lines(list);
+    std::vector<std::pair<int, std::string>> put;
+    for (const int at : c.putAt) put.emplace_back(at, "new");
+    EXPECT_THROW(list.Splice(c.drop, put), Exception);
+    EXPECT_EQ(Lines(list), before);
+    EXPECT_EQ(list.ByteCount(), 24u);
   }
 }
 
@@ -377,3 +491,199 @@ TEST(CollatedOrder, OneDaysLinesFollowTheCollatorOfTheLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+// Line i of a shown list made from a source line: a first part of its own, then at most
+// kTailMax bytes of the source line from byte kTailFrom on.
+constexpr std::size_t kTailFrom = 11, kTailMax = 255;
+
+std::string FirstPartOf(std::string_view line) {
+  // A few first parts are longer than a count byte holds.
+  if (line.find("long first part") != std::string_view::npos) return std::string(300, '<');
+  return "[" + std::string(line.substr(0, 10)) + "] ";
+}
+
+std::string ShownLineOf(std::string_view line) {
+  return FirstPartOf(line) + std::string(line.substr(std::min(kTailFrom, line.size()), kTailMax));
+}
+
+void FillShown(TStrings& shown, const TStrings& source, bool sharing) {
+  auto first = [&source](std::size_t i, std::string& out) {
+    out += FirstPartOf(source.Get(static_cast<int>(i)));
+  };
+  if (sharing) {
+    shown.FillSharing(source, kTailFrom, kTailMax, first);
+  } else {
+    shown.Fill(static_cast<std::size_t>(source.Count()), source.ByteCount(),
+               [&source](std::size_t i, std::string& out) {
+                 out += ShownLineOf(source.Get(static_cast<int>(i)));
+               });
+  }
+}
+
+std::vector<std::string> SourceLines(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string line = "2024-0" + std::to_string(1 + random() % 9) + "-1" +
+                       std::to_string(random() % 10) + ";cita " + std::to_string(random());
+    switch (random() % 16) {
+      case 0:
+        line.resize(5 + random() % 7);
+        break;  // shorter than the first part it skips
+      case 1:
+        line += std::string(400, 'x');
+        break;  // longer than what is shown
+      case 2:
+        line += " long first part";
+        break;
+      default:
+        break;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+// A shown list that shares its source's bytes against one filled with copies, line for line,
+// through changes of either list: additions that grow the source's store, deletions that leave
+// or compact garbage, a splice, a sort of the source, its clear and its end.
+TEST(SharedTails, ALineForLineListGivesTheLinesOfCopies) {
+  for (const std::size_t count : {std::size_t{0}, std::size_t{40}, std::size_t{300000}}) {
+    SCOPED_TRACE(count);
+    auto source = std::make_unique<TStrings>();
+    const std::vector<std::string> lines = SourceLines(count, 3);
+    for (const std::string& line : lines) source->Add(line);
+    TStrings sharing, copies;
+    FillShown(sharing, *source, true);
+    FillShown(copies, *source, false);
+    auto same = [&](const char* step) {
+      SCOPED_TRACE(step);
+      ASSERT_EQ(sharing.Count(), copies.Count());
+      EXPECT_EQ(sharing.ByteCount(), copies.ByteCount());
+      EXPECT_TRUE(Lines(sharing) == Lines(copies));
+    };
+    same("filled");
+    for (int i = 0; i < 1000; ++i) source->Add("2025-01-01;grows the store " + std::to_string(i));
+    same("source grown");
+    for (TStrings* list : {&sharing, &copies}) {
+      list->Insert(0, "an own line");
+      list->Insert(list->Count(), "another own line");
+    }
+    same("own lines inserted");
+    if (count > 2) {
+      source->Delete(source->Count() - 1);  // its newest bytes, which a sharer may read
+      const std::vector<int> drop = {1, static_cast<int>(count) / 2};
+      const std::vector<std::pair<int, std::string>> put = {{0, "spliced"}, {2, "also"}};
+      for (TStrings* list : {&sharing, &copies}) {
+        list->Splice(drop, put);
+        list->Delete(list->Count() / 3);
+      }
+      same("spliced and deleted");
+    }
+    // More than half of the source out: its store is compacted.
+    while (source->Count() > static_cast<int>(count) / 3)
+      source->Delete(source->Count() > 1 ? 1 : 0);
+    same("source compacted");
+    FillShown(sharing, *source, true);
+    FillShown(copies, *source, false);
+    same("filled again");
+    source->SetOrder(kDayOrder);
+    same("source sorted");
+    FillShown(sharing, *source, true);
+    FillShown(copies, *source, false);
+    source->Clear();
+    same("source cleared");
+    source->BeginUpdate();
+    for (const std::string& line : lines) source->Add(line);
+    source->EndUpdate();
+    FillShown(sharing, *source, true);
+    FillShown(copies, *source, false);
+    source.reset();
+    same("source gone");
+    // A second list cannot share what the first shares: it copies.
+    TStrings second, secondCopies;
+    FillShown(second, sharing, true);
+    FillShown(secondCopies, copies, false);
+    EXPECT_TRUE(Lines(second) == Lines(secondCopies));
+    sharing.SetOrder(kDayOrder);
+    copies.SetOrder(kDayOrder);
+    same("sorted");
+  }
+}
+
+// Megabytes of lines of any spread of keys (one day, two, a year of them, keys cut short) sort
+// to the order of the comparison, whether their store is in index order or was left otherwise
+// by changes, and with a list sharing their bytes.
+TEST_F(SpanishOrder, LargeSortsOfAnySpreadOfKeysGiveTheOrderOfTheComparison) {
+  struct Case {
+    const char* name;
+    int days;
+    bool shortKeys, changedFirst, shared;
+  };
+  const Case cases[] = {{"one day", 1, false, false, false},
+                        {"two days", 2, false, false, false},
+                        {"a year, keys cut short", 365, true, false, false},
+                        {"store out of index order", 365, false, true, false},
+                        {"bytes shared", 28, false, false, true}};
+  const std::string padding(200, 'y');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(static_cast<unsigned>(c.days));
+    std::vector<std::string> input;
+    for (int i = 0; i < 45000; ++i) {
+      const int day = static_cast<int>(random() % static_cast<unsigned>(c.days));
+      char key[16];
+      std::snprintf(key, sizeof key, "2025-%02d-%02d;", 1 + day / 28 % 12, 1 + day % 28);
+      std::string line = key + std::to_string(random() % 5000) + (random() % 2 ? "\xC1" : "a");
+      if (c.shortKeys && random() % 50 == 0) line.resize(random() % 10);
+      input.push_back(line + padding);
+    }
+    std::vector<std::string> expected = input;
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return kDayOrder.Compare(a, b) < 0; });
+    TStrings list;
+    // The first lines put in last, at the front: the store holds them after the others.
+    const std::size_t late = c.changedFirst ? 1000 : 0;
+    for (std::size_t i = late; i < input.size(); ++i) list.Add(input[i]);
+    for (std::size_t i = late; i > 0; --i) list.Insert(0, input[i - 1]);
+    TStrings shown;
+    if (c.shared) shown.FillSharing(list, 0, 1000, [](std::size_t, std::string&) {});
+    list.SetOrder(kDayOrder);
+    EXPECT_TRUE(Lines(list) == expected);
+    if (c.shared) {
+      EXPECT_TRUE(Lines(shown) == input);
+    }
+  }
+}
+
+// Lists made elsewhere and taken by swapping, as a window takes lists read ahead: the shown list
+// goes on reading the hidden list that now holds its lines, through that list's changes and end.
+TEST(SharedTails, SwappedListsKeepSharingTheBytesTheyHold) {
+  const std::vector<std::string> lines = SourceLines(2000, 9);
+  auto made = std::make_unique<TStrings>(kDayOrder);
+  TStrings madeShown, shown, copies;
+  TStrings hidden(kDayOrder);
+  made->BeginUpdate();
+  for (const std::string& line : lines) made->Add(line);
+  made->EndUpdate();
+  FillShown(madeShown, *made, true);
+  hidden.SwapLines(*made);
+  shown.SwapLines(madeShown);
+  EXPECT_EQ(made->Count(), 0);
+  EXPECT_EQ(madeShown.Count(), 0);
+  made.reset();
+  FillShown(copies, hidden, false);
+  EXPECT_TRUE(Lines(shown) == Lines(copies));
+  hidden.Add("2024-01-01;grows the store");
+  while (hidden.Count() > 500) hidden.Delete(1);  // compacts the store
+  EXPECT_TRUE(Lines(shown) == Lines(copies));
+  // Into a sorted list, a shared line is taken whole.
+  TStrings sorted(kDayOrder);
+  sorted.SwapLines(shown);
+  std::vector<std::string> expected = Lines(copies);
+  EXPECT_TRUE(Lines(sorted) == expected);
+}

@@ -29,9 +29,12 @@ class TStrings {
   explicit TStrings(std::optional<LineOrder> order = std::nullopt) : order_(order) {}
   TStrings(const TStrings&) = delete;
   TStrings& operator=(const TStrings&) = delete;
+  ~TStrings();
 
   int Count() const { return static_cast<int>(index_.size() - head_); }
-  // Valid until the list changes.
+  // Valid until the list changes. A line whose tail is shared (FillSharing) is made in a buffer
+  // of the list's own: its view is valid until the next Get of the same list, and such a list is
+  // read by one thread at a time.
   std::string_view Get(int i) const;
   std::string operator[](int i) const { return std::string(Get(i)); }
 
@@ -61,8 +64,20 @@ class TStrings {
   // list is then empty.
   void Fill(std::size_t count, std::size_t bytesHint,
             const std::function<void(std::size_t i, std::string& out)>& make);
+  // Replaces the lines of a list in the order of additions with one line for each line of
+  // source: makePrefix(i, out) appends line i's first bytes to out, and the rest is at most
+  // tailMax bytes of source line i from byte tailFrom on. Those rests are not copied but read
+  // where source keeps them; when source drops or moves its store (a clear, a fill, a sort, a
+  // compaction, its end), it hands the old store over to this list, which frees it at its next
+  // fill or clear. makePrefix runs in parts side by side, as Fill's make does (in one part when
+  // source shares the rests of a third list, whose Get is for one thread). One reset is told.
+  // Where the rests cannot be shared (source shares its own, is shared by another list, or this
+  // list is sorted), the lines are copied as Fill makes them. Throws as Fill does.
+  void FillSharing(const TStrings& source, std::size_t tailFrom, std::size_t tailMax,
+                   const std::function<void(std::size_t i, std::string& out)>& makePrefix);
   // Exchanges the lines of two lists outside an update, each keeping its order and its observer,
   // which is told one reset: lines made elsewhere (sorted in the same order) are taken at once.
+  // Lists sharing bytes go on sharing them with the list that holds them now.
   void SwapLines(TStrings& other);
   // The bytes of all lines together.
   std::size_t ByteCount() const { return liveBytes_; }
@@ -73,15 +88,36 @@ class TStrings {
   void SetObserver(TStringsObserver* observer) { observer_ = observer; }
 
  private:
+  // Marks an entry whose line lies whole in bytes_.
+  static constexpr std::uint32_t kOwnLine = UINT32_MAX;
   struct Entry {
     std::uint64_t offset;
     std::uint32_t length;
+    // kOwnLine, or where the line's first bytes lie in bytes_ (a count byte, then the bytes); the
+    // line goes on with length bytes at offset in *tails_.
+    std::uint32_t prefix = kOwnLine;
   };
+  std::size_t LengthOf(const Entry& e) const {
+    return e.prefix == kOwnLine ? e.length
+                                : e.length + static_cast<unsigned char>(bytes_[e.prefix]);
+  }
+  // The sharing list's side: lets go of its source and of any store handed over to it.
+  void StopSharing() noexcept;
+  // Copies every shared rest into the list's own store (before the list is sorted).
+  void OwnSharedTails();
+  // The source's side: before its store is dropped or moved, hands it to the list sharing it.
+  void HandOverStore(std::string& store) noexcept;
   // Stores the line at the position, or at its sorted place when the position is nullopt.
   int Put(std::optional<std::size_t> position, std::string_view line);
   // Drops the room in front of the entries, before work on all of them.
   void DropHead();
   void SortIfNeeded();
+  // The sort of a large list whose store holds its lines in index order (as a load leaves it):
+  // the lines go into buckets of key ranges and the store is released as they go, then each
+  // bucket is sorted and copied to the new store in order, so the two stores never add up.
+  // Returns false, with nothing changed, where it does not apply; throws bad_alloc with the
+  // lines whole but not all in order.
+  bool SortInBuckets();
   void CompactIfWasteful();
   // Copies the lines into a new store in the order of the index, dropping any garbage. Throws
   // bad_alloc, and then leaves the list as it was.
@@ -96,4 +132,11 @@ class TStrings {
   std::size_t head_ = 0;
   std::uint64_t liveBytes_ = 0;
   TStringsObserver* observer_ = nullptr;
+  // Sharing: the store the shared rests are read from (source_'s, or heldTails_ once handed
+  // over), the list whose rests this one shares, and the list sharing this one's.
+  const std::string* tails_ = nullptr;
+  const TStrings* source_ = nullptr;
+  std::string heldTails_;
+  mutable TStrings* sharer_ = nullptr;
+  mutable std::string made_;
 };
