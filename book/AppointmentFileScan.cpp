@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <future>
+#include <memory>
 #include <string_view>
 
 #include "book/AppointmentMerge.h"
@@ -12,6 +12,7 @@
 #include "book/DateTexts.h"
 #include "book/KeptPart.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/InParts.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ namespace {
 // without copying them, which is most of what a merge costs.
 constexpr std::size_t kBloque = 64 * 1024;
 constexpr char kCtrlZ = 26;
-// A file of at least twice this size is read in two halves at once.
-constexpr std::size_t kMitadMinima = 1024 * 1024;
+// A file of at least twice this size is read in parts at once.
+constexpr std::size_t kParteMinima = 1024 * 1024;
 
 // The bytes of the file in blocks, the line being read always whole in the buffer.
 class Bloques {
@@ -108,9 +109,31 @@ struct FinDeParte {
   bool ctrlZ = false;
 };
 
+// Where a part puts the hash and the start of each of its lines: first into its share of the
+// whole file's vectors (made once, on huge pages, about as large as the file needs), then, once
+// that is full, into vectors of its own. Fresh memory touched line by line costs a reader more
+// than the lines themselves.
+struct Salida {
+  std::uint64_t* hashes = nullptr;
+  std::uint64_t* inicios = nullptr;
+  std::size_t cupo = 0;
+  std::size_t usados = 0;
+  std::vector<std::uint64_t> masHashes, masInicios;
+
+  void Anadir(std::uint64_t hash, std::uint64_t inicio) {
+    if (usados < cupo) {
+      hashes[usados] = hash;
+      inicios[usados] = inicio;
+      ++usados;
+    } else {
+      masHashes.push_back(hash);
+      masInicios.push_back(inicio);
+    }
+  }
+};
+
 // The lines of archivo from a line start (where it was put to read) up to the line start limite.
-FinDeParte LeerParte(TextFile& archivo, std::uint64_t desde, std::uint64_t limite,
-                     std::vector<std::uint64_t>& hashes, std::vector<std::uint64_t>& inicios) {
+FinDeParte LeerParte(TextFile& archivo, std::uint64_t desde, std::uint64_t limite, Salida& salida) {
   Bloques bloques(archivo, desde);
   std::string copia;
   // The key of the last line whose day was read: a view into copia or the buffer would go stale.
@@ -132,8 +155,7 @@ FinDeParte LeerParte(TextFile& archivo, std::uint64_t desde, std::uint64_t limit
         DiaDeLineaGuardada(linea);
         if (linea.size() >= kLongitudClave) ultimaClave = linea.substr(0, kLongitudClave);
       }
-      hashes.push_back(HashDeLinea(linea));
-      inicios.push_back(inicio);
+      salida.Anadir(HashDeLinea(linea), inicio);
       bloques.PasarA(siguiente);
     } catch (...) {
       return {inicio, false, std::current_exception()};
@@ -155,48 +177,102 @@ std::optional<std::uint64_t> LineaDesde(TextFile& archivo, std::uint64_t offset)
   }
 }
 
-// A large file is read in two halves at once, each through an open of its own. Nullopt when it
-// cannot be (a small file, a second open that fails or finds another file, no line past the
-// middle): then it is read in one go.
-std::optional<FinDeParte> LeerEnDosMitades(TextFile& archivo, const std::string& nombre,
-                                           CitasDelArchivo& leidas) {
+// A large file is read in parts at once, each after the first through an open of its own, each
+// from a line start. Nullopt when it cannot be (a small file, an open that fails or finds another
+// file, no line past the first part's share): then it is read in one go.
+std::optional<FinDeParte> LeerEnPartes(TextFile& archivo, const std::string& nombre,
+                                       CitasDelArchivo& leidas) {
   const std::optional<FileStamp> stamp = archivo.Stamp();
-  if (!stamp || stamp->size < static_cast<std::int64_t>(kMitadMinima) * 2) return std::nullopt;
-  TextFile otro(nombre);
-  std::optional<std::uint64_t> mitad;
+  if (!stamp || stamp->size < static_cast<std::int64_t>(kParteMinima) * 2) return std::nullopt;
+  const auto tamano = static_cast<std::uint64_t>(stamp->size);
+  const std::size_t partes = std::max<std::size_t>(2, PartsFor(static_cast<std::size_t>(tamano)));
+  // Where each part begins: at the first line start in its share of the bytes, or after the part
+  // before when that holds a long line. When no line starts after a share, there are no more.
+  std::vector<std::uint64_t> desde{0};
+  std::vector<std::unique_ptr<TextFile>> otros;
   try {
-    otro.Reset();
-    if (otro.Stamp() != stamp) return std::nullopt;
-    mitad = LineaDesde(otro, static_cast<std::uint64_t>(stamp->size) / 2);
-    if (mitad) otro.SeekLine(*mitad);
+    for (std::size_t p = 1; p < partes; ++p) {
+      const std::uint64_t parte = std::max(tamano * p / partes, desde.back() + 1);
+      auto otro = std::make_unique<TextFile>(nombre);
+      otro->Reset();
+      if (otro->Stamp() != stamp) return std::nullopt;
+      const std::optional<std::uint64_t> linea = LineaDesde(*otro, parte);
+      if (!linea) break;
+      otro->SeekLine(*linea);
+      desde.push_back(*linea);
+      otros.push_back(std::move(otro));
+    }
   } catch (const EInOutError&) {
     return std::nullopt;
   }
-  if (!mitad) return std::nullopt;
+  if (otros.empty()) return std::nullopt;
+  desde.push_back(UINT64_MAX);
 
-  std::vector<std::uint64_t> hashes, inicios;
-  FinDeParte segunda;
-  {
-    auto lectura = std::async(std::launch::async | std::launch::deferred, [&] {
-      hashes.reserve(leidas.hashes.capacity() / 2);
-      inicios.reserve(leidas.inicios.capacity() / 2);
-      segunda = LeerParte(otro, *mitad, UINT64_MAX, hashes, inicios);
-    });
-    const FinDeParte primera = LeerParte(archivo, 0, *mitad, leidas.hashes, leidas.inicios);
-    if (!primera.sigue) return primera;  // what the second half read is not part of the file
-    lectura.get();
+  const std::size_t n = otros.size() + 1;
+  // Each part's share of the room the caller made, by its share of the bytes.
+  const std::size_t cabida = std::min(leidas.hashes.capacity(), leidas.inicios.capacity());
+  leidas.hashes.resize(cabida);
+  leidas.inicios.resize(cabida);
+  std::vector<std::size_t> cuota(n + 1, cabida);
+  for (std::size_t p = 0; p < n; ++p)
+    cuota[p] = static_cast<std::size_t>(
+        static_cast<double>(cabida) * static_cast<double>(desde[p]) / static_cast<double>(tamano));
+  std::vector<Salida> salidas(n);
+  for (std::size_t p = 0; p < n; ++p) {
+    salidas[p].hashes = leidas.hashes.data() + cuota[p];
+    salidas[p].inicios = leidas.inicios.data() + cuota[p];
+    salidas[p].cupo = cuota[p + 1] - cuota[p];
   }
-  leidas.hashes.insert(leidas.hashes.end(), hashes.begin(), hashes.end());
-  leidas.inicios.insert(leidas.inicios.end(), inicios.begin(), inicios.end());
-  return segunda;
+  std::vector<FinDeParte> fines(n);
+  InParts(n, [&](std::size_t p) {
+    fines[p] = LeerParte(p == 0 ? archivo : *otros[p - 1], desde[p], desde[p + 1], salidas[p]);
+  });
+  // The parts up to the first that stops short of its limit are the file as a load reads it; what
+  // the parts after it read is not part of it.
+  std::size_t ultima = 0;
+  while (ultima + 1 < n && fines[ultima].sigue) ++ultima;
+  const bool desbordadas = std::any_of(salidas.begin(), salidas.begin() + ultima + 1,
+                                       [](const Salida& s) { return !s.masHashes.empty(); });
+  if (!desbordadas) {
+    // Each part's lines move up to where the lines before them end.
+    std::size_t en = salidas[0].usados;
+    for (std::size_t p = 1; p <= ultima; ++p) {
+      const Salida& s = salidas[p];
+      std::memmove(leidas.hashes.data() + en, s.hashes, s.usados * sizeof(std::uint64_t));
+      std::memmove(leidas.inicios.data() + en, s.inicios, s.usados * sizeof(std::uint64_t));
+      en += s.usados;
+    }
+    leidas.hashes.resize(en);
+    leidas.inicios.resize(en);
+  } else {
+    // A part had more lines than its share: all are put together anew.
+    std::vector<std::uint64_t> hashes, inicios;
+    for (std::size_t p = 0; p <= ultima; ++p) {
+      const Salida& s = salidas[p];
+      hashes.insert(hashes.end(), s.hashes, s.hashes + s.usados);
+      hashes.insert(hashes.end(), s.masHashes.begin(), s.masHashes.end());
+      inicios.insert(inicios.end(), s.inicios, s.inicios + s.usados);
+      inicios.insert(inicios.end(), s.masInicios.begin(), s.masInicios.end());
+    }
+    leidas.hashes.swap(hashes);
+    leidas.inicios.swap(inicios);
+  }
+  return fines[ultima];
 }
 
 }  // namespace
 
 void LeerCitasDelArchivo(TextFile& archivo, const std::string& nombre, CitasDelArchivo& leidas) {
   archivo.Reset();
-  std::optional<FinDeParte> fin = LeerEnDosMitades(archivo, nombre, leidas);
-  if (!fin) fin = LeerParte(archivo, 0, UINT64_MAX, leidas.hashes, leidas.inicios);
+  std::optional<FinDeParte> fin = LeerEnPartes(archivo, nombre, leidas);
+  if (!fin) {
+    Salida salida;
+    salida.masHashes.swap(leidas.hashes);
+    salida.masInicios.swap(leidas.inicios);
+    fin = LeerParte(archivo, 0, UINT64_MAX, salida);
+    leidas.hashes.swap(salida.masHashes);
+    leidas.inicios.swap(salida.masInicios);
+  }
   leidas.inicios.push_back(fin->offset);
   if (fin->error || fin->ctrlZ) {
     // The line that stops a load, or a byte 26, and all after it are kept, as a load keeps them;

@@ -5,6 +5,8 @@
 #include <bitset>
 #include <functional>
 
+#include "platform/runtime/InParts.h"
+
 namespace {
 
 // A line that one side has more often than the base: its hash and its index on that side.
@@ -89,9 +91,16 @@ std::uint64_t HashDeLinea(std::string_view linea) {
 CambiosDeMezcla MezclarCitas(std::span<const std::uint64_t> base,
                              std::span<const std::uint64_t> ours,
                              std::span<const std::uint64_t> theirs) {
-  std::vector<Cuenta> cuentas;
-  Contar(base, ours, false, cuentas);
-  Contar(base, theirs, true, cuentas);
+  // The two sides of a large file are counted side by side; a thread costs more than a small one.
+  std::vector<Cuenta> cuentas, deTheirs;
+  constexpr std::size_t kLineasParaDosPartes = 1 << 16;
+  const std::size_t partes =
+      base.size() + ours.size() + theirs.size() >= kLineasParaDosPartes ? 2 : 1;
+  InParts(partes, [&](std::size_t parte) {
+    if (parte == 0) Contar(base, ours, false, cuentas);
+    if (parte == 1 || partes == 1) Contar(base, theirs, true, deTheirs);
+  });
+  cuentas.insert(cuentas.end(), deTheirs.begin(), deTheirs.end());
   std::sort(cuentas.begin(), cuentas.end(), [](const Cuenta& a, const Cuenta& b) {
     return a.hash != b.hash ? a.hash < b.hash : a.indice < b.indice;
   });

@@ -17,6 +17,7 @@
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/InParts.h"
+#include "platform/runtime/LargeBlocks.h"
 #include "platform/runtime/TextFile.h"
 
 namespace {
@@ -70,6 +71,13 @@ bool HayLineaPasada(const TStrings& lineas) {
     }
   });
   return hallada;
+}
+
+// Room for a vector of many numbers, on huge pages: the first touch of a million of them is
+// otherwise thousands of faults.
+void ReservarGrande(std::vector<std::uint64_t>& numeros, std::size_t n) {
+  numeros.reserve(n);
+  AdviseHugePages(numeros.data(), numeros.capacity() * sizeof(std::uint64_t));
 }
 
 std::string LineaVisible(std::string_view guardada) {
@@ -260,18 +268,26 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
   TStrings& futuras = listas.futuras;
   std::vector<std::uint64_t> ours;
   {
-    // The window's lines are hashed on a second thread while this one reads the file (where no
+    // The window's lines are hashed beside the read of the file, in parts of their own (where no
     // thread can be had, when they are asked for). Nothing changes the list meanwhile.
     auto hashesOurs = std::async(std::launch::async | std::launch::deferred, [&futuras] {
-      std::vector<std::uint64_t> hashes(static_cast<std::size_t>(futuras.Count()));
-      for (int i = 0; i < futuras.Count(); ++i)
-        hashes[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
+      const auto n = static_cast<std::size_t>(futuras.Count());
+      std::vector<std::uint64_t> hashes;
+      ReservarGrande(hashes, n);
+      hashes.resize(n);
+      // Half as many parts as a pass over them is worth: the read takes the other half.
+      const std::size_t partes =
+          std::max<std::size_t>(1, std::min(PartsFor(futuras.ByteCount()) / 2, n));
+      InParts(partes, [&](std::size_t p) {
+        for (std::size_t i = n * p / partes; i < n * (p + 1) / partes; ++i)
+          hashes[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
+      });
       return hashes;
     });
     TextFile leido(kArchivoCitas);
     // Most of the file is what was last read or written.
-    theirs.hashes.reserve(base.lines.size() + base.lines.size() / 8);
-    theirs.inicios.reserve(base.lines.size() + base.lines.size() / 8 + 1);
+    ReservarGrande(theirs.hashes, base.lines.size() + base.lines.size() / 8);
+    ReservarGrande(theirs.inicios, base.lines.size() + base.lines.size() / 8 + 1);
     LeerCitasDelArchivo(leido, kArchivoCitas, theirs);
     ours = hashesOurs.get();
     cambios = MezclarCitas(base.lines, ours, theirs.hashes);
@@ -287,19 +303,17 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
   std::vector<std::pair<int, std::string>> aFuturas;
   std::vector<std::string> aPasadas;
   std::vector<std::uint64_t> escritas;
-  escritas.reserve(ours.size() + nuevas.size());
-  std::uint64_t tamano = 0;
+  ReservarGrande(escritas, ours.size() + nuevas.size());
+  std::uint64_t bytesNuevos = 0;
   int indice = 0;  // in the upcoming list as it will be
 
-  TextFile archivo(kArchivoCitas);
-  archivo.Rewrite();
-  const auto escribir = [&](std::string_view linea, std::uint64_t hash) {
-    archivo.WriteLn(linea);
-    escritas.push_back(hash);
-    tamano += linea.size() + 2;
-  };
-  const auto escribirNueva = [&](std::string_view linea) {
-    escribir(linea, HashDeLinea(linea));
+  // What is written: the window's lines in runs, without those that go out, and each new line at
+  // its place.
+  std::vector<TextFile::LineRun> trozos;
+  const auto tomarNueva = [&](std::string_view linea) {
+    trozos.push_back({.lines = nullptr, .first = 0, .last = 0, .line = linea});
+    escritas.push_back(HashDeLinea(linea));
+    bytesNuevos += linea.size() + 2;
     if (DiaDeLineaGuardada(linea) < hoy) {
       aPasadas.emplace_back(linea);
     } else {
@@ -322,21 +336,37 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
     }
     lugares.push_back(desde);
   }
+  const int n = futuras.Count();
   std::size_t quitada = 0, nueva = 0;
-  for (int i = 0; i < futuras.Count(); ++i) {
-    while (nueva < nuevas.size() && lugares[nueva] == i) escribirNueva(nuevas[nueva++]);
+  for (int i = 0; i < n;) {
+    while (nueva < nuevas.size() && lugares[nueva] == i) tomarNueva(nuevas[nueva++]);
     if (quitada < cambios.quitadas.size() && cambios.quitadas[quitada] == i) {
       ++quitada;
+      ++i;
       continue;
     }
-    escribir(futuras.Get(i), ours[static_cast<std::size_t>(i)]);
-    ++indice;
+    // Up to the next line that goes out or comes in.
+    int fin = n;
+    if (quitada < cambios.quitadas.size()) fin = std::min(fin, cambios.quitadas[quitada]);
+    if (nueva < nuevas.size()) fin = std::min(fin, lugares[nueva]);
+    trozos.push_back({.lines = &futuras, .first = i, .last = fin, .line = {}});
+    escritas.insert(escritas.end(), ours.begin() + i, ours.begin() + fin);
+    indice += fin - i;
+    i = fin;
   }
-  while (nueva < nuevas.size()) escribirNueva(nuevas[nueva++]);
+  while (nueva < nuevas.size()) tomarNueva(nuevas[nueva++]);
+
+  TextFile archivo(kArchivoCitas);
+  archivo.Rewrite();
+  archivo.WriteLns(trozos);
   if (theirs.resto) archivo.Write(*theirs.resto);
   archivo.Close();
 
   if (theirs.resto && !theirs.resto->empty()) {
+    // What the file holds before the kept bytes: the window's lines that stay and the new ones.
+    std::uint64_t tamano = futuras.ByteCount() + bytesNuevos +
+                           2 * static_cast<std::uint64_t>(n - std::ssize(cambios.quitadas));
+    for (const int i : cambios.quitadas) tamano -= futuras.Get(i).size();
     noLeido.active = true;
     noLeido.offset = tamano;
     noLeido.bytes = std::move(theirs.resto);

@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -245,6 +246,125 @@ TEST(LineList, ChangesAnywhereKeepTheLinesOfAPlainVector) {
         return kDayOrder.Compare(a, b) < 0;
       }));
     }
+  }
+}
+
+// The model's answer to a splice: the lines at the drop indices out, then each put line in at
+// its index of the result.
+std::vector<std::string> SplicedModel(std::vector<std::string> model, const std::vector<int>& drop,
+                                      const std::vector<std::pair<int, std::string>>& put) {
+  for (auto it = drop.rbegin(); it != drop.rend(); ++it) model.erase(model.begin() + *it);
+  for (const auto& [at, line] : put) model.insert(model.begin() + at, line);
+  return model;
+}
+
+struct SpliceCase {
+  const char* name;
+  int lines;
+  std::vector<int> drop;
+  std::vector<int> putAt;
+};
+
+// Lines out and in at the front, the back, side by side, all of them, more in than out and more
+// out than in; each from a list with room in front of its lines (after deletions near the front)
+// and from one without; then many random splices of a large list.
+TEST(LineList, SpliceGivesTheLinesOfAPlainVector) {
+  const SpliceCase cases[] = {
+      {"nothing", 5, {}, {}},
+      {"first out", 5, {0}, {}},
+      {"last out", 5, {4}, {}},
+      {"all out", 4, {0, 1, 2, 3}, {}},
+      {"all out, two in", 3, {0, 1, 2}, {0, 1}},
+      {"into an empty list", 0, {}, {0, 1, 2}},
+      {"in at the front", 4, {}, {0}},
+      {"in at the end", 4, {}, {4}},
+      {"in side by side", 4, {}, {1, 2, 3}},
+      {"out side by side, in between", 8, {2, 3, 4}, {1, 3}},
+      {"more out than in", 10, {0, 3, 5, 9}, {2}},
+      {"more in than out", 6, {1}, {0, 2, 4, 6, 7}},
+      {"out and in at the same index", 6, {2}, {2}},
+  };
+  for (const SpliceCase& c : cases) {
+    for (const int roomInFront : {0, 3}) {
+      SCOPED_TRACE(std::string(c.name) + (roomInFront ? ", room in front" : ""));
+      TStrings list;
+      std::vector<std::string> model;
+      for (int i = 0; i < c.lines + roomInFront; ++i) {
+        list.Insert(i, "line " + std::to_string(i));
+        model.push_back("line " + std::to_string(i));
+      }
+      for (int i = 0; i < roomInFront; ++i) {
+        list.Delete(0);
+        model.erase(model.begin());
+      }
+      std::vector<std::pair<int, std::string>> put;
+      for (const int at : c.putAt) put.emplace_back(at, "new at " + std::to_string(at));
+      list.Splice(c.drop, put);
+      model = SplicedModel(model, c.drop, put);
+      EXPECT_EQ(Lines(list), model);
+      EXPECT_EQ(list.ByteCount(), std::accumulate(model.begin(), model.end(), std::size_t{0},
+                                                  [](std::size_t n, const std::string& line) {
+                                                    return n + line.size();
+                                                  }));
+      // The list goes on working as a list.
+      list.Insert(list.Count(), "after");
+      model.push_back("after");
+      list.Delete(0);
+      model.erase(model.begin());
+      EXPECT_EQ(Lines(list), model);
+    }
+  }
+
+  std::mt19937 random(11);
+  TStrings list;
+  std::vector<std::string> model;
+  for (int i = 0; i < 50000; ++i) {
+    model.push_back("line " + std::to_string(i) + std::string(random() % 40, 'x'));
+    list.Insert(i, model.back());
+  }
+  for (int round = 0; round < 30; ++round) {
+    std::vector<int> drop;
+    for (int i = 0; i < static_cast<int>(model.size()); ++i)
+      if (random() % 100 == 0) drop.push_back(i);
+    const std::size_t result = model.size() - drop.size() + random() % 600;
+    std::vector<std::pair<int, std::string>> put;
+    for (std::size_t at = 0; put.size() + model.size() - drop.size() < result; ++at) {
+      if (random() % (result - at) < result - put.size() - (model.size() - drop.size()))
+        put.emplace_back(static_cast<int>(at), "round " + std::to_string(round));
+    }
+    list.Splice(drop, put);
+    model = SplicedModel(model, drop, put);
+    ASSERT_EQ(Lines(list), model) << "round " << round;
+  }
+}
+
+// A splice that names a line that is not there, or places out of order, is refused before
+// anything changes.
+TEST(LineList, RefusedSpliceLeavesTheListAsItWas) {
+  const struct {
+    const char* name;
+    std::vector<int> drop;
+    std::vector<int> putAt;
+  } refused[] = {
+      {"drop past the end", {1, 4}, {}},
+      {"drop below zero", {-1}, {}},
+      {"drops out of order", {2, 1}, {}},
+      {"the same drop twice", {1, 1}, {}},
+      {"put past the result", {}, {5}},
+      {"put past a result that a drop made shorter", {0, 1}, {3}},
+      {"puts out of order", {}, {2, 1}},
+      {"the same put twice", {}, {1, 1}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    TStrings list;
+    for (int i = 0; i < 4; ++i) list.Insert(i, "line " + std::to_string(i));
+    const std::vector<std::string> before = Lines(list);
+    std::vector<std::pair<int, std::string>> put;
+    for (const int at : c.putAt) put.emplace_back(at, "new");
+    EXPECT_THROW(list.Splice(c.drop, put), Exception);
+    EXPECT_EQ(Lines(list), before);
+    EXPECT_EQ(list.ByteCount(), 24u);
   }
 }
 

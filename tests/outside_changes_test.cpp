@@ -239,6 +239,48 @@ TEST_F(OutsideAppointmentsTest, AMergeTakesTheChangedFilesLinesAsALoadDoes) {
   }
 }
 
+// A window that holds what a load of a large file gave and changed nothing, and the file written
+// again outside, as it was or with a bad line or a byte 26 where the parts it is read in meet or
+// before them: the merge gives what a load of the file now gives.
+TEST_F(OutsideAppointmentsTest, AMergeOverAnUnchangedWindowGivesWhatALoadGives) {
+  const std::string many = ManyLines("\r\n");
+  const std::string longLine = "2024-03-20;" + std::string(700000, 'l');
+  const struct {
+    std::string loaded, outside;
+  } cases[] = {
+      {many + many, many + many},
+      {many + longLine + "\r\n" + many, many + longLine + "\r\n" + many},
+      {many + "2024-13-01;mal\r\n" + many, many + "2024-13-01;mal\r\n" + many},
+      {many + many + "\x1a" + many, many + many + "\x1a" + many},
+      {many + many, many + "2024-13-01;mal\r\n" + many},
+      {many + many, many + "\x1a" + many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.loaded.size()) + " bytes, then " +
+                 std::to_string(c.outside.size()));
+    WriteFileBytes(kArchivoCitas, c.outside);
+    TStrings loadedUpcoming{kOrdenDeCitas}, loadedPast{kOrdenDeCitas}, loadedShown, loadedShownPast;
+    KeptPart loadedKept;
+    try {
+      CargarCitas({loadedUpcoming, loadedPast, loadedShown, loadedShownPast}, loadedKept);
+    } catch (const Exception&) {
+      // A bad line and all after it are kept.
+    }
+    try {
+      Load(c.loaded);
+    } catch (const Exception&) {
+    }
+    ChangeFileOutside(kArchivoCitas, c.outside);
+    EXPECT_TRUE(Save());
+    // Compared whole: a difference of so many lines is not worth listing.
+    EXPECT_TRUE(LinesOf(upcoming) == LinesOf(loadedUpcoming));
+    EXPECT_TRUE(LinesOf(shownUpcoming) == LinesOf(loadedShown));
+    EXPECT_TRUE(kept.bytes == loadedKept.bytes);
+    // What was written is what the window holds: the next write finds nothing changed.
+    EXPECT_FALSE(Save());
+  }
+}
+
 // A line is the same line however the file writes it: removed in the window, it stays removed when
 // the file, changed elsewhere, has it with other line ends or lone CRs.
 TEST_F(OutsideAppointmentsTest, ALineWrittenAnotherWayOutsideIsTheSameLine) {
@@ -271,6 +313,25 @@ TEST_F(OutsideAppointmentsTest, WhatFollowsAByte26IsKeptThroughAMerge) {
   EXPECT_EQ(ReadFileBytes(kArchivoCitas),
             "2024-03-10;a\r\n2024-03-11;b\r\n\x1A"
             "otro\r\n");
+}
+
+// The kept bytes are where the merged write put them, also when lines went out on either side
+// and the file gained others before them.
+TEST_F(OutsideAppointmentsTest, TheKeptBytesStandWhereTheMergedWritePutThem) {
+  Load(
+      "2024-03-10;a\r\n2024-03-12;c\r\n2024-03-14;e\r\n\x1A"
+      "viejo\r\n");
+  Delete("2024-03-12;c");
+  ChangeFileOutside(kArchivoCitas,
+                    "2024-03-10;a\r\n2024-03-11;b\r\n2024-03-12;c\r\n2024-03-15;f\r\n\x1A"
+                    "otro\r\n");
+  EXPECT_TRUE(Save());
+  const std::string written = ReadFileBytes(kArchivoCitas);
+  EXPECT_EQ(written,
+            "2024-03-10;a\r\n2024-03-11;b\r\n2024-03-15;f\r\n\x1A"
+            "otro\r\n");
+  ASSERT_TRUE(kept.active && kept.bytes);
+  EXPECT_EQ(written.substr(kept.offset), *kept.bytes);
 }
 
 class OutsideNotesTest : public BookTest {

@@ -288,6 +288,57 @@ TEST_F(TextFileTest, UntilCloseTheOldFileStaysAndAnUnclosedWriteIsAbandoned) {
   EXPECT_EQ(Entries(), std::set<std::string>{"f.ddt"});
 }
 
+// Runs of a list's lines and lines of their own, in any order, empty runs among them, a line
+// longer than a buffer, also in place: the file is what WriteLn line by line writes.
+TEST_F(TextFileTest, RunsOfLinesAreWrittenAsLineByLine) {
+  TARVEL_RUN_UNPRIVILEGED();
+  TStrings list;
+  for (int i = 0; i < 5; ++i) list.Insert(i, "line " + std::to_string(i));
+  const std::string longLine(3 << 20, 'l');
+  using Run = TextFile::LineRun;
+  const auto of = [&](int first, int last) {
+    return Run{.lines = &list, .first = first, .last = last, .line = {}};
+  };
+  const auto one = [](std::string_view line) {
+    return Run{.lines = nullptr, .first = 0, .last = 0, .line = line};
+  };
+  const struct {
+    const char* name;
+    std::vector<Run> runs;
+    Lines expected;
+  } cases[] = {
+      {"no runs", {}, {}},
+      {"the whole list", {of(0, 5)}, {"line 0", "line 1", "line 2", "line 3", "line 4"}},
+      {"lines of their own first, last and between",
+       {one("a"), of(0, 2), one("b"), one(""), of(3, 5), one("c")},
+       {"a", "line 0", "line 1", "b", "", "line 3", "line 4", "c"}},
+      {"empty runs", {of(2, 2), one("a"), of(5, 5)}, {"a"}},
+      {"out of order", {of(4, 5), of(0, 1)}, {"line 4", "line 0"}},
+      {"a line longer than a buffer",
+       {of(0, 1), one(longLine), of(1, 2)},
+       {"line 0", longLine, "line 1"}},
+  };
+  for (const bool inPlace : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inPlace ? ", in place" : ""));
+      std::string expected;
+      for (const auto& line : c.expected) expected += line + "\r\n";
+      WriteFileBytes("f.ddt", "old\r\n");
+      if (inPlace)
+        std::filesystem::permissions(
+            ".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      {
+        TextFile file("f.ddt");
+        file.Rewrite();
+        file.WriteLns(c.runs);
+        file.Close();
+      }
+      std::filesystem::permissions(".", std::filesystem::perms::owner_all);
+      EXPECT_TRUE(ReadFileBytes("f.ddt") == expected);
+    }
+  }
+}
+
 TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   // Enough lines that buffers are written out while lines are still being written.
   const Lines lines(10'000, "2031-01-01;new");
@@ -296,14 +347,27 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   const std::string old = "2030-01-01;old\r\n";
   TStrings list;
   for (const auto& line : lines) list.Add(line);
-  // Line by line, and a list's lines handed to the system from its store.
+  // Line by line, a list's lines handed to the system from its store, and runs of them with a
+  // line of their own between.
   const std::vector<std::pair<const char*, std::function<void()>>> writers = {
-      {"WriteLn", [&] { WriteAllLines("f.ddt", lines); }}, {"WriteLns", [&] {
-                                                              TextFile file("f.ddt");
-                                                              file.Rewrite();
-                                                              file.WriteLns(list);
-                                                              file.Close();
-                                                            }}};
+      {"WriteLn", [&] { WriteAllLines("f.ddt", lines); }},
+      {"WriteLns",
+       [&] {
+         TextFile file("f.ddt");
+         file.Rewrite();
+         file.WriteLns(list);
+         file.Close();
+       }},
+      {"WriteLns of runs", [&] {
+         const TextFile::LineRun runs[] = {
+             {.lines = &list, .first = 0, .last = 6000, .line = {}},
+             {.lines = nullptr, .first = 0, .last = 0, .line = lines[6000]},
+             {.lines = &list, .first = 6001, .last = 10'000, .line = {}}};
+         TextFile file("f.ddt");
+         file.Rewrite();
+         file.WriteLns(runs);
+         file.Close();
+       }}};
   for (const auto& [writerName, write] : writers) {
     SCOPED_TRACE(writerName);
 

@@ -267,51 +267,60 @@ void TStrings::Delete(int i) {
 
 void TStrings::Splice(const std::vector<int>& drop,
                       const std::vector<std::pair<int, std::string>>& put) {
-  DropHead();
-  const std::size_t n = index_.size();
+  const std::size_t n = index_.size() - head_;
+  for (std::size_t k = 0; k < drop.size(); ++k) {
+    const int i = drop[k];
+    if (i < 0 || static_cast<std::size_t>(i) >= n || (k > 0 && i <= drop[k - 1]))
+      throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+  }
   const std::size_t result = n - drop.size() + put.size();
   std::size_t putBytes = 0;
-  for (const auto& [at, line] : put) {
-    if (at < 0 || static_cast<std::size_t>(at) >= result || line.size() > UINT32_MAX)
+  for (std::size_t k = 0; k < put.size(); ++k) {
+    const auto& [at, line] = put[k];
+    if (at < 0 || static_cast<std::size_t>(at) >= result || (k > 0 && at <= put[k - 1].first) ||
+        line.size() > UINT32_MAX)
       throw Exception("Unable to insert a line");
     putBytes += line.size();
   }
-  for (const int i : drop)
-    if (i < 0 || static_cast<std::size_t>(i) >= n)
-      throw Exception("List index out of bounds (" + std::to_string(i) + ")");
-  std::vector<Entry> index;
   try {
     if (result >= static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
-    index.reserve(result);
+    if (result > n) MakeRoom(index_, result - n);
     MakeRoom(bytes_, putBytes);
   } catch (const std::exception&) {
     throw Exception("Unable to insert a line");
   }
-  // Room is made: nothing below allocates.
-  std::size_t from = 0;
-  std::size_t dropped = 0;
-  std::size_t placed = 0;
-  auto takeOld = [&] {
-    while (dropped < drop.size() && static_cast<std::size_t>(drop[dropped]) == from) {
-      ++from;
-      ++dropped;
-    }
-    if (from >= n) return false;
-    index.push_back(index_[from++]);
-    return true;
-  };
-  while (index.size() < result) {
-    if (placed < put.size() && static_cast<std::size_t>(put[placed].first) == index.size()) {
-      const std::string& line = put[placed++].second;
-      index.push_back({bytes_.size(), static_cast<std::uint32_t>(line.size())});
-      bytes_.append(line);
-    } else if (!takeOld()) {
-      break;
-    }
-  }
-  for (const int i : drop) liveBytes_ -= index_[static_cast<std::size_t>(i)].length;
+  // Room is made: nothing below allocates. The entries are moved where they stand, twice at
+  // most, instead of being copied into a new index.
+  for (const int i : drop) liveBytes_ -= index_[head_ + static_cast<std::size_t>(i)].length;
   liveBytes_ += putBytes;
-  index_.swap(index);
+  for (const auto& [at, line] : put) bytes_.append(line);
+
+  // The dropped entries go, those after each moving toward the front.
+  Entry* entries = index_.data() + head_;
+  std::size_t kept = drop.empty() ? n : static_cast<std::size_t>(drop.front());
+  for (std::size_t k = 0; k < drop.size(); ++k) {
+    const std::size_t from = static_cast<std::size_t>(drop[k]) + 1;
+    const std::size_t to = k + 1 < drop.size() ? static_cast<std::size_t>(drop[k + 1]) : n;
+    std::copy(entries + from, entries + to, entries + kept);
+    kept += to - from;
+  }
+  if (result > n) index_.resize(head_ + result);
+  entries = index_.data() + head_;
+  // The new entries go in from the back, those after each one's place moving toward the back.
+  std::size_t read = kept;
+  std::size_t write = result;
+  std::uint64_t offset = bytes_.size();
+  for (std::size_t k = put.size(); k-- > 0;) {
+    const auto at = static_cast<std::size_t>(put[k].first);
+    const std::size_t after = write - at - 1;
+    std::copy_backward(entries + read - after, entries + read, entries + write);
+    read -= after;
+    write = at;
+    offset -= put[k].second.size();
+    entries[at] = {offset, static_cast<std::uint32_t>(put[k].second.size())};
+  }
+  if (result < n) index_.resize(head_ + result);
+  if (index_.size() == head_) DropHead();
   CompactIfWasteful();
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
 }

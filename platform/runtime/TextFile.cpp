@@ -552,6 +552,35 @@ void TextFile::WriteLn(std::string_view line) {
   s.FlushIfFull();
 }
 
+namespace {
+
+// Writes the lines that next gives (one per call, false when none is left), each followed by
+// CR LF, through a buffer of their own filled by hand, a megabyte per system call.
+template <class NextLine>
+void WriteLinesBuffered(int fd, NextLine&& next) {
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
+  std::size_t used = 0;
+  std::string_view line;
+  while (next(line)) {
+    if (used + line.size() + 2 > kWriteBufferSize) {
+      WriteAll(fd, std::string_view(buffer.get(), used), kWriteBufferSize);
+      used = 0;
+      if (line.size() + 2 > kWriteBufferSize) {
+        WriteAll(fd, line, kWriteBufferSize);
+        WriteAll(fd, "\r\n");
+        continue;
+      }
+    }
+    std::memcpy(buffer.get() + used, line.data(), line.size());
+    used += line.size();
+    buffer[used++] = '\r';
+    buffer[used++] = '\n';
+  }
+  WriteAll(fd, std::string_view(buffer.get(), used), kWriteBufferSize);
+}
+
+}  // namespace
+
 void TextFile::WriteLns(const TStrings& lines) {
   Impl& s = *impl_;
   s.RequireMode(Impl::Mode::kWriting);
@@ -562,26 +591,50 @@ void TextFile::WriteLns(const TStrings& lines) {
   }
   try {
     s.Flush();
-    // The lines go into a buffer of their own by hand, a megabyte per system call.
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
-    std::size_t used = 0;
-    for (int i = 0; i < lines.Count(); ++i) {
-      const std::string_view line = lines.Get(i);
-      if (used + line.size() + 2 > kWriteBufferSize) {
-        WriteAll(s.fd.Get(), std::string_view(buffer.get(), used), kWriteBufferSize);
-        used = 0;
-        if (line.size() + 2 > kWriteBufferSize) {
-          WriteAll(s.fd.Get(), line, kWriteBufferSize);
-          WriteAll(s.fd.Get(), "\r\n");
-          continue;
-        }
+    int i = 0;
+    WriteLinesBuffered(s.fd.Get(), [&](std::string_view& line) {
+      if (i == lines.Count()) return false;
+      line = lines.Get(i++);
+      return true;
+    });
+  } catch (...) {
+    s.Abandon();
+    throw;
+  }
+}
+
+void TextFile::WriteLns(std::span<const LineRun> runs) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kWriting);
+  std::size_t r = 0;
+  int i = runs.empty() ? 0 : runs[0].first;
+  const auto toNextRun = [&] {
+    ++r;
+    i = r < runs.size() ? runs[r].first : 0;
+  };
+  auto next = [&](std::string_view& line) {
+    while (r < runs.size()) {
+      const LineRun& run = runs[r];
+      if (!run.lines) {
+        line = run.line;
+        toNextRun();
+        return true;
       }
-      std::memcpy(buffer.get() + used, line.data(), line.size());
-      used += line.size();
-      buffer[used++] = '\r';
-      buffer[used++] = '\n';
+      if (i < run.last) {
+        line = run.lines->Get(i++);
+        return true;
+      }
+      toNextRun();
     }
-    WriteAll(s.fd.Get(), std::string_view(buffer.get(), used), kWriteBufferSize);
+    return false;
+  };
+  if (s.InPlace()) {
+    for (std::string_view line; next(line);) WriteLn(line);
+    return;
+  }
+  try {
+    s.Flush();
+    WriteLinesBuffered(s.fd.Get(), next);
   } catch (...) {
     s.Abandon();
     throw;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,16 @@ class TextFile {
   void WriteLn(std::string_view line);
   // Every line of the list, each as WriteLn writes it.
   void WriteLns(const TStrings& lines);
+  // A piece of a write: lines first to last - 1 of a list or, without a list, one line.
+  struct LineRun {
+    const TStrings* lines = nullptr;
+    int first = 0;
+    int last = 0;
+    std::string_view line;
+  };
+  // The lines of the runs in order, each as WriteLn writes it: a list's lines with other lines
+  // among them, written as fast as the whole list.
+  void WriteLns(std::span<const LineRun> runs);
 
   // Ends a read, or commits a write (flush, fsync, permissions of the old file, rename over it).
   // Throws EInOutError; a failed commit leaves the old file whole.
