@@ -74,7 +74,8 @@ void SetDesktopFileName(const std::string& applicationId) {
   QGuiApplication::setDesktopFileName(QString::fromStdString(applicationId));
 }
 
-TPlatformSession::TPlatformSession(int& argc, char** argv)
+TPlatformSession::TPlatformSession(int& argc, char** argv,
+                                   const std::function<void()>& applicationMade)
     : arguments_(PlatformArguments(argc, argv)) {
   KeepLargeBlocksInTheHeap();
   // Qt keeps the count and the list for the life of the application and takes out what it reads.
@@ -87,6 +88,7 @@ TPlatformSession::TPlatformSession(int& argc, char** argv)
   argc_ = static_cast<int>(arguments_.size());
   argv_.push_back(nullptr);
   app_ = std::make_unique<QApplication>(argc_, argv_.data());
+  if (applicationMade) applicationMade();
   HandBackWhatQtLeft(argc, argv);
   InitResources();
   InstallLook();
