@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   // its windows are made. A failed repair is shown once there is an application to show it.
   const std::vector<std::exception_ptr> reparaciones = RepararArchivos();
   LecturaDelDiario lectura;
-  TPlatformSession platform(argc, argv);
+  // The collator's locale is the application's: the collator is made as soon as it exists.
+  TPlatformSession platform(argc, argv, [&lectura] { lectura.LocaleDeColacionListo(); });
   lectura.AjustesListos();
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";

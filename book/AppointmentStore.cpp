@@ -118,9 +118,12 @@ namespace {
 
 // esperarAjustes, when given, waits until the locale settings and the collator's locale are set;
 // it runs before the first thing that needs them (a key read by the full reading, the sort, the
-// display dates), so a file of usual keys is read while they are still being set.
+// display dates), so a file of usual keys is read while they are still being set. esperarColacion,
+// when given as well, waits only for the collator, which is all the sort needs: the sort then
+// need not wait for the settings.
 bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* base,
-            const std::function<void()>& esperarAjustes = {}) {
+            const std::function<void()>& esperarAjustes = {},
+            const std::function<void()>& esperarColacion = {}) {
   bool ajustesListos = !esperarAjustes;
   const auto ajustes = [&] {
     if (!ajustesListos) esperarAjustes();
@@ -163,9 +166,14 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
   if (ajustesListos) colacion.emplace();
   const auto ordenar = [&] {
     colacion.reset();
-    ajustes();
+    if (esperarColacion && !ajustesListos) {
+      esperarColacion();
+    } else {
+      ajustes();
+    }
     futuras.EndUpdate();
     pasadas.EndUpdate();
+    ajustes();
     ReconstruirListasVisibles(listas);
   };
   bool hayPasadas = false;
@@ -402,8 +410,9 @@ bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
 }
 
 bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
-                 const std::function<void()>& esperarAjustes) {
-  return Cargar(listas, noLeido, &base, esperarAjustes);
+                 const std::function<void()>& esperarAjustes,
+                 const std::function<void()>& esperarColacion) {
+  return Cargar(listas, noLeido, &base, esperarAjustes, esperarColacion);
 }
 
 void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {

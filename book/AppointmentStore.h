@@ -44,9 +44,11 @@ bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, Appoi
 
 // CargarCitas on a thread that may start before the locale settings and the collator's locale
 // are set: esperarAjustes waits until they are, and is called before the first thing that needs
-// them (a key of an unusual form, the sort, the display dates).
+// them (a key of an unusual form, the sort, the display dates). esperarColacion, when given,
+// waits until the collator is made, and the sort waits for it alone.
 bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
-                 const std::function<void()>& esperarAjustes);
+                 const std::function<void()>& esperarAjustes,
+                 const std::function<void()>& esperarColacion = {});
 
 // The same for a caller that owns the file alone and keeps no base: no check, no merge.
 bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido);

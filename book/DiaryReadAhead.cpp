@@ -41,12 +41,13 @@ LecturaDelDiario::LecturaDelDiario() {
   KeepLargeBlocksInTheHeap();
   std::shared_future<void> ajustes = ajustes_.get_future().share();
   std::shared_future<void> colacion = colacion_.get_future().share();
+  std::shared_future<void> localeDeColacion = localeDeColacion_.get_future().share();
   if (!CitasParaLeerAntes()) citas_.reset();
   try {
     // The collator takes as long to make as many lines take to read: it is made beside the
-    // reading as soon as its locale is set.
-    hiloColacion_ = std::thread([this, ajustes] {
-      ajustes.wait();
+    // reading as soon as its locale is set, which is before the rest of the settings.
+    hiloColacion_ = std::thread([this, localeDeColacion] {
+      localeDeColacion.wait();
       if (!citas_) return;
       try {
         const CollationAhead hecha;
@@ -55,7 +56,7 @@ LecturaDelDiario::LecturaDelDiario() {
       }
       colacion_.set_value();
     });
-    hilo_ = std::thread([this, colacion] {
+    hilo_ = std::thread([this, ajustes, colacion] {
       PosicionLeida& p = *posicion_;
       Paso(p.error, [&] { CargarPosicion(p.posicion); });
       NotasLeidas& n = *notas_;
@@ -63,8 +64,13 @@ LecturaDelDiario::LecturaDelDiario() {
       if (!citas_) return;
       CitasLeidas& c = *citas_;
       Paso(c.error, [&] {
-        c.hayPasadas = CargarCitas({c.futuras, c.pasadas, c.futurasVisibles, c.pasadasVisibles},
-                                   c.noLeido, c.base, [&colacion] { colacion.wait(); });
+        c.hayPasadas = CargarCitas(
+            {c.futuras, c.pasadas, c.futurasVisibles, c.pasadasVisibles}, c.noLeido, c.base,
+            [&] {
+              ajustes.wait();
+              colacion.wait();
+            },
+            [&colacion] { colacion.wait(); });
       });
     });
   } catch (const std::system_error&) {
@@ -83,7 +89,14 @@ LecturaDelDiario::~LecturaDelDiario() {
   Esperar();
 }
 
+void LecturaDelDiario::LocaleDeColacionListo() {
+  if (localeDeColacionDado_) return;
+  localeDeColacionDado_ = true;
+  localeDeColacion_.set_value();
+}
+
 void LecturaDelDiario::AjustesListos() {
+  LocaleDeColacionListo();
   if (ajustesDados_) return;
   ajustesDados_ = true;
   ajustes_.set_value();

@@ -50,6 +50,9 @@ class LecturaDelDiario {
   LecturaDelDiario(const LecturaDelDiario&) = delete;
   LecturaDelDiario& operator=(const LecturaDelDiario&) = delete;
 
+  // The collator's locale is set (the application is made): the collator is made from now,
+  // beside the reading, and the sort may run once it is. AjustesListos implies it.
+  void LocaleDeColacionListo();
   // The locale settings and the collator's locale are set: what needs them may run now. Until
   // then the reading stops before its first use of them.
   void AjustesListos();
@@ -69,6 +72,8 @@ class LecturaDelDiario {
   std::unique_ptr<CitasLeidas> citas_ = std::make_unique<CitasLeidas>();
   std::promise<void> ajustes_;
   bool ajustesDados_ = false;
+  std::promise<void> localeDeColacion_;
+  bool localeDeColacionDado_ = false;
   // Set once the collator of the settings is made.
   std::promise<void> colacion_;
   std::thread hiloColacion_;

@@ -490,6 +490,37 @@ TEST(CollatedOrder, OneDaysLinesFollowTheCollatorOfTheLocale) {
   SetCollationLocale("");
 }
 
+// Lines of every printable ASCII character, in the languages whose order the sort may take
+// without the collator, against the collator itself.
+TEST(CollatedOrder, PrintableLinesFollowTheCollatorWhereItIsNotAsked) {
+  for (const char* locale : {"C", "en_US", "es_ES", "fr_FR", "de_DE", "it_IT", "pt_BR"}) {
+    SCOPED_TRACE(locale);
+    SetCollationLocale(locale);
+    QCollator collator{QLocale(QString::fromLatin1(locale))};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::mt19937 random(5);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2000; ++i) {
+      std::string line = "2024-03-05;";
+      for (int n = static_cast<int>(random() % 5); n > 0; --n)
+        line += static_cast<char>(0x20 + random() % 95);
+      lines.push_back(line);
+    }
+    std::vector<std::string> expected = lines;
+    std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+      const int c =
+          collator.compare(QString::fromLatin1(a.substr(10)), QString::fromLatin1(b.substr(10)));
+      return c != 0 ? c < 0 : a < b;
+    });
+    TStrings bulk(kDayOrder);
+    bulk.BeginUpdate();
+    for (const auto& line : lines) bulk.Add(line);
+    bulk.EndUpdate();
+    EXPECT_EQ(Lines(bulk), expected);
+  }
+  SetCollationLocale("");
+}
+
 }  // namespace
 
 namespace {

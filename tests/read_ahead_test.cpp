@@ -99,8 +99,9 @@ class ReadAheadTest : public MainWindowTest {
   }
 
   // A new window's creation on the case's files, its loads reading them itself or taking what
-  // a reading begun before the settings were set left.
-  Outcome Run(const Case& c, bool readAhead) {
+  // a reading begun before the settings were set left; with collatorFirst, the reading is told
+  // of the collator's locale before the rest of the settings are set, as at a real start.
+  Outcome Run(const Case& c, bool readAhead, bool collatorFirst = false) {
     window.reset();
     messages.clear();
     for (const auto& [name, bytes] :
@@ -116,8 +117,9 @@ class ReadAheadTest : public MainWindowTest {
       SetCollationLocale("en_US");
       reading = std::make_unique<LecturaDelDiario>();
     }
-    FormatSettings = SettingsOfTheRun();
     SetCollationLocale("es_ES");
+    if (reading && collatorFirst) reading->LocaleDeColacionListo();
+    FormatSettings = SettingsOfTheRun();
     if (reading) reading->AjustesListos();
     window = std::make_unique<TfrmTarvel>();
     frmTarvel = window.get();
@@ -187,14 +189,17 @@ TEST_F(ReadAheadTest, LeavesWhatTheWindowsOwnLoadsLeave) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome plain = Run(c, false);
-    const Outcome ahead = Run(c, true);
-    EXPECT_EQ(ahead.messages, plain.messages);
-    EXPECT_EQ(ahead.upcoming, plain.upcoming);
-    EXPECT_EQ(ahead.past, plain.past);
-    EXPECT_EQ(ahead.shownUpcoming, plain.shownUpcoming);
-    EXPECT_EQ(ahead.shownPast, plain.shownPast);
-    EXPECT_EQ(ahead.notes, plain.notes);
-    EXPECT_TRUE(ahead == plain);  // the position, the kept parts, the records and the files too
+    for (const bool collatorFirst : {false, true}) {
+      SCOPED_TRACE(collatorFirst ? "the collator's locale first" : "all settings at once");
+      const Outcome ahead = Run(c, true, collatorFirst);
+      EXPECT_EQ(ahead.messages, plain.messages);
+      EXPECT_EQ(ahead.upcoming, plain.upcoming);
+      EXPECT_EQ(ahead.past, plain.past);
+      EXPECT_EQ(ahead.shownUpcoming, plain.shownUpcoming);
+      EXPECT_EQ(ahead.shownPast, plain.shownPast);
+      EXPECT_EQ(ahead.notes, plain.notes);
+      EXPECT_TRUE(ahead == plain);  // the position, the kept parts, the records and the files too
+    }
   }
 }
 

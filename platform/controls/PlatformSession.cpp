@@ -80,7 +80,8 @@ void SetDesktopFileName(const std::string& applicationId) {
   QGuiApplication::setDesktopFileName(QString::fromStdString(applicationId));
 }
 
-TPlatformSession::TPlatformSession(int& argc, char** argv)
+TPlatformSession::TPlatformSession(int& argc, char** argv,
+                                   const std::function<void()>& applicationMade)
     : arguments_(PlatformArguments(argc, argv)) {
   KeepLargeBlocksInTheHeap();
   // Before the threads below, of which the session bus's makes Qt objects.
@@ -98,6 +99,7 @@ TPlatformSession::TPlatformSession(int& argc, char** argv)
   argc_ = static_cast<int>(arguments_.size());
   argv_.push_back(nullptr);
   app_ = std::make_unique<QApplication>(argc_, argv_.data());
+  if (applicationMade) applicationMade();
   HandBackWhatQtLeft(argc, argv);
   InitResources();
   InstallLook();

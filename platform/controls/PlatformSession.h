@@ -13,7 +13,10 @@ class QApplication;
 
 class TPlatformSession {
  public:
-  TPlatformSession(int& argc, char** argv);
+  // applicationMade runs as soon as the Qt application exists (its locale is set), before the
+  // program's look and the locale settings are read.
+  explicit TPlatformSession(int& argc, char** argv,
+                            const std::function<void()>& applicationMade = {});
   ~TPlatformSession();
   TPlatformSession(const TPlatformSession&) = delete;
   TPlatformSession& operator=(const TPlatformSession&) = delete;

@@ -90,18 +90,24 @@ QuickOrder MakeQuickOrder(const QCollator& collator) {
     if (i == 0 || Collate(collator, texts[i - 1], texts[i]) != 0) ++rank;
     quick.rank[texts[i][0]] = rank;
   }
-  // The ranks must give the collator's own order of every text of one and two characters; both
-  // orders being total, agreeing on neighbours of the collated sequence is agreeing on all.
+  // The ranks must give the collator's own order of every text of one and two characters. Both
+  // orders being total, agreeing on neighbours of the sequence in the ranks' order is agreeing on
+  // all: the collator is asked once per neighbour instead of for a whole sort.
+  std::vector<std::string> pairs;
+  pairs.reserve(95 * 96);
   for (char16_t c = 0x20; c < 0x7F; ++c) {
-    for (char16_t d = 0x20; d < 0x7F; ++d) texts.push_back({c, d});
+    pairs.emplace_back(1, static_cast<char>(c));
+    for (char16_t d = 0x20; d < 0x7F; ++d)
+      pairs.push_back({static_cast<char>(c), static_cast<char>(d)});
   }
-  std::sort(texts.begin(), texts.end(), collated);
-  auto bytes = [](const std::u16string& text) {
-    return std::string(text.begin(), text.end());  // printable ASCII: one byte each
+  std::sort(pairs.begin(), pairs.end(),
+            [&](const std::string& a, const std::string& b) { return quick.Compare(a, b) < 0; });
+  auto text = [](const std::string& bytes) {
+    return std::u16string(bytes.begin(), bytes.end());  // printable ASCII: one unit each
   };
-  for (std::size_t i = 1; i < texts.size(); ++i) {
-    if (quick.Compare(bytes(texts[i - 1]), bytes(texts[i])) !=
-        Collate(collator, texts[i - 1], texts[i])) {
+  for (std::size_t i = 1; i < pairs.size(); ++i) {
+    if (Collate(collator, text(pairs[i - 1]), text(pairs[i])) !=
+        quick.Compare(pairs[i - 1], pairs[i])) {
       return {};
     }
   }

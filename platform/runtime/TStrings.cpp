@@ -117,6 +117,12 @@ class DaySorter {
   std::vector<SortItem> run_;
 };
 
+// A sort does many times a single pass's work per byte: it is worth a part at a quarter of a
+// pass's bytes, so a hundred thousand lines are sorted side by side too.
+std::size_t SortPartsFor(std::size_t bytes) {
+  return PartsFor(bytes * 4);
+}
+
 // Free entries kept in front of a large list's entries: a sixty-fourth of them.
 std::size_t FrontRoomFor(std::size_t lines) {
   return lines / 64;
@@ -902,7 +908,7 @@ void TStrings::SortIfNeeded() {
   try {
     if (SortInBuckets()) return;
     if (keyBytes > kPackedKeyBytes) throw std::bad_alloc();  // no quick way for such a key
-    const std::size_t parts = std::min(PartsFor(liveBytes_), n);
+    const std::size_t parts = std::min(SortPartsFor(liveBytes_), n);
     auto first = [&](std::size_t p) { return n * p / parts; };
     // By day first, on numbers; the collator only sees lines of one day. Each part sorts its
     // share, and the shares are merged two by two.
