@@ -455,6 +455,19 @@ TEST_F(SpanishOrder, ObserverHearsEachChangeAndOneResetPerUpdate) {
   list.SetObserver(nullptr);
 }
 
+// One day's lines as Qt's collator of the locale orders what follows the day, case aside; equal
+// texts by their bytes.
+std::vector<std::string> InCollatorOrder(std::vector<std::string> lines, const char* locale) {
+  QCollator collator{QLocale(QString::fromLatin1(locale))};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+    const int c =
+        collator.compare(QString::fromLatin1(a.substr(10)), QString::fromLatin1(b.substr(10)));
+    return c != 0 ? c < 0 : a < b;
+  });
+  return lines;
+}
+
 // Against Qt's collator itself, in locales whose alphabets join letters ("aa" in Danish, "ch" in
 // Czech) and in ones that do not, on texts made of letters such joins are made of.
 TEST(CollatedOrder, OneDaysLinesFollowTheCollatorOfTheLocale) {
@@ -462,8 +475,6 @@ TEST(CollatedOrder, OneDaysLinesFollowTheCollatorOfTheLocale) {
   for (const char* locale : {"es_ES", "en_US", "C", "da_DK", "cs_CZ", "tr_TR"}) {
     SCOPED_TRACE(locale);
     SetCollationLocale(locale);
-    QCollator collator{QLocale(QString::fromLatin1(locale))};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::mt19937 random(11);
     std::vector<std::string> lines;
     for (int i = 0; i < 600; ++i) {
@@ -471,12 +482,7 @@ TEST(CollatedOrder, OneDaysLinesFollowTheCollatorOfTheLocale) {
       for (int n = static_cast<int>(random() % 7); n > 0; --n) line += alphabet[random() % 18];
       lines.push_back(line);
     }
-    std::vector<std::string> expected = lines;
-    std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
-      const int c =
-          collator.compare(QString::fromLatin1(a.substr(10)), QString::fromLatin1(b.substr(10)));
-      return c != 0 ? c < 0 : a < b;
-    });
+    const std::vector<std::string> expected = InCollatorOrder(lines, locale);
     TStrings bulk(kDayOrder), oneByOne(kDayOrder);
     bulk.BeginUpdate();
     for (const auto& line : lines) {
@@ -496,8 +502,6 @@ TEST(CollatedOrder, PrintableLinesFollowTheCollatorWhereItIsNotAsked) {
   for (const char* locale : {"C", "en_US", "es_ES", "fr_FR", "de_DE", "it_IT", "pt_BR"}) {
     SCOPED_TRACE(locale);
     SetCollationLocale(locale);
-    QCollator collator{QLocale(QString::fromLatin1(locale))};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::mt19937 random(5);
     std::vector<std::string> lines;
     for (int i = 0; i < 2000; ++i) {
@@ -506,12 +510,7 @@ TEST(CollatedOrder, PrintableLinesFollowTheCollatorWhereItIsNotAsked) {
         line += static_cast<char>(0x20 + random() % 95);
       lines.push_back(line);
     }
-    std::vector<std::string> expected = lines;
-    std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
-      const int c =
-          collator.compare(QString::fromLatin1(a.substr(10)), QString::fromLatin1(b.substr(10)));
-      return c != 0 ? c < 0 : a < b;
-    });
+    const std::vector<std::string> expected = InCollatorOrder(lines, locale);
     TStrings bulk(kDayOrder);
     bulk.BeginUpdate();
     for (const auto& line : lines) bulk.Add(line);

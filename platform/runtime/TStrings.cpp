@@ -412,6 +412,23 @@ void TStrings::Clear() {
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
 }
 
+// A fill that failed leaves the list empty, and says so as the list's own error when there was
+// no room; what make threw goes on as it is.
+void TStrings::EmptyAfterFailedFill() {
+  bytes_.clear();
+  index_.clear();
+  head_ = 0;
+  liveBytes_ = 0;
+  if (updateDepth_ == 0 && observer_) observer_->LinesReset();
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw Exception("Unable to insert a line");
+  } catch (const std::length_error&) {
+    throw Exception("Unable to insert a line");
+  }
+}
+
 void TStrings::Fill(std::size_t count, std::size_t bytesHint,
                     const std::function<void(std::size_t, std::string&)>& make) {
   // The old lines' memory goes first: a list made again is never held twice.
@@ -482,18 +499,7 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
     });
     liveBytes_ = start[parts];
   } catch (...) {
-    bytes_.clear();
-    index_.clear();
-    head_ = 0;
-    liveBytes_ = 0;
-    if (updateDepth_ == 0 && observer_) observer_->LinesReset();
-    try {
-      throw;
-    } catch (const std::bad_alloc&) {
-      throw Exception("Unable to insert a line");
-    } catch (const std::length_error&) {
-      throw Exception("Unable to insert a line");
-    }
+    EmptyAfterFailedFill();
   }
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
 }
@@ -607,18 +613,7 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
     source_ = &source;
     source.sharer_ = this;
   } catch (...) {
-    bytes_.clear();
-    index_.clear();
-    head_ = 0;
-    liveBytes_ = 0;
-    if (updateDepth_ == 0 && observer_) observer_->LinesReset();
-    try {
-      throw;
-    } catch (const std::bad_alloc&) {
-      throw Exception("Unable to insert a line");
-    } catch (const std::length_error&) {
-      throw Exception("Unable to insert a line");
-    }
+    EmptyAfterFailedFill();
   }
   if (updateDepth_ == 0 && observer_) observer_->LinesReset();
 }

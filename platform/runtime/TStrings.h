@@ -112,6 +112,8 @@ class TStrings {
   // Drops the room in front of the entries, before work on all of them.
   void DropHead();
   void SortIfNeeded();
+  // Called inside the handler of a failed fill: empties the list and throws again.
+  [[noreturn]] void EmptyAfterFailedFill();
   // The sort of a large list whose store holds its lines in index order (as a load leaves it):
   // the lines go into buckets of key ranges and the store is released as they go, then each
   // bucket is sorted and copied to the new store in order, so the two stores never add up.
