@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/controls/PlatformSession.h"
-#include "platform/controls/SessionBus.h"
 
 namespace {
 
@@ -92,31 +91,6 @@ TEST(PlatformArguments, AskForXcbOnlyOnAnXDisplayWhenTheUserChoseNoPlatform) {
     EXPECT_EQ(PlatformArguments(static_cast<int>(arguments.size()), argv.data()), c.expected)
         << c.name;
     EXPECT_EQ(Variable("QT_QPA_PLATFORM"), c.platform) << c.name << ": the environment changed";
-  }
-}
-
-// The session bus is connected ahead only where Qt's accessibility bridge will connect to it.
-TEST(PlatformArguments, TellWhetherQtRunsOnXcb) {
-  using Args = std::vector<std::string>;
-  struct Case {
-    const char* name;
-    std::optional<std::string> platform;
-    Args arguments;
-    bool xcb;
-  };
-  const std::vector<Case> cases = {
-      {"asked for by the program", std::nullopt, {"mi-tarvel", "-platform", "xcb"}, true},
-      {"with options", std::nullopt, {"mi-tarvel", "--platform", "xcb:nograb"}, true},
-      {"another platform argued", "xcb", {"mi-tarvel", "-platform", "offscreen"}, false},
-      {"the user's QT_QPA_PLATFORM", "xcb", {"mi-tarvel"}, true},
-      {"offscreen", "offscreen", {"mi-tarvel"}, false},
-      {"a name that only starts like it", "xcbx", {"mi-tarvel"}, false},
-      {"no platform named", std::nullopt, {"mi-tarvel"}, false},
-      {"-platform without a value", std::nullopt, {"mi-tarvel", "-platform"}, false},
-  };
-  for (const Case& c : cases) {
-    ScopedVariable platform("QT_QPA_PLATFORM", c.platform);
-    EXPECT_EQ(RunsOnXcb(c.arguments), c.xcb) << c.name;
   }
 }
 

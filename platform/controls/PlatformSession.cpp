@@ -11,7 +11,6 @@
 #include "platform/controls/DesignFonts.h"
 #include "platform/controls/ExitSignals.h"
 #include "platform/controls/Look.h"
-#include "platform/controls/SessionBus.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/LargeBlocks.h"
 #include "platform/runtime/QtMainThread.h"
@@ -84,11 +83,10 @@ TPlatformSession::TPlatformSession(int& argc, char** argv,
                                    const std::function<void()>& applicationMade)
     : arguments_(PlatformArguments(argc, argv)) {
   KeepLargeBlocksInTheHeap();
-  // Before the threads below, of which the session bus's makes Qt objects.
+  // Before any thread that may use Qt starts.
   ClaimQtMainThread();
   // What the look and the first window wait for is made while Qt starts.
   PrepareDesignFonts();
-  if (RunsOnXcb(arguments_)) sessionBus_ = ConnectSessionBusAhead();
   // Qt keeps the count and the list for the life of the application and takes out what it reads.
   // Each argument remembers where it stood in the caller's list (-1: added after the name).
   const int added = static_cast<int>(arguments_.size()) - argc;

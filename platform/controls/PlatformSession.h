@@ -4,7 +4,6 @@
 // the user chose one, the program's look, the locale settings (read again when the desktop says
 // they changed).
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +28,6 @@ class TPlatformSession {
   std::vector<char*> argv_;
   int argc_ = 0;
   std::unique_ptr<QApplication> app_;
-  // Declared after the application, so it is waited for before the application goes.
-  std::future<void> sessionBus_;
 };
 
 // The command line Qt is given: the program's own, with "-platform xcb" after the program name
