@@ -429,9 +429,9 @@ void TStrings::EmptyAfterFailedFill() {
   }
 }
 
-void TStrings::Fill(std::size_t count, std::size_t bytesHint,
-                    const std::function<void(std::size_t, std::string&)>& make) {
-  // The old lines' memory goes first: a list made again is never held twice.
+// Drops every line and gives their memory back to the system; a list sharing this one's bytes
+// keeps the store it reads.
+void TStrings::LetGoOfLines() {
   StopSharing();
   HandOverStore(bytes_);
   const std::size_t freed = bytes_.capacity() + index_.capacity() * sizeof(Entry);
@@ -440,6 +440,12 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
   ReturnFreeMemory(freed);
   head_ = 0;
   liveBytes_ = 0;
+}
+
+void TStrings::Fill(std::size_t count, std::size_t bytesHint,
+                    const std::function<void(std::size_t, std::string&)>& make) {
+  // The old lines' memory goes first: a list made again is never held twice.
+  LetGoOfLines();
   try {
     if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
     const std::size_t parts = std::max<std::size_t>(1, std::min(PartsFor(bytesHint), count));
@@ -535,14 +541,7 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
     return;
   }
   // The old lines' memory goes first, as in Fill.
-  StopSharing();
-  HandOverStore(bytes_);
-  const std::size_t freed = bytes_.capacity() + index_.capacity() * sizeof(Entry);
-  std::string().swap(bytes_);
-  std::vector<Entry>().swap(index_);
-  ReturnFreeMemory(freed);
-  head_ = 0;
-  liveBytes_ = 0;
+  LetGoOfLines();
   try {
     if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
     const std::size_t parts =

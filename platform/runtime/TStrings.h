@@ -112,6 +112,8 @@ class TStrings {
   // Drops the room in front of the entries, before work on all of them.
   void DropHead();
   void SortIfNeeded();
+  // Before a fill: no line is left, and their memory is given back.
+  void LetGoOfLines();
   // Called inside the handler of a failed fill: empties the list and throws again.
   [[noreturn]] void EmptyAfterFailedFill();
   // The sort of a large list whose store holds its lines in index order (as a load leaves it):
