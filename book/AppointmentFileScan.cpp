@@ -225,7 +225,10 @@ std::optional<FinDeParte> LeerEnPartes(TextFile& archivo, const std::string& nom
   }
   std::vector<FinDeParte> fines(n);
   InParts(n, [&](std::size_t p) {
-    fines[p] = LeerParte(p == 0 ? archivo : *otros[p - 1], desde[p], desde[p + 1], salidas[p]);
+    // A part counts its lines in a Salida of its own, not beside the others' in one cache line.
+    Salida salida = std::move(salidas[p]);
+    fines[p] = LeerParte(p == 0 ? archivo : *otros[p - 1], desde[p], desde[p + 1], salida);
+    salidas[p] = std::move(salida);
   });
   // The parts up to the first that stops short of its limit are the file as a load reads it; what
   // the parts after it read is not part of it.

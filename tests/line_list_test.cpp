@@ -195,6 +195,53 @@ TEST_F(SpanishOrder, BulkLoadOfManyMegabytesGivesTheOrderOfTheComparison) {
   EXPECT_TRUE(Lines(bulk) == expected);
 }
 
+// A load of megabytes already in order but for one pair is proven out of order in parts: the pair
+// set apart by its keys, by the quick order of plain rests, or by the collator alone (accented
+// rests), at the start, in the middle and at the end, is sorted.
+TEST_F(SpanishOrder, LoadInOrderButForOnePairIsSorted) {
+  std::mt19937 random(5);
+  const char* words[] = {"\xC1ngel", "angel", "M\xE9\x64ico", "medico", "cita", "Cita"};
+  const std::string padding(60, 'x');
+  std::vector<std::string> expected;
+  for (int i = 0; i < 40000; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "2025-%02d-%02d;", 1 + i / 1400 % 12, 1 + i / 50 % 28);
+    expected.push_back(key + std::string(words[random() % 6]) + padding);
+  }
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return kDayOrder.Compare(a, b) < 0; });
+  enum class Decided { byKey, quickly, byCollator };
+  // The first pair at or after a line that is strictly in order and decided so.
+  auto pairFrom = [&](std::size_t from, Decided how) {
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < expected.size(); ++i) {
+      const std::string_view a = expected[i - 1], b = expected[i];
+      if (kDayOrder.Compare(a, b) >= 0) continue;
+      const bool sameKey = a.substr(0, 10) == b.substr(0, 10);
+      const bool plain = std::all_of(a.begin(), a.end(), [](char c) { return c > 0; }) &&
+                         std::all_of(b.begin(), b.end(), [](char c) { return c > 0; });
+      const Decided decided = !sameKey ? Decided::byKey
+                              : plain  ? Decided::quickly
+                                       : Decided::byCollator;
+      if (decided == how) return i;
+    }
+    ADD_FAILURE() << "no such pair";
+    return std::size_t{1};
+  };
+  for (const Decided how : {Decided::byKey, Decided::quickly, Decided::byCollator}) {
+    for (const std::size_t from : {std::size_t{1}, expected.size() / 2, expected.size() - 200}) {
+      const std::size_t i = pairFrom(from, how);
+      SCOPED_TRACE(testing::Message() << "pair " << i << ", kind " << static_cast<int>(how));
+      std::vector<std::string> input = expected;
+      std::swap(input[i - 1], input[i]);
+      TStrings list(kDayOrder);
+      list.BeginUpdate();
+      for (const auto& line : input) list.Add(line);
+      list.EndUpdate();
+      EXPECT_TRUE(Lines(list) == expected);
+    }
+  }
+}
+
 // Deletions near the front and the back, additions in order and at given places, lines spliced
 // in and out, one after the other: the lines are always those of a plain vector changed the same
 // way.
@@ -245,11 +292,28 @@ TEST(LineList, ChangesAnywhereKeepTheLinesOfAPlainVector) {
 
 // The model's answer to a splice: the lines at the drop indices out, then each put line in at
 // its index of the result.
-std::vector<std::string> SplicedModel(std::vector<std::string> model, const std::vector<int>& drop,
+std::vector<std::string> SplicedModel(const std::vector<std::string>& model,
+                                      const std::vector<int>& drop,
                                       const std::vector<std::pair<int, std::string>>& put) {
-  for (auto it = drop.rbegin(); it != drop.rend(); ++it) model.erase(model.begin() + *it);
-  for (const auto& [at, line] : put) model.insert(model.begin() + at, line);
-  return model;
+  // In one pass, not a vector erase and insert per line: 30 splices of 50,000 lines would take
+  // most of a minute in an unoptimised build.
+  std::vector<std::string> kept;
+  std::size_t d = 0;
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    if (d < drop.size() && static_cast<std::size_t>(drop[d]) == i) {
+      ++d;
+    } else {
+      kept.push_back(model[i]);
+    }
+  }
+  std::vector<std::string> spliced;
+  std::size_t k = 0;
+  for (const auto& [at, line] : put) {
+    while (spliced.size() < static_cast<std::size_t>(at)) spliced.push_back(kept[k++]);
+    spliced.push_back(line);
+  }
+  spliced.insert(spliced.end(), kept.begin() + static_cast<std::ptrdiff_t>(k), kept.end());
+  return spliced;
 }
 
 struct SpliceCase {

@@ -201,6 +201,18 @@ int LineOrder::Compare(std::string_view a, std::string_view b) const {
   return c != 0 ? c : ByteOrder(a, b);
 }
 
+std::optional<int> LineOrder::CompareWithoutCollator(std::string_view a, std::string_view b,
+                                                     const QuickOrder& quick) const {
+  const std::size_t keyA = std::min(a.size(), keyBytes);
+  const std::size_t keyB = std::min(b.size(), keyBytes);
+  if (const int c = ByteOrder(a.substr(0, keyA), b.substr(0, keyB)); c != 0) return c;
+  if (keyA < keyBytes) return 0;
+  const std::string_view restA = a.substr(keyBytes), restB = b.substr(keyBytes);
+  if (!quick.Applies(restA) || !quick.Applies(restB)) return std::nullopt;
+  const int c = quick.Compare(restA, restB);
+  return c != 0 ? c : ByteOrder(a, b);
+}
+
 const QuickOrder& CurrentQuickOrder() {
   DayCollator();
   return State().quick;

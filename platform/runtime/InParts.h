@@ -17,6 +17,13 @@ inline std::size_t PartsFor(std::size_t bytes) {
   return std::clamp<std::size_t>(bytes / kBytesPerPart, 1, std::min<std::size_t>(cores, 8));
 }
 
+// A pass that does much more per line than read it (sorting, making display lines, fetching
+// lines that lie scattered over memory) is worth a part at a quarter of a plain pass's bytes:
+// a hundred thousand lines are worked side by side too.
+inline std::size_t BusyPartsFor(std::size_t bytes) {
+  return PartsFor(bytes * 4);
+}
+
 // Runs work(part) for every part from 0 to parts - 1, each on a thread of its own, and returns
 // when all are done. The first error of a part is thrown here once all have ended.
 template <class Work>

@@ -117,11 +117,12 @@ class DaySorter {
   std::vector<SortItem> run_;
 };
 
-// A sort does many times a single pass's work per byte: it is worth a part at a quarter of a
-// pass's bytes, so a hundred thousand lines are sorted side by side too.
-std::size_t SortPartsFor(std::size_t bytes) {
-  return PartsFor(bytes * 4);
-}
+// A part's sorter in cache lines of its own: the parts' sorters fill their vectors item by item,
+// side by side, and would otherwise take turns at the lines they share.
+struct alignas(64) PartSorter {
+  PartSorter(const char* bytes, std::size_t keyBytes) : day(bytes, keyBytes) {}
+  DaySorter day;
+};
 
 // Free entries kept in front of a large list's entries: a sixty-fourth of them.
 std::size_t FrontRoomFor(std::size_t lines) {
@@ -170,7 +171,7 @@ void TStrings::StoreInIndexOrder() {
   AdviseHugePages(ordered.data(), ordered.capacity());
   ordered.resize(liveBytes_);
   index_.reserve(n + n / 32 + FrontRoomFor(n));
-  const std::size_t parts = std::min(PartsFor(liveBytes_), std::max<std::size_t>(n, 1));
+  const std::size_t parts = std::min(BusyPartsFor(liveBytes_), std::max<std::size_t>(n, 1));
   // Each part copies its lines to where the lines before it end.
   std::vector<std::uint64_t> start(parts + 1, 0);
   for (std::size_t p = 0; p < parts; ++p) {
@@ -448,7 +449,7 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
   LetGoOfLines();
   try {
     if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
-    const std::size_t parts = std::max<std::size_t>(1, std::min(PartsFor(bytesHint), count));
+    const std::size_t parts = std::max<std::size_t>(1, std::min(BusyPartsFor(bytesHint), count));
     auto first = [&](std::size_t p) { return count * p / parts; };
     if (parts == 1) {
       // A small list: made once, straight into the store.
@@ -468,16 +469,22 @@ void TStrings::Fill(std::size_t count, std::size_t bytesHint,
     // store: the lines are made twice, but never held twice.
     std::vector<std::vector<std::uint32_t>> lengths(parts);
     std::vector<std::uint64_t> partBytes(parts, 0);
+    // Each part counts into its own locals and hands them over at its end: parts writing side by
+    // side into one cache line would take turns at it for every line.
     InParts(parts, [&](std::size_t p) {
       std::string line;
-      lengths[p].reserve(first(p + 1) - first(p));
+      std::vector<std::uint32_t> measured;
+      measured.reserve(first(p + 1) - first(p));
+      std::uint64_t bytes = 0;
       for (std::size_t i = first(p); i < first(p + 1); ++i) {
         line.clear();
         make(i, line);
         if (line.size() > UINT32_MAX) throw std::length_error("line too long");
-        lengths[p].push_back(static_cast<std::uint32_t>(line.size()));
-        partBytes[p] += line.size();
+        measured.push_back(static_cast<std::uint32_t>(line.size()));
+        bytes += line.size();
       }
+      lengths[p].swap(measured);
+      partBytes[p] = bytes;
     });
     std::vector<std::uint64_t> start(parts + 1, 0);
     for (std::size_t p = 0; p < parts; ++p) start[p + 1] = start[p] + partBytes[p];
@@ -545,7 +552,7 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
   try {
     if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
     const std::size_t parts =
-        std::max<std::size_t>(1, std::min(PartsFor(source.ByteCount()), count));
+        std::max<std::size_t>(1, std::min(BusyPartsFor(source.ByteCount()), count));
     auto first = [&](std::size_t p) { return count * p / parts; };
     const std::size_t room = FrontRoomFor(count);
     index_.reserve(room + count + count / 32);
@@ -554,11 +561,14 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
     head_ = room;
     // Each part keeps its first bytes in a store of its own, once for a run of lines that begin
     // alike (the lines of one day), and places them relative to it; the stores are joined after.
-    // The first part's store is the list's own.
+    // The first part's store is the list's own. A part works on locals and hands them over at
+    // its end, as in Fill.
     std::vector<std::string> stores(parts);
     std::vector<std::uint64_t> lineBytes(parts, 0);
     InParts(parts, [&](std::size_t p) {
-      std::string& store = p == 0 ? bytes_ : stores[p];
+      std::string store;
+      if (p == 0) store.swap(bytes_);
+      std::uint64_t bytes = 0;
       std::string prefix;
       std::uint32_t lastAt = 0;
       bool haveLast = false;
@@ -584,8 +594,10 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
           }
           e = {tail.offset, tail.length, lastAt};
         }
-        lineBytes[p] += prefix.size() + tail.length;
+        bytes += prefix.size() + tail.length;
       }
+      lineBytes[p] = bytes;
+      (p == 0 ? bytes_ : stores[p]).swap(store);
     });
     std::vector<std::uint64_t> base(parts + 1, 0);
     base[1] = bytes_.size();
@@ -734,7 +746,7 @@ bool TStrings::SortInBuckets() {
   std::vector<std::uint32_t> lengths;
   std::unique_ptr<char[]> staging;
   std::string ordered;
-  std::vector<DaySorter> sorters;
+  std::vector<PartSorter> sorters;
   std::size_t buckets = 0;
   try {
     const std::size_t wanted = std::clamp<std::size_t>(liveBytes_ / kBucketBytes, 2, 4096);
@@ -825,7 +837,7 @@ bool TStrings::SortInBuckets() {
     ordered.resize(bucketByte[end]);  // room was reserved: touches the new bytes only
     InParts(end - g, [&](std::size_t q) {
       const std::size_t b = g + q;
-      DaySorter& day = sorters[q];
+      DaySorter& day = sorters[q].day;
       std::vector<SortItem> items;
       std::uint64_t at = bucketByte[b];
       try {
@@ -866,7 +878,7 @@ bool TStrings::SortInBuckets() {
     ReleasePages(staging.get() + bucketByte[g], bucketByte[end] - bucketByte[g]);
   }
   staging.reset();
-  std::vector<DaySorter>().swap(sorters);
+  std::vector<PartSorter>().swap(sorters);
   bytes_.swap(ordered);
   // Room in front, so a line added near the front moves few entries.
   const std::size_t room = FrontRoomFor(n);
@@ -891,18 +903,50 @@ void TStrings::SortIfNeeded() {
     return std::string_view(bytes_.data() + e.offset, e.length);
   };
 
-  // A file written by the program is already in order: one pass proves it.
-  bool inOrder = true;
-  for (std::size_t i = 1; i < n && inOrder; ++i) {
-    inOrder = order_->Compare(line(index_[i - 1]), line(index_[i])) <= 0;
+  // A file written by the program is already in order: a pass in parts proves it. The collator
+  // serves one thread, so the parts leave it the pairs that need it (lines of one day with
+  // accented rests), and they are judged here after.
+  const LineOrder& order = *order_;
+  const QuickOrder& quick = CurrentQuickOrder();
+  const std::size_t checkParts = std::min(BusyPartsFor(liveBytes_), n - 1);
+  std::atomic<bool> inOrder = true;
+  std::vector<std::vector<std::size_t>> undecided;
+  try {
+    undecided.resize(checkParts);
+    InParts(checkParts, [&](std::size_t p) {
+      std::vector<std::size_t> pairs;
+      for (std::size_t i = 1 + (n - 1) * p / checkParts;
+           i < 1 + (n - 1) * (p + 1) / checkParts && inOrder.load(std::memory_order_relaxed); ++i) {
+        const std::optional<int> c =
+            order.CompareWithoutCollator(line(index_[i - 1]), line(index_[i]), quick);
+        if (!c) {
+          pairs.push_back(i);
+        } else if (*c > 0) {
+          inOrder = false;
+        }
+      }
+      undecided[p].swap(pairs);
+    });
+  } catch (const std::bad_alloc&) {
+    // No room for the pairs: every pair is judged here.
+    undecided.clear();
+    inOrder = true;
+    for (std::size_t i = 1; i < n && inOrder; ++i)
+      inOrder = order.Compare(line(index_[i - 1]), line(index_[i])) <= 0;
   }
+  for (std::size_t p = 0; p < undecided.size() && inOrder; ++p)
+    for (std::size_t k = 0; k < undecided[p].size() && inOrder; ++k) {
+      const std::size_t i = undecided[p][k];
+      if (order.Compare(line(index_[i - 1]), line(index_[i])) > 0) inOrder = false;
+    }
+  std::vector<std::vector<std::size_t>>().swap(undecided);
   if (inOrder) return;
 
   const std::size_t keyBytes = order_->keyBytes;
   try {
     if (SortInBuckets()) return;
     if (keyBytes > kPackedKeyBytes) throw std::bad_alloc();  // no quick way for such a key
-    const std::size_t parts = std::min(SortPartsFor(liveBytes_), n);
+    const std::size_t parts = std::min(BusyPartsFor(liveBytes_), n);
     auto first = [&](std::size_t p) { return n * p / parts; };
     // By day first, on numbers; the collator only sees lines of one day. Each part sorts its
     // share, and the shares are merged two by two.
@@ -941,11 +985,11 @@ void TStrings::SortIfNeeded() {
       while (i > 0 && i < n && items[i].SameDay(items[i - 1])) ++i;
       from[p] = std::max(i, p > 0 ? from[p - 1] : 0);
     }
-    std::vector<DaySorter> sorters;
+    std::vector<PartSorter> sorters;
     sorters.reserve(parts);
     for (std::size_t p = 0; p < parts; ++p) sorters.emplace_back(bytes_.data(), keyBytes);
     InParts(parts, [&](std::size_t p) {
-      DaySorter& day = sorters[p];
+      DaySorter& day = sorters[p].day;
       const std::size_t end = from[p + 1];
       // The lines of one day lie scattered over the store; asking for the coming ones early lets
       // the memory fetch them side by side while a day is sorted.
@@ -962,11 +1006,16 @@ void TStrings::SortIfNeeded() {
         }
         start = last;
       }
-      for (std::size_t i = from[p]; i < end; ++i) index_[i] = {items[i].offset, items[i].length};
+    });
+    // Only once every part has sorted: a part that ran out of memory leaves the list as it was
+    // for the slow way below, which must not find some parts' lines written over it.
+    InParts(parts, [&](std::size_t p) {
+      for (std::size_t i = from[p]; i < from[p + 1]; ++i)
+        index_[i] = {items[i].offset, items[i].length};
     });
     // What the sort used goes before the store is copied, so the two do not add up.
     std::vector<SortItem>().swap(items);
-    std::vector<DaySorter>().swap(sorters);
+    std::vector<PartSorter>().swap(sorters);
     // Lines in the store in their order: writing the list, building its shown lines and
     // freeing it then read the memory straight through instead of all over it.
     StoreInIndexOrder();
