@@ -16,7 +16,7 @@ run_packages=(qt6-qpa-plugins fonts-wine fonts-liberation2 fonts-dejavu-core xdg
 build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgit2-dev libfontconfig-dev)
 # Testing it, measuring it, and building and checking the Debian package.
 test_packages=(
-  libgtest-dev googletest libbenchmark-dev clang-format clang libclang-rt-14-dev
+  libgtest-dev googletest libbenchmark-dev clang-format clang libclang-rt-14-dev lld
   xvfb xauth openbox xdotool x11-utils imagemagick util-linux
   debhelper dpkg-dev lintian desktop-file-utils appstream
   libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
