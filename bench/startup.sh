@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Start-up and exit of mi-tarvel as the X server sees them (bench/window_timer: the main window's
 # MapNotify and its first paint after the process's start; the process's end after the close
-# request), under a private Xvfb and openbox, beside a bare Qt window and beside `LC_ALL=C sort`
-# of the same appointment files. The cases run in interleaved rounds, so a burst of load on a
-# shared machine spreads over all of them; each figure is a median, with the spread (min-max).
+# request), under a private Xvfb and openbox, beside a bare Qt window (alone, and with one button)
+# and beside `LC_ALL=C sort` of the same appointment files. The cases run in interleaved rounds,
+# so a burst of load on a shared machine spreads over all of them; each figure is a median, with
+# the spread (min-max).
 #
 #   bench/startup.sh [BUILD_DIR] [ROUNDS]    (defaults: build, 11; use a Release build)
 #
@@ -33,7 +34,7 @@ diary_file 1000000 0 "$first_year" >"$data/1m.ddt"
 diary_file 1000000 30 "$first_year" >"$data/1m-accented.ddt"
 LC_ALL=C sort "$data/1m.ddt" >"$data/1m-sorted.ddt"
 
-cases=(bare empty 100k 1m 1m-accented 1m-sorted sort-1m sort-1m-accented)
+cases=(bare bare-child empty 100k 1m 1m-accented 1m-sorted sort-1m sort-1m-accented)
 declare -A map paint quit
 
 # One start of a case; appends "map paint exit" to the case's figures.
@@ -50,6 +51,8 @@ run_case() { # <case>
       ;;
     bare)
       out=$(cd "$dir" && XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$timer" start minimal_window -- "$minimal") ;;
+    bare-child)
+      out=$(cd "$dir" && XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$timer" start minimal_window -- "$minimal" child) ;;
     *)
       [[ $c == empty ]] || cp "$data/$c.ddt" "$dir/Calendario.ddt"
       out=$(cd "$dir" && "$timer" start mi-tarvel -- env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 \
@@ -90,10 +93,11 @@ for c in "${cases[@]}"; do
   median[$c-exit]=$qm
   printf '  %-34s %-22s %-22s %s\n' "$c" "$mm ($mlo-$mhi)" "$pm ($plo-$phi)" "$qm ($qlo-$qhi)"
 done
-awk -v bare="${median[bare]}" -v empty="${median[empty]}" -v k100="${median[100k]}" \
+awk -v bare="${median[bare]}" -v child="${median[bare-child]}" -v empty="${median[empty]}" -v k100="${median[100k]}" \
   -v m1="${median[1m]}" -v ma="${median[1m-accented]}" -v s1="${median[sort-1m]}" \
   -v sa="${median[sort-1m-accented]}" -v xr="${median[1m-exit]}" -v xs="${median[1m-sorted-exit]}" 'BEGIN {
   printf "  empty / bare window              = %.2f (target <= 1.2)\n", empty / bare
+  printf "  empty / bare window with a child = %.2f\n", empty / child
   printf "  1,000,000 / sort                 = %.2f (target <= 1.0)\n", m1 / s1
   printf "  1,000,000 accented / sort        = %.2f (target <= 1.3)\n", ma / sa
   printf "  100,000 / empty                  = %.2f (target <= 1.5)\n", k100 / empty

@@ -233,8 +233,10 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
 void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base) {
   const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kArchivoCitas) : nullptr;
 
+  // On huge pages: after a large sort gave its memory back, a million hashes on fresh small
+  // pages cost thousands of faults, a fifth of the exit's write.
   std::vector<std::uint64_t> escritas;
-  if (base) escritas.reserve(static_cast<std::size_t>(futuras.Count()));
+  if (base) ReservarGrande(escritas, static_cast<std::size_t>(futuras.Count()));
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
   // The lines are written on this thread while their hashes are worked out in parts beside it.
