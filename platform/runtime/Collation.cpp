@@ -191,22 +191,30 @@ int CompareRestBytes(std::string_view a, std::string_view b) {
   return CompareRests(textA, textB);
 }
 
-int LineOrder::Compare(std::string_view a, std::string_view b) const {
+namespace {
+
+// The verdict of the keys alone; nullopt when both lines hold the same whole key, and their rests
+// decide.
+std::optional<int> ByKey(std::string_view a, std::string_view b, std::size_t keyBytes) {
   const std::size_t keyA = std::min(a.size(), keyBytes);
   const std::size_t keyB = std::min(b.size(), keyBytes);
   if (const int c = ByteOrder(a.substr(0, keyA), b.substr(0, keyB)); c != 0) return c;
   // Same key text. Shorter than a whole key, both lines are that text alone.
   if (keyA < keyBytes) return 0;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int LineOrder::Compare(std::string_view a, std::string_view b) const {
+  if (const std::optional<int> c = ByKey(a, b, keyBytes)) return *c;
   const int c = CompareRestBytes(a.substr(keyBytes), b.substr(keyBytes));
   return c != 0 ? c : ByteOrder(a, b);
 }
 
 std::optional<int> LineOrder::CompareWithoutCollator(std::string_view a, std::string_view b,
                                                      const QuickOrder& quick) const {
-  const std::size_t keyA = std::min(a.size(), keyBytes);
-  const std::size_t keyB = std::min(b.size(), keyBytes);
-  if (const int c = ByteOrder(a.substr(0, keyA), b.substr(0, keyB)); c != 0) return c;
-  if (keyA < keyBytes) return 0;
+  if (const std::optional<int> c = ByKey(a, b, keyBytes)) return c;
   const std::string_view restA = a.substr(keyBytes), restB = b.substr(keyBytes);
   if (!quick.Applies(restA) || !quick.Applies(restB)) return std::nullopt;
   const int c = quick.Compare(restA, restB);
