@@ -895,17 +895,13 @@ bool TStrings::SortInBuckets() {
   return true;
 }
 
-void TStrings::SortIfNeeded() {
-  DropHead();
+// The collator serves one thread, so the parts leave it the pairs that need it (lines of one day
+// with accented rests), and they are judged here after.
+bool TStrings::InOrder() const {
   const std::size_t n = index_.size();
-  if (n < 2) return;
   auto line = [this](const Entry& e) {
     return std::string_view(bytes_.data() + e.offset, e.length);
   };
-
-  // A file written by the program is already in order: a pass in parts proves it. The collator
-  // serves one thread, so the parts leave it the pairs that need it (lines of one day with
-  // accented rests), and they are judged here after.
   const LineOrder& order = *order_;
   const QuickOrder& quick = CurrentQuickOrder();
   const std::size_t checkParts = std::min(BusyPartsFor(liveBytes_), n - 1);
@@ -939,8 +935,19 @@ void TStrings::SortIfNeeded() {
       const std::size_t i = undecided[p][k];
       if (order.Compare(line(index_[i - 1]), line(index_[i])) > 0) inOrder = false;
     }
-  std::vector<std::vector<std::size_t>>().swap(undecided);
-  if (inOrder) return;
+  return inOrder;
+}
+
+void TStrings::SortIfNeeded() {
+  DropHead();
+  const std::size_t n = index_.size();
+  if (n < 2) return;
+  auto line = [this](const Entry& e) {
+    return std::string_view(bytes_.data() + e.offset, e.length);
+  };
+
+  // A file written by the program is already in order.
+  if (InOrder()) return;
 
   const std::size_t keyBytes = order_->keyBytes;
   try {

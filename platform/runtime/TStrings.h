@@ -111,6 +111,8 @@ class TStrings {
   int Put(std::optional<std::size_t> position, std::string_view line);
   // Drops the room in front of the entries, before work on all of them.
   void DropHead();
+  // True when the lines (head dropped, two or more) stand in the list's order; proven in parts.
+  bool InOrder() const;
   void SortIfNeeded();
   // Before a fill: no line is left, and their memory is given back.
   void LetGoOfLines();
