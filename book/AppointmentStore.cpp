@@ -75,7 +75,8 @@ bool HayLineaPasada(const TStrings& lineas) {
 
 // Room for a vector of many numbers, on huge pages: the first touch of a million of them is
 // otherwise thousands of faults.
-void ReservarGrande(std::vector<std::uint64_t>& numeros, std::size_t n) {
+template <class Numeros>
+void ReservarGrande(Numeros& numeros, std::size_t n) {
   numeros.reserve(n);
   AdviseHugePages(numeros.data(), numeros.capacity() * sizeof(std::uint64_t));
 }
@@ -179,7 +180,7 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
   bool hayPasadas = false;
   const std::chrono::year_month_day hoy = DateToYmd(Date());
   // What was read, for telling later whether another program changed the file.
-  std::vector<std::uint64_t> leidas;
+  LineHashes leidas;
   const auto recordar = [&, stamp = archivo.Stamp()] {
     if (!base) return;
     base->known = true;
@@ -235,24 +236,21 @@ void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base)
 
   // On huge pages: after a large sort gave its memory back, a million hashes on fresh small
   // pages cost thousands of faults, a fifth of the exit's write.
-  std::vector<std::uint64_t> escritas;
+  LineHashes escritas;
   if (base) ReservarGrande(escritas, static_cast<std::size_t>(futuras.Count()));
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
-  // The lines are written on this thread while their hashes are worked out in parts beside it.
-  const auto n = static_cast<std::size_t>(futuras.Count());
-  const std::size_t partes =
-      base ? std::max<std::size_t>(1, std::min(PartsFor(futuras.ByteCount()), n)) : 0;
-  if (base) escritas.resize(n);
-  InParts(partes + 1, [&](std::size_t p) {
-    if (p == 0) {
-      archivo.WriteLns(futuras);
-      return;
-    }
-    const std::size_t parte = p - 1;
-    for (std::size_t i = n * parte / partes; i < n * (parte + 1) / partes; ++i)
-      escritas[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
-  });
+  // The lines are written in parts side by side, and each part works out the hashes of the
+  // lines it has just written, into room that it is the first to touch.
+  if (base) escritas.resize(static_cast<std::size_t>(futuras.Count()));
+  std::function<void(int, int)> recordar;
+  if (base) {
+    recordar = [&](int desde, int hasta) {
+      for (int i = desde; i < hasta; ++i)
+        escritas[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
+    };
+  }
+  archivo.WriteLnsInParts(futuras, PartsFor(futuras.ByteCount()), recordar);
   if (resto) archivo.Write(*resto);
   archivo.Close();
   noLeido.held = true;
@@ -306,7 +304,7 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
   const std::chrono::year_month_day hoy = DateToYmd(Date());
   std::vector<std::pair<int, std::string>> aFuturas;
   std::vector<std::string> aPasadas;
-  std::vector<std::uint64_t> escritas;
+  LineHashes escritas;
   ReservarGrande(escritas, ours.size() + nuevas.size());
   std::uint64_t bytesNuevos = 0;
   int indice = 0;  // in the upcoming list as it will be

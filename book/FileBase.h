@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/FileStamp.h"
+#include "platform/runtime/LargeBlocks.h"
 
 struct SeenFile {
   // Whether this run read or wrote the file (or found it missing) at all.
@@ -24,10 +25,13 @@ struct SeenFile {
   }
 };
 
-// "Calendario.ddt": a hash of each stored line that was read or written, in file order, rather
-// than a second copy of a million lines.
+// A hash of each stored line of "Calendario.ddt", in file order, rather than a second copy of a
+// million lines. Made anew at every write, by the parts that write the lines.
+using LineHashes = std::vector<std::uint64_t, UnsetAllocator<std::uint64_t>>;
+
+// "Calendario.ddt": the hashes of the lines that were read or written.
 struct AppointmentsBase : SeenFile {
-  std::vector<std::uint64_t> lines;
+  LineHashes lines;
 };
 
 // "Tarvel.ddt": the notes text as a load reads it (each line followed by CR LF).

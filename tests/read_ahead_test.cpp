@@ -12,6 +12,7 @@
 
 #include "book/AppointmentStore.h"
 #include "book/DiaryReadAhead.h"
+#include "book/FileBase.h"
 #include "book/NotesFile.h"
 #include "book/PositionFile.h"
 #include "platform/runtime/Collation.h"
@@ -37,7 +38,7 @@ struct Outcome {
   } keptAppointments, keptNotes;
   // What is remembered of each file: whether it is the file as it is now, and what it held.
   bool appointmentsBaseKnown = false, appointmentsBaseIsTheFile = false;
-  std::vector<std::uint64_t> appointmentsBaseLines;
+  LineHashes appointmentsBaseLines;
   bool notesBaseKnown = false, notesBaseIsTheFile = false;
   std::string notesBaseText;
   std::optional<std::string> appointmentsFile, notesFile, positionFile;

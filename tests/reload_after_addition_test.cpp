@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "book/AppointmentStore.h"
+#include "book/FileBase.h"
 #include "platform/runtime/DateTime.h"
 #include "support/BookFixture.h"
 #include "support/ErrorOf.h"
@@ -35,7 +36,7 @@ struct Outcome {
   std::optional<std::string> keptBytes;
   // What is remembered of the file: whether it is the file as it is now, and its lines.
   bool baseKnown = false, baseIsTheFile = false;
-  std::vector<std::uint64_t> baseLines;
+  LineHashes baseLines;
   bool merged = false;
   std::string file;
 
@@ -130,19 +131,28 @@ TEST_F(ReloadAfterAdditionTest, LeavesWhatReadingTheFileBackLeaves) {
   }
 }
 
-// A large random file, where the new line lands among many others of its day.
+// A large random file, where the new line lands among many others of its day. With long
+// descriptions over many years it is megabytes, written in parts that work out the lines'
+// hashes (few lines share a day there, as the collator is slow over long lines).
 TEST_F(ReloadAfterAdditionTest, LeavesWhatReadingTheFileBackLeavesInALargeFile) {
-  std::string file;
-  unsigned seed = 7;
-  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-  for (int i = 0; i < 3000; ++i) {
-    char line[64];
-    std::snprintf(line, sizeof line, "2024-%02u-%02u;%s %u\r\n", 3 + next() % 2, 1 + next() % 28,
-                  next() % 3 == 0 ? "Cita" : "cita", next());
-    file += line;
+  const struct {
+    unsigned years;
+    std::size_t padding;
+  } sizes[] = {{1, 0}, {40, 4000}};
+  for (const auto& [years, padding] : sizes) {
+    SCOPED_TRACE("descriptions padded by " + std::to_string(padding));
+    std::string file;
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int i = 0; i < 3000; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%04u-%02u-%02u;%s %u", 2024 + next() % years,
+                    3 + next() % 2, 1 + next() % 28, next() % 3 == 0 ? "Cita" : "cita", next());
+      file += line + std::string(padding, '.') + "\r\n";
+    }
+    const Case c{"large", file, {"2024-03-20;Cita 5", "2024-04-02;cita 0", "2024-03-05;a"}};
+    EXPECT_TRUE(Run(c, true) == Run(c, false));
   }
-  const Case c{"large", file, {"2024-03-20;Cita 5", "2024-04-02;cita 0", "2024-03-05;a"}};
-  EXPECT_TRUE(Run(c, true) == Run(c, false));
 }
 
 }  // namespace

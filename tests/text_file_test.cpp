@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -339,6 +341,55 @@ TEST_F(TextFileTest, RunsOfLinesAreWrittenAsLineByLine) {
   }
 }
 
+TEST_F(TextFileTest, LinesWrittenInPartsAreTheLinesOfOneWrite) {
+  TARVEL_RUN_UNPRIVILEGED();
+  // Lines of many lengths, an empty one and one longer than a write's buffer among them, so that
+  // parts end inside buffers and at a long line.
+  TStrings list;
+  for (int i = 0; i < 3000; ++i) {
+    list.Insert(i, i == 1700 ? std::string(3 << 20, 'x')
+                   : i == 20 ? std::string()
+                             : std::string(static_cast<std::size_t>(i % 97), 'a' + i % 26));
+  }
+  // A list that reads the rests of another's lines: its Get serves one thread at a time.
+  TStrings sharing;
+  sharing.FillSharing(list, 2, 1000,
+                      [](std::size_t i, std::string& out) { out += std::to_string(i % 10); });
+  for (const TStrings* lines : {&list, &sharing}) {
+    std::string expected = "head\r\n";
+    for (int i = 0; i < lines->Count(); ++i) expected += std::string(lines->Get(i)) + "\r\n";
+    expected += "tail";
+    for (const bool inPlace : {false, true}) {
+      for (const std::size_t parts :
+           {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+        SCOPED_TRACE(std::string(lines == &list ? "own lines" : "shared rests") +
+                     (inPlace ? ", in place" : "") + ", parts " + std::to_string(parts));
+        WriteFileBytes("f.ddt", "old\r\n");
+        if (inPlace)
+          std::filesystem::permissions(
+              ".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::vector<int> seen(static_cast<std::size_t>(lines->Count()), 0);
+        std::mutex seenLock;
+        {
+          TextFile file("f.ddt");
+          file.Rewrite();
+          file.Write("head\r\n");
+          file.WriteLnsInParts(*lines, parts, [&](int first, int last) {
+            const std::lock_guard lock(seenLock);
+            for (int i = first; i < last; ++i) ++seen[static_cast<std::size_t>(i)];
+          });
+          file.Write("tail");
+          file.Close();
+        }
+        std::filesystem::permissions(".", std::filesystem::perms::owner_all);
+        EXPECT_TRUE(ReadFileBytes("f.ddt") == expected);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), lines->Count())
+            << "every line is handed over once";
+      }
+    }
+  }
+}
+
 TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   // Enough lines that buffers are written out while lines are still being written.
   const Lines lines(10'000, "2031-01-01;new");
@@ -356,6 +407,13 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
          TextFile file("f.ddt");
          file.Rewrite();
          file.WriteLns(list);
+         file.Close();
+       }},
+      {"WriteLnsInParts",
+       [&] {
+         TextFile file("f.ddt");
+         file.Rewrite();
+         file.WriteLnsInParts(list, 4, {});
          file.Close();
        }},
       {"WriteLns of runs", [&] {

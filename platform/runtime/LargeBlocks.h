@@ -8,6 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 // Asks for huge pages under a block not yet touched; only advice, silently ignored where the
 // system does not take it.
@@ -39,3 +43,25 @@ inline void KeepLargeBlocksInTheHeap() {
   mallopt(M_TOP_PAD, 64 * 1024 * 1024);
 #endif
 }
+
+// An allocator under which a vector's resize leaves new numbers unset: the pages of a large
+// vector are then first touched by the parts that fill it, side by side, instead of being zeroed
+// by one thread first. Only for vectors whose every element is set before it is read.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  explicit UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};

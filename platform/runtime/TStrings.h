@@ -81,6 +81,8 @@ class TStrings {
   void SwapLines(TStrings& other);
   // The bytes of all lines together.
   std::size_t ByteCount() const { return liveBytes_; }
+  // True when Get may be called from several threads at once: no line's rest is shared.
+  bool ReadableInParts() const { return tails_ == nullptr; }
 
   bool Sorted() const { return order_.has_value(); }
   // Sorts the list from now on (nullopt: keeps the present order and appends).

@@ -13,12 +13,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileCalls.h"
 #include "platform/runtime/FileFaults.h"
+#include "platform/runtime/InParts.h"
 #include "platform/runtime/InPlaceCopy.h"
 #include "platform/runtime/TStrings.h"
 
@@ -98,6 +101,19 @@ void WriteAll(int fd, std::string_view bytes, std::size_t chunk = kBufferSize) {
       Fail(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The last descriptor of a file that a write replaced. Its close gives the old file's pages
+// back, over ten milliseconds for a file of tens of megabytes: that is done on a thread of its
+// own, as the new file is already in place and nothing waits for the old one's lock.
+void CloseReplaced(Fd old, off_t size) {
+  constexpr off_t kWorthAThread = 4 << 20;
+  if (!old || size < kWorthAThread) return;
+  try {
+    std::thread([replaced = std::move(old)]() mutable { replaced.Reset(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the descriptor is closed here, with the thread's function.
   }
 }
 
@@ -373,6 +389,7 @@ struct TextFile::Impl {
         Fail(errno);
       tempPath.clear();
       SyncDirectory(DirectoryOf(targetPath));
+      CloseReplaced(std::move(target), oldFile.st_size);
     }
     target.Reset();
     out.clear();
@@ -579,7 +596,89 @@ void WriteLinesBuffered(int fd, NextLine&& next) {
   WriteAll(fd, std::string_view(buffer.get(), used), kWriteBufferSize);
 }
 
+// Writes bytes at an offset of the file, which keeps its position.
+void WriteAllAt(int fd, std::string_view bytes, off_t at) {
+  while (!bytes.empty()) {
+    const ssize_t n = Counted(FileOp::Write, [&] {
+      return ::pwrite(fd, bytes.data(), std::min(bytes.size(), kWriteBufferSize), at);
+    });
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+// Writes lines first to last - 1 from offset at on, each followed by CR LF, through a buffer of
+// their own; after each buffer's write, alongside(from, to) on the lines it held.
+void WriteLinesAt(int fd, const TStrings& lines, int first, int last, off_t at,
+                  const std::function<void(int, int)>& alongside) {
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
+  for (int i = first; i < last;) {
+    const int from = i;
+    std::size_t used = 0;
+    for (; i < last; ++i) {
+      const std::string_view line = lines.Get(i);
+      if (used + line.size() + 2 > kWriteBufferSize) break;
+      std::memcpy(buffer.get() + used, line.data(), line.size());
+      used += line.size();
+      buffer[used++] = '\r';
+      buffer[used++] = '\n';
+    }
+    if (used == 0) {
+      // A line longer than the buffer goes out as it stands.
+      const std::string_view line = lines.Get(i++);
+      WriteAllAt(fd, line, at);
+      WriteAllAt(fd, "\r\n", at + static_cast<off_t>(line.size()));
+      at += static_cast<off_t>(line.size() + 2);
+    } else {
+      WriteAllAt(fd, std::string_view(buffer.get(), used), at);
+      at += static_cast<off_t>(used);
+    }
+    if (alongside) alongside(from, i);
+  }
+}
+
 }  // namespace
+
+void TextFile::WriteLnsInParts(const TStrings& lines, std::size_t parts,
+                               const std::function<void(int first, int last)>& alongside) {
+  Impl& s = *impl_;
+  s.RequireMode(Impl::Mode::kWriting);
+  const auto n = static_cast<std::size_t>(lines.Count());
+  parts = std::min(parts, n);
+  if (parts <= 1 || s.InPlace() || !lines.ReadableInParts()) {
+    WriteLns(lines);
+    if (alongside && n > 0) alongside(0, static_cast<int>(n));
+    return;
+  }
+  try {
+    s.Flush();
+    const off_t start = ::lseek(s.fd.Get(), 0, SEEK_CUR);
+    if (start < 0) Fail(errno);
+    const auto firstOf = [&](std::size_t p) { return static_cast<int>(n * p / parts); };
+    // Where each part's bytes begin: the lengths come from the list's index alone.
+    std::vector<off_t> offsets(parts + 1, 0);
+    InParts(parts, [&](std::size_t p) {
+      off_t bytes = 0;
+      for (int i = firstOf(p); i < firstOf(p + 1); ++i)
+        bytes += static_cast<off_t>(lines.Get(i).size() + 2);
+      offsets[p + 1] = bytes;
+    });
+    offsets[0] = start;
+    for (std::size_t p = 1; p <= parts; ++p) offsets[p] += offsets[p - 1];
+    InParts(parts, [&](std::size_t p) {
+      WriteLinesAt(s.fd.Get(), lines, firstOf(p), firstOf(p + 1), offsets[p], alongside);
+    });
+    // What is written after the lines follows them.
+    if (::lseek(s.fd.Get(), offsets[parts], SEEK_SET) < 0) Fail(errno);
+  } catch (...) {
+    s.Abandon();
+    throw;
+  }
+}
 
 void TextFile::WriteLns(const TStrings& lines) {
   Impl& s = *impl_;

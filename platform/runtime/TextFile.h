@@ -8,6 +8,7 @@
 // waits.
 // While a file is open for reading another instance may read it but not write it (flock).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -67,6 +68,13 @@ class TextFile {
   void WriteLn(std::string_view line);
   // Every line of the list, each as WriteLn writes it.
   void WriteLns(const TStrings& lines);
+  // The same, in up to `parts` parts side by side, each written at its own place in the file: the
+  // lines of a large list are copied for the write while the system takes the bytes before them.
+  // alongside(first, last), when given, is called on a part's thread after each stretch of its
+  // lines went out, while they are still in the cache. A write in place, a list with shared rests
+  // or one part write as WriteLns does, and call alongside(0, Count()) after it.
+  void WriteLnsInParts(const TStrings& lines, std::size_t parts,
+                       const std::function<void(int first, int last)>& alongside);
   // A piece of a write: lines first to last - 1 of a list or, without a list, one line.
   struct LineRun {
     const TStrings* lines = nullptr;
