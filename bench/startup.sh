@@ -11,6 +11,11 @@
 #
 # BUILD_DIR must hold mi-tarvel, bench/minimal_window and bench/window_timer
 # (cmake -DTARVEL_BUILD_BENCH=ON). The files lie on /dev/shm when it is there.
+#
+# A desktop session announces its session bus, and Qt's accessibility bridge connects to it as
+# the first window with children is made; without one, the bridge has dbus-launch look for a bus
+# first, which takes milliseconds. The bare window and the empty start are also timed with a bus
+# of their own (dbus-daemon), as on a desktop.
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-build}
 rounds=${2:-11}
@@ -27,7 +32,11 @@ start_display
 start_wm
 
 data=$(mktemp -d "$([[ -d /dev/shm ]] && echo /dev/shm || echo "$E2E_WORK")/tarvel-startup.XXXXXX")
-trap 'rm -rf "$data"; e2e_cleanup' EXIT
+bus_address="" bus_pid=""
+if command -v dbus-daemon >/dev/null; then
+  { read -r bus_address && read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+fi
+trap '[[ -n $bus_pid ]] && kill "$bus_pid"; rm -rf "$data"; e2e_cleanup' EXIT
 first_year=$(($(date +%Y) + 1))
 diary_file 100000 0 "$first_year" >"$data/100k.ddt"
 diary_file 1000000 0 "$first_year" >"$data/1m.ddt"
@@ -35,13 +44,17 @@ diary_file 1000000 30 "$first_year" >"$data/1m-accented.ddt"
 LC_ALL=C sort "$data/1m.ddt" >"$data/1m-sorted.ddt"
 
 cases=(bare bare-child empty 100k 1m 1m-accented 1m-sorted sort-1m sort-1m-accented)
+[[ -n $bus_address ]] && cases+=(bare-bus bare-child-bus empty-bus)
 declare -A map paint quit
 
 # One start of a case; appends "map paint exit" to the case's figures.
 run_case() { # <case>
-  local c=$1 dir="$data/run" out t0 t1
+  local c=$1 kind=${1%-bus} dir="$data/run" out t0 t1
   rm -rf "$dir" && mkdir "$dir"
-  case $c in
+  # Only the -bus cases see a session bus.
+  local bus=(env -u DBUS_SESSION_BUS_ADDRESS)
+  [[ $c == *-bus ]] && bus=(env DBUS_SESSION_BUS_ADDRESS="$bus_address")
+  case $kind in
     sort-*)
       t0=$(date +%s%N)
       LC_ALL=C sort "$data/${c#sort-}.ddt" >/dev/null
@@ -50,12 +63,12 @@ run_case() { # <case>
       return
       ;;
     bare)
-      out=$(cd "$dir" && XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$timer" start minimal_window -- "$minimal") ;;
+      out=$(cd "$dir" && "${bus[@]}" XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$timer" start minimal_window -- "$minimal") ;;
     bare-child)
-      out=$(cd "$dir" && XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$timer" start minimal_window -- "$minimal" child) ;;
+      out=$(cd "$dir" && "${bus[@]}" XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$timer" start minimal_window -- "$minimal" child) ;;
     *)
-      [[ $c == empty ]] || cp "$data/$c.ddt" "$dir/Calendario.ddt"
-      out=$(cd "$dir" && "$timer" start mi-tarvel -- env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 \
+      [[ $kind == empty ]] || cp "$data/$kind.ddt" "$dir/Calendario.ddt"
+      out=$(cd "$dir" && "${bus[@]}" "$timer" start mi-tarvel -- env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 \
         XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$tarvel") ;;
   esac
   [[ $out =~ ^[0-9.]+\ [0-9.]+\ [0-9.]+$ ]] || fail "the $c case failed: $out"
@@ -102,3 +115,7 @@ awk -v bare="${median[bare]}" -v child="${median[bare-child]}" -v empty="${media
   printf "  1,000,000 accented / sort        = %.2f (target <= 1.3)\n", ma / sa
   printf "  100,000 / empty                  = %.2f (target <= 1.5)\n", k100 / empty
   printf "  exit after random / after sorted = %.2f (target <= 1.1)\n", xr / xs }'
+[[ -n $bus_address ]] && awk -v bare="${median[bare-bus]}" -v child="${median[bare-child-bus]}" \
+  -v empty="${median[empty-bus]}" 'BEGIN {
+  printf "  with a session bus: empty / bare window              = %.2f\n", empty / bare
+  printf "  with a session bus: empty / bare window with a child = %.2f\n", empty / child }'
