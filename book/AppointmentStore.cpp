@@ -78,7 +78,7 @@ bool HayLineaPasada(const TStrings& lineas) {
 template <class Numeros>
 void ReservarGrande(Numeros& numeros, std::size_t n) {
   numeros.reserve(n);
-  AdviseHugePages(numeros.data(), numeros.capacity() * sizeof(std::uint64_t));
+  AdviseHugePages(numeros.data(), numeros.capacity() * sizeof(typename Numeros::value_type));
 }
 
 std::string LineaVisible(std::string_view guardada) {
@@ -240,10 +240,10 @@ void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base)
   if (base) ReservarGrande(escritas, static_cast<std::size_t>(futuras.Count()));
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
-  // The lines are written in two parts side by side, and each part works out the hashes of the
-  // lines it has just written, into room that it is the first to touch. The system takes one
-  // write of a file at a time: while one part's bytes go in, the other copies its lines, and
-  // more parts would only wait their turn.
+  // From a megabyte on, the lines are written in two parts side by side, and each part works out
+  // the hashes of the lines it has just written, into room that it is the first to touch. The
+  // system takes one write of a file at a time: while one part's bytes go in, the other copies
+  // its lines, and more parts would only wait their turn.
   if (base) escritas.resize(static_cast<std::size_t>(futuras.Count()));
   std::function<void(int, int)> recordar;
   if (base) {
@@ -252,8 +252,8 @@ void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base)
         escritas[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
     };
   }
-  archivo.WriteLnsInParts(futuras, std::min<std::size_t>(2, PartsFor(futuras.ByteCount())),
-                          recordar);
+  constexpr std::size_t kBytesForTwoParts = 1 << 20;
+  archivo.WriteLnsInParts(futuras, futuras.ByteCount() >= kBytesForTwoParts ? 2 : 1, recordar);
   if (resto) archivo.Write(*resto);
   archivo.Close();
   noLeido.held = true;

@@ -355,6 +355,8 @@ TEST_F(TextFileTest, LinesWrittenInPartsAreTheLinesOfOneWrite) {
   TStrings sharing;
   sharing.FillSharing(list, 2, 1000,
                       [](std::size_t i, std::string& out) { out += std::to_string(i % 10); });
+  ASSERT_TRUE(list.ReadableInParts());
+  ASSERT_FALSE(sharing.ReadableInParts());
   for (const TStrings* lines : {&list, &sharing}) {
     std::string expected = "head\r\n";
     for (int i = 0; i < lines->Count(); ++i) expected += std::string(lines->Get(i)) + "\r\n";
@@ -398,35 +400,46 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   const std::string old = "2030-01-01;old\r\n";
   TStrings list;
   for (const auto& line : lines) list.Add(line);
-  // Line by line, a list's lines handed to the system from its store, and runs of them with a
-  // line of their own between.
-  const std::vector<std::pair<const char*, std::function<void()>>> writers = {
-      {"WriteLn", [&] { WriteAllLines("f.ddt", lines); }},
-      {"WriteLns",
-       [&] {
-         TextFile file("f.ddt");
-         file.Rewrite();
-         file.WriteLns(list);
-         file.Close();
-       }},
-      {"WriteLnsInParts",
-       [&] {
-         TextFile file("f.ddt");
-         file.Rewrite();
-         file.WriteLnsInParts(list, 4, {});
-         file.Close();
-       }},
-      {"WriteLns of runs", [&] {
-         const TextFile::LineRun runs[] = {
-             {.lines = &list, .first = 0, .last = 6000, .line = {}},
-             {.lines = nullptr, .first = 0, .last = 0, .line = lines[6000]},
-             {.lines = &list, .first = 6001, .last = 10'000, .line = {}}};
-         TextFile file("f.ddt");
-         file.Rewrite();
-         file.WriteLns(runs);
-         file.Close();
-       }}};
-  for (const auto& [writerName, write] : writers) {
+  // Line by line, a list's lines handed to the system from its store, the same in parts (which
+  // also seek), and runs of them with a line of their own between.
+  const std::set<FileOp> failing = {FileOp::Open,  FileOp::Stat,  FileOp::Write, FileOp::Sync,
+                                    FileOp::Chmod, FileOp::Close, FileOp::Rename};
+  std::set<FileOp> failingInParts = failing;
+  failingInParts.insert(FileOp::Seek);
+  const struct {
+    const char* name;
+    std::function<void()> write;
+    const std::set<FileOp>& failedBy;
+  } writers[] = {{"WriteLn", [&] { WriteAllLines("f.ddt", lines); }, failing},
+                 {"WriteLns",
+                  [&] {
+                    TextFile file("f.ddt");
+                    file.Rewrite();
+                    file.WriteLns(list);
+                    file.Close();
+                  },
+                  failing},
+                 {"WriteLnsInParts",
+                  [&] {
+                    TextFile file("f.ddt");
+                    file.Rewrite();
+                    file.WriteLnsInParts(list, 4, {});
+                    file.Close();
+                  },
+                  failingInParts},
+                 {"WriteLns of runs",
+                  [&] {
+                    const TextFile::LineRun runs[] = {
+                        {.lines = &list, .first = 0, .last = 6000, .line = {}},
+                        {.lines = nullptr, .first = 0, .last = 0, .line = lines[6000]},
+                        {.lines = &list, .first = 6001, .last = 10'000, .line = {}}};
+                    TextFile file("f.ddt");
+                    file.Rewrite();
+                    file.WriteLns(runs);
+                    file.Close();
+                  },
+                  failing}};
+  for (const auto& [writerName, write, failedBy] : writers) {
     SCOPED_TRACE(writerName);
 
     // Every call of every operation in turn, until the write makes no more calls of it.
@@ -456,9 +469,7 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     }
     // A lock the file system refuses only loses the protection; without a temporary file beside
     // it the file is written in place.
-    EXPECT_EQ(failedTheWrite,
-              (std::set<FileOp>{FileOp::Open, FileOp::Stat, FileOp::Write, FileOp::Sync,
-                                FileOp::Chmod, FileOp::Close, FileOp::Rename}));
+    EXPECT_EQ(failedTheWrite, failedBy);
   }
 }
 

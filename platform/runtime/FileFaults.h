@@ -13,6 +13,9 @@
 //   CreateTemporary beside it (failing, the file is written in place; with no old file either,
 //   an Open that creates it and its Lock).
 // - Write: one Write each time 64 KiB are buffered (none while writing in place).
+// - WriteLnsInParts beside the file, in more than one part: the Writes of what is buffered, a Seek
+//   for where the lines begin, the parts' Writes of up to a megabyte each (made from several
+//   threads at once, so the nth Write is no fixed line), and a Seek past the lines.
 // - Close of a write beside the file: the Writes of what is still buffered, Sync, Chmod, Close,
 //   Rename. In place: the old content is read (Open, Stat, each Read) and kept aside, first the
 //   copy and then its record, each as CreateTemporary, its Writes, Sync, Rename (InPlaceCopy);

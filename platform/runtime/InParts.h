@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -39,9 +38,10 @@ void InParts(std::size_t parts, const Work& work) {
   std::vector<std::thread> threads;
   std::size_t started = 1;
   try {
+    threads.reserve(parts);
     for (; started < parts; ++started) threads.emplace_back(run, started);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the parts not started run here.
+  } catch (...) {
+    // No more threads (or no memory for one) to be had: the parts not started run here.
     for (std::size_t p = started; p < parts; ++p) run(p);
   }
   if (parts > 0) run(0);

@@ -61,7 +61,7 @@ struct UnsetAllocator : std::allocator<T> {
     ::new (static_cast<void*>(at)) U;
   }
   template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
+  void construct(U* at, Args&&... args) noexcept(std::is_nothrow_constructible_v<U, Args...>) {
     ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
   }
 };

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -107,12 +106,13 @@ void WriteAll(int fd, std::string_view bytes, std::size_t chunk = kBufferSize) {
 // The last descriptor of a file that a write replaced. Its close gives the old file's pages
 // back, over ten milliseconds for a file of tens of megabytes: that is done on a thread of its
 // own, as the new file is already in place and nothing waits for the old one's lock.
-void CloseReplaced(Fd old, off_t size) {
+// The write has succeeded by then, so nothing here may fail it.
+void CloseReplaced(Fd old, off_t size) noexcept {
   constexpr off_t kWorthAThread = 4 << 20;
   if (!old || size < kWorthAThread) return;
   try {
     std::thread([replaced = std::move(old)]() mutable { replaced.Reset(); }).detach();
-  } catch (const std::system_error&) {
+  } catch (...) {
     // No thread to be had: the descriptor is closed here, with the thread's function.
   }
 }
@@ -656,24 +656,20 @@ void TextFile::WriteLnsInParts(const TStrings& lines, std::size_t parts,
   }
   try {
     s.Flush();
-    const off_t start = ::lseek(s.fd.Get(), 0, SEEK_CUR);
+    const off_t start = Counted(FileOp::Seek, [&] { return ::lseek(s.fd.Get(), 0, SEEK_CUR); });
     if (start < 0) Fail(errno);
     const auto firstOf = [&](std::size_t p) { return static_cast<int>(n * p / parts); };
-    // Where each part's bytes begin: the lengths come from the list's index alone.
-    std::vector<off_t> offsets(parts + 1, 0);
+    // Each part finds where its bytes begin from the lengths of the lines before it, which the
+    // list's index gives without touching a line: the first part begins at once.
     InParts(parts, [&](std::size_t p) {
-      off_t bytes = 0;
-      for (int i = firstOf(p); i < firstOf(p + 1); ++i)
-        bytes += static_cast<off_t>(lines.Get(i).size() + 2);
-      offsets[p + 1] = bytes;
-    });
-    offsets[0] = start;
-    for (std::size_t p = 1; p <= parts; ++p) offsets[p] += offsets[p - 1];
-    InParts(parts, [&](std::size_t p) {
-      WriteLinesAt(s.fd.Get(), lines, firstOf(p), firstOf(p + 1), offsets[p], alongside);
+      off_t at = start;
+      for (int i = 0; i < firstOf(p); ++i) at += static_cast<off_t>(lines.Get(i).size() + 2);
+      WriteLinesAt(s.fd.Get(), lines, firstOf(p), firstOf(p + 1), at, alongside);
     });
     // What is written after the lines follows them.
-    if (::lseek(s.fd.Get(), offsets[parts], SEEK_SET) < 0) Fail(errno);
+    const auto end =
+        static_cast<off_t>(static_cast<std::uint64_t>(start) + lines.ByteCount() + 2 * n);
+    if (Counted(FileOp::Seek, [&] { return ::lseek(s.fd.Get(), end, SEEK_SET); }) < 0) Fail(errno);
   } catch (...) {
     s.Abandon();
     throw;

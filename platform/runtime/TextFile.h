@@ -71,8 +71,11 @@ class TextFile {
   // The same, in up to `parts` parts side by side, each written at its own place in the file: the
   // lines of a large list are copied for the write while the system takes the bytes before them.
   // alongside(first, last), when given, is called on a part's thread after each stretch of its
-  // lines went out, while they are still in the cache. A write in place, a list with shared rests
-  // or one part write as WriteLns does, and call alongside(0, Count()) after it.
+  // lines went out, while they are still in the cache; parts call it at the same time, so it may
+  // touch only what belongs to those lines. Once the call returns, every line was handed to it
+  // exactly once (an empty list: never). A write in place, a list with shared rests or one part
+  // write as WriteLns does, and call alongside(0, Count()) after it. A failure abandons the write
+  // as WriteLns does: the old file stays.
   void WriteLnsInParts(const TStrings& lines, std::size_t parts,
                        const std::function<void(int first, int last)>& alongside);
   // A piece of a write: lines first to last - 1 of a list or, without a list, one line.
