@@ -25,9 +25,11 @@ step "package with its suites" "$here/scripts/test-package.sh" "$here/build-deb"
 # Everything once more under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang,
 # with the benchmarks (built, not run) and the fuzz targets, each run for a few seconds
 # (scripts/fuzz.sh runs them longer). Linked by lld: over its fifty executables GNU ld took 21 s
-# on two cores, lld 9 s.
+# on two cores, lld 9 s. Its debugging data is line tables only, all that a sanitizer's report
+# needs for its file and line numbers.
 cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DTARVEL_SANITIZE=ON -DTARVEL_BUILD_BENCH=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTARVEL_SANITIZE=ON -DTARVEL_BUILD_BENCH=ON \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 step "sanitizer build" cmake --build "$here/build-sanitize" -j"$jobs"
 step "sanitizer suites and fuzzing" ctest --test-dir "$here/build-sanitize" --output-on-failure \
   -j"$jobs"
