@@ -571,20 +571,24 @@ void TextFile::WriteLn(std::string_view line) {
 
 namespace {
 
-// Writes the lines that next gives (one per call, false when none is left), each followed by
-// CR LF, through a buffer of their own filled by hand, a megabyte per system call.
-template <class NextLine>
-void WriteLinesBuffered(int fd, NextLine&& next) {
+// Copies the lines that next gives (one per call, false when none is left), each followed by
+// CR LF, into a buffer of their own filled by hand, and hands each full buffer to out(bytes,
+// lines), lines being how many lines end in those bytes: a megabyte per system call. A line
+// longer than the buffer is handed over as it stands, then its CR LF.
+template <class NextLine, class Out>
+void BufferLines(NextLine&& next, Out&& out) {
   const auto buffer = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   std::size_t used = 0;
+  int held = 0;
   std::string_view line;
   while (next(line)) {
     if (used + line.size() + 2 > kWriteBufferSize) {
-      WriteAll(fd, std::string_view(buffer.get(), used), kWriteBufferSize);
+      out(std::string_view(buffer.get(), used), held);
       used = 0;
+      held = 0;
       if (line.size() + 2 > kWriteBufferSize) {
-        WriteAll(fd, line, kWriteBufferSize);
-        WriteAll(fd, "\r\n");
+        out(line, 0);
+        out(std::string_view("\r\n"), 1);
         continue;
       }
     }
@@ -592,8 +596,15 @@ void WriteLinesBuffered(int fd, NextLine&& next) {
     used += line.size();
     buffer[used++] = '\r';
     buffer[used++] = '\n';
+    ++held;
   }
-  WriteAll(fd, std::string_view(buffer.get(), used), kWriteBufferSize);
+  out(std::string_view(buffer.get(), used), held);
+}
+
+// Writes the lines that next gives, as BufferLines makes them, from the file's position on.
+template <class NextLine>
+void WriteLinesBuffered(int fd, NextLine&& next) {
+  BufferLines(next, [fd](std::string_view bytes, int) { WriteAll(fd, bytes, kWriteBufferSize); });
 }
 
 // Writes bytes at an offset of the file, which keeps its position.
@@ -611,34 +622,25 @@ void WriteAllAt(int fd, std::string_view bytes, off_t at) {
   }
 }
 
-// Writes lines first to last - 1 from offset at on, each followed by CR LF, through a buffer of
-// their own; after each buffer's write, alongside(from, to) on the lines it held.
+// Writes lines first to last - 1 from offset at on, as BufferLines makes them; after each
+// buffer's write, alongside(from, to) on the lines that ended in it.
 void WriteLinesAt(int fd, const TStrings& lines, int first, int last, off_t at,
                   const std::function<void(int, int)>& alongside) {
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
-  for (int i = first; i < last;) {
-    const int from = i;
-    std::size_t used = 0;
-    for (; i < last; ++i) {
-      const std::string_view line = lines.Get(i);
-      if (used + line.size() + 2 > kWriteBufferSize) break;
-      std::memcpy(buffer.get() + used, line.data(), line.size());
-      used += line.size();
-      buffer[used++] = '\r';
-      buffer[used++] = '\n';
-    }
-    if (used == 0) {
-      // A line longer than the buffer goes out as it stands.
-      const std::string_view line = lines.Get(i++);
-      WriteAllAt(fd, line, at);
-      WriteAllAt(fd, "\r\n", at + static_cast<off_t>(line.size()));
-      at += static_cast<off_t>(line.size() + 2);
-    } else {
-      WriteAllAt(fd, std::string_view(buffer.get(), used), at);
-      at += static_cast<off_t>(used);
-    }
-    if (alongside) alongside(from, i);
-  }
+  int next = first;
+  int written = first;
+  BufferLines(
+      [&](std::string_view& line) {
+        if (next == last) return false;
+        line = lines.Get(next++);
+        return true;
+      },
+      [&](std::string_view bytes, int held) {
+        WriteAllAt(fd, bytes, at);
+        at += static_cast<off_t>(bytes.size());
+        if (held == 0) return;
+        if (alongside) alongside(written, written + held);
+        written += held;
+      });
 }
 
 }  // namespace
