@@ -9,6 +9,8 @@
 #
 #   bench/startup.sh [BUILD_DIR] [ROUNDS]    (defaults: build, 11; use a Release build)
 #
+# CASES="bare empty ..." times only those cases (the ratios of cases left out are not shown).
+#
 # BUILD_DIR must hold mi-tarvel, bench/minimal_window and bench/window_timer
 # (cmake -DTARVEL_BUILD_BENCH=ON). The files lie on /dev/shm when it is there.
 #
@@ -38,22 +40,28 @@ if command -v dbus-daemon >/dev/null; then
 fi
 trap '[[ -n $bus_pid ]] && kill "$bus_pid"; rm -rf "$data"; e2e_cleanup' EXIT
 first_year=$(($(date +%Y) + 1))
-diary_file 100000 0 "$first_year" >"$data/100k.ddt"
-diary_file 1000000 0 "$first_year" >"$data/1m.ddt"
-diary_file 1000000 30 "$first_year" >"$data/1m-accented.ddt"
-LC_ALL=C sort "$data/1m.ddt" >"$data/1m-sorted.ddt"
-
 cases=(bare bare-child empty 100k 1m 1m-accented 1m-sorted sort-1m sort-1m-accented)
 [[ -n $bus_address ]] && cases+=(bare-bus bare-child-bus empty-bus)
+[[ -n ${CASES:-} ]] && read -ra cases <<<"$CASES"
+# Whether a case of this name is timed.
+timed() { [[ " ${cases[*]} " == *" $1 "* ]]; }
+timed 100k && diary_file 100000 0 "$first_year" >"$data/100k.ddt"
+if timed 1m || timed sort-1m || timed 1m-sorted; then
+  diary_file 1000000 0 "$first_year" >"$data/1m.ddt"
+  LC_ALL=C sort "$data/1m.ddt" >"$data/1m-sorted.ddt"
+fi
+{ timed 1m-accented || timed sort-1m-accented; } && diary_file 1000000 30 "$first_year" >"$data/1m-accented.ddt"
+
 declare -A map paint quit
 
 # One start of a case; appends "map paint exit" to the case's figures.
 run_case() { # <case>
   local c=$1 kind=${1%-bus} dir="$data/run" out t0 t1
   rm -rf "$dir" && mkdir "$dir"
-  # Only the -bus cases see a session bus.
-  local bus=(env -u DBUS_SESSION_BUS_ADDRESS)
-  [[ $c == *-bus ]] && bus=(env DBUS_SESSION_BUS_ADDRESS="$bus_address")
+  # Every window starts through the same environment, so no case pays for an exec of its own;
+  # only the -bus cases see a session bus.
+  local run=(env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$E2E_WORK/runtime")
+  [[ $c == *-bus ]] && run+=(DBUS_SESSION_BUS_ADDRESS="$bus_address")
   case $kind in
     sort-*)
       t0=$(date +%s%N)
@@ -63,13 +71,12 @@ run_case() { # <case>
       return
       ;;
     bare)
-      out=$(cd "$dir" && "${bus[@]}" XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$timer" start minimal_window -- "$minimal") ;;
+      out=$(cd "$dir" && "${run[@]}" "$timer" start minimal_window -- "$minimal") ;;
     bare-child)
-      out=$(cd "$dir" && "${bus[@]}" XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$timer" start minimal_window -- "$minimal" child) ;;
+      out=$(cd "$dir" && "${run[@]}" "$timer" start minimal_window -- "$minimal" child) ;;
     *)
       [[ $kind == empty ]] || cp "$data/$kind.ddt" "$dir/Calendario.ddt"
-      out=$(cd "$dir" && "${bus[@]}" "$timer" start mi-tarvel -- env -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 \
-        XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$tarvel") ;;
+      out=$(cd "$dir" && "${run[@]}" "$timer" start mi-tarvel -- "$tarvel") ;;
   esac
   [[ $out =~ ^[0-9.]+\ [0-9.]+\ [0-9.]+$ ]] || fail "the $c case failed: $out"
   read -r m p q <<<"$out"
@@ -106,16 +113,17 @@ for c in "${cases[@]}"; do
   median[$c-exit]=$qm
   printf '  %-34s %-22s %-22s %s\n' "$c" "$mm ($mlo-$mhi)" "$pm ($plo-$phi)" "$qm ($qlo-$qhi)"
 done
-awk -v bare="${median[bare]}" -v child="${median[bare-child]}" -v empty="${median[empty]}" -v k100="${median[100k]}" \
-  -v m1="${median[1m]}" -v ma="${median[1m-accented]}" -v s1="${median[sort-1m]}" \
-  -v sa="${median[sort-1m-accented]}" -v xr="${median[1m-exit]}" -v xs="${median[1m-sorted-exit]}" 'BEGIN {
-  printf "  empty / bare window              = %.2f (target <= 1.2)\n", empty / bare
-  printf "  empty / bare window with a child = %.2f\n", empty / child
-  printf "  1,000,000 / sort                 = %.2f (target <= 1.0)\n", m1 / s1
-  printf "  1,000,000 accented / sort        = %.2f (target <= 1.3)\n", ma / sa
-  printf "  100,000 / empty                  = %.2f (target <= 1.5)\n", k100 / empty
-  printf "  exit after random / after sorted = %.2f (target <= 1.1)\n", xr / xs }'
-[[ -n $bus_address ]] && awk -v bare="${median[bare-bus]}" -v child="${median[bare-child-bus]}" \
-  -v empty="${median[empty-bus]}" 'BEGIN {
-  printf "  with a session bus: empty / bare window              = %.2f\n", empty / bare
-  printf "  with a session bus: empty / bare window with a child = %.2f\n", empty / child }'
+# One ratio of two cases' medians, when both were timed.
+ratio() { # <label> <case> <over case> [target]
+  [[ -n ${median[$2]:-} && -n ${median[$3]:-} ]] || return 0
+  awk -v a="${median[$2]}" -v b="${median[$3]}" -v l="$1" -v t="${4:-}" \
+    'BEGIN { printf "  %-52s = %.2f%s\n", l, a / b, t == "" ? "" : " (target <= " t ")" }'
+}
+ratio "empty / bare window" empty bare 1.2
+ratio "empty / bare window with a child" empty bare-child
+ratio "1,000,000 / sort" 1m sort-1m 1.0
+ratio "1,000,000 accented / sort" 1m-accented sort-1m-accented 1.3
+ratio "100,000 / empty" 100k empty 1.5
+ratio "exit after random / after sorted" 1m-exit 1m-sorted-exit 1.1
+ratio "with a session bus: empty / bare window" empty-bus bare-bus
+ratio "with a session bus: empty / bare window with a child" empty-bus bare-child-bus
