@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The program entry: the diary's folder held for the run, the application, its two windows, the
-// message loop, and the windows' destruction in reverse order. The process always exits with
-// code 0.
+// The program entry: the command line first; then, for the window, the diary's folder held for
+// the run, the application, its two windows, the message loop, and the windows' destruction in
+// reverse order. The window's run always exits with code 0.
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string>
+#include <variant>
 #include <vector>
 
+#include "CommandLine.h"
 #include "book/DiaryFiles.h"
 #include "book/DiaryReadAhead.h"
 #include "platform/controls/Application.h"
@@ -33,11 +42,7 @@ int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Before any thread is started.
-  ClaimQtMainThread();
+int AbrirVentana(int& argc, char** argv) {
   // Before any file is read: the folder of the diary is this run's alone.
   DiaryFolder carpeta = DiaryFolder::Hold(".");
   if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
@@ -64,4 +69,80 @@ int main(int argc, char** argv) {
   Application.Run();
   Application.DestroyForms();
   return 0;
+}
+
+// Without a display the toolkit would abort with a text meant for its own developers. A
+// platform chosen by name that needs no display (offscreen, vnc, ...) is the user's business.
+bool HasADisplay(const std::vector<std::string>& toolkitArguments) {
+  std::string platform = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+  for (std::size_t i = 1; i + 1 < toolkitArguments.size(); ++i)
+    if (toolkitArguments[i] == "-platform" || toolkitArguments[i] == "--platform")
+      platform = toolkitArguments[i + 1];
+  const bool needsOne =
+      platform.empty() || platform.rfind("xcb", 0) == 0 || platform.rfind("wayland", 0) == 0;
+  return !needsOne || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+int NotYetAvailable(const char* option) {
+  std::fprintf(stderr, "mi-tarvel: %s aún no está disponible.\n", option);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread is started.
+  ClaimQtMainThread();
+  const auto parsed = ParseCommandLine(argc, argv);
+  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+    std::fprintf(stderr, "mi-tarvel: %s\n%s\n", error->message.c_str(), UsageHint().c_str());
+    return 2;
+  }
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  switch (line.action) {
+    case CommandLine::Action::PrintHelp:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::PrintVersion:
+      std::printf("Mi Tarvel %s\n", TARVEL_VERSION);
+      return 0;
+    default:
+      break;
+  }
+  if (!line.directory.empty() && ::chdir(line.directory.c_str()) != 0) {
+    std::fprintf(stderr, "mi-tarvel: no se puede abrir la carpeta %s: %s\n", line.directory.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  switch (line.action) {
+    case CommandLine::Action::Export:
+      return NotYetAvailable("--export");
+    case CommandLine::Action::Import:
+      return NotYetAvailable("--import");
+    case CommandLine::Action::Notify:
+      return NotYetAvailable("--notify");
+    case CommandLine::Action::NotifyAtLogin:
+      return NotYetAvailable("--notify-at-login");
+    case CommandLine::Action::SyncSetup:
+      return NotYetAvailable("--sync-setup");
+    case CommandLine::Action::Sync:
+      return NotYetAvailable("--sync");
+    case CommandLine::Action::SyncOff:
+      return NotYetAvailable("--sync-off");
+    default:
+      break;
+  }
+  if (!HasADisplay(line.toolkitArguments)) {
+    std::fputs("mi-tarvel: Mi Tarvel necesita una pantalla gráfica (DISPLAY o WAYLAND_DISPLAY).\n",
+               stderr);
+    return 1;
+  }
+  // The toolkit sees its own arguments only.
+  std::vector<std::string> toolkit = line.toolkitArguments;
+  std::vector<char*> pointers;
+  for (std::string& argument : toolkit) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  int toolkitCount = static_cast<int>(toolkit.size());
+  return AbrirVentana(toolkitCount, pointers.data());
 }

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+#include "CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+// The toolkit's own options (one dash, then a word) and whether each takes a value: they go to
+// the toolkit, never to the parser, so "-platform offscreen" keeps working.
+struct ToolkitOption {
+  std::string_view name;
+  bool takesValue;
+};
+constexpr std::array kToolkitOptions{
+    ToolkitOption{"-platform", true},        ToolkitOption{"-platformpluginpath", true},
+    ToolkitOption{"-platformtheme", true},   ToolkitOption{"-plugin", true},
+    ToolkitOption{"-display", true},         ToolkitOption{"-geometry", true},
+    ToolkitOption{"-qwindowgeometry", true}, ToolkitOption{"-qwindowtitle", true},
+    ToolkitOption{"-qwindowicon", true},     ToolkitOption{"-style", true},
+    ToolkitOption{"-stylesheet", true},      ToolkitOption{"-session", true},
+    ToolkitOption{"-reverse", false},        ToolkitOption{"-widgetcount", false},
+    ToolkitOption{"-nograb", false},         ToolkitOption{"-dograb", false},
+    ToolkitOption{"-sync", false},
+};
+
+const ToolkitOption* FindToolkitOption(std::string_view argument) {
+  // "--platform" is the toolkit's too.
+  if (argument.size() > 2 && argument.substr(0, 2) == "--") argument.remove_prefix(1);
+  const auto found =
+      std::find_if(kToolkitOptions.begin(), kToolkitOptions.end(),
+                   [argument](const ToolkitOption& o) { return o.name == argument; });
+  return found == kToolkitOptions.end() ? nullptr : &*found;
+}
+
+struct Options {
+  QCommandLineOption help{{"h", "help"}, "Muestra esta ayuda y termina."};
+  QCommandLineOption version{{"v", "version"}, "Muestra el nombre y la versión y termina."};
+  QCommandLineOption directory{
+      {"C", "directory"}, "Abre el diario de la carpeta DIR, como si se iniciara allí.", "DIR"};
+  QCommandLineOption exportTo{"export",
+                              "Escribe las citas del diario en FICHERO como calendario iCalendar "
+                              "(\"-\": la salida estándar).",
+                              "FICHERO"};
+  QCommandLineOption importFrom{"import", "Añade al diario los eventos del calendario FICHERO.",
+                                "FICHERO"};
+  QCommandLineOption notify{"notify", "Avisa de las citas de hoy y de mañana y termina."};
+  QCommandLineOption notifyAtLogin{
+      "notify-at-login", "Avisa (yes) o no (no) de las citas al iniciar la sesión.", "yes|no"};
+  QCommandLineOption syncSetup{
+      "sync-setup", "Sincroniza el diario con el calendario CalDAV de URL como USUARIO."};
+  QCommandLineOption sync{"sync", "Sincroniza el diario con su servidor CalDAV y termina."};
+  QCommandLineOption syncOff{"sync-off", "Olvida el servidor CalDAV del diario."};
+
+  void AddTo(QCommandLineParser& parser) const {
+    parser.addOptions({help, version, directory, exportTo, importFrom, notify, notifyAtLogin,
+                       syncSetup, sync, syncOff});
+  }
+};
+
+std::string Utf8(const QString& text) {
+  return text.toStdString();
+}
+
+// The option named last on the line before a missing value, for the error's text.
+std::string OptionMissingItsValue(const QStringList& arguments) {
+  for (const char* name : {"-C", "--directory", "--export", "--import", "--notify-at-login"})
+    if (!arguments.isEmpty() && arguments.last() == QLatin1String(name)) return name;
+  return {};
+}
+
+}  // namespace
+
+std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  QStringList ours;
+  if (argc > 0) {
+    line.toolkitArguments.emplace_back(argv[0]);
+    ours << QString::fromLocal8Bit(argv[0]);
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (const ToolkitOption* option = FindToolkitOption(argument)) {
+      line.toolkitArguments.emplace_back(argument);
+      if (option->takesValue && i + 1 < argc) line.toolkitArguments.emplace_back(argv[++i]);
+      continue;
+    }
+    ours << QString::fromLocal8Bit(argv[i]);
+  }
+
+  const Options options;
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  options.AddTo(parser);
+  if (!parser.parse(ours)) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+      const QString name = parser.unknownOptionNames().first();
+      return CommandLineError{"opción desconocida: " +
+                              Utf8(name.size() == 1 ? "-" + name : "--" + name)};
+    }
+    const std::string missing = OptionMissingItsValue(ours);
+    return CommandLineError{missing.empty() ? "falta el valor de una opción"
+                                            : "falta el valor de la opción " + missing};
+  }
+
+  // One action at a time.
+  std::vector<CommandLine::Action> actions;
+  const auto asks = [&](const QCommandLineOption& option, CommandLine::Action action) {
+    if (parser.isSet(option)) actions.push_back(action);
+  };
+  asks(options.help, CommandLine::Action::PrintHelp);
+  asks(options.version, CommandLine::Action::PrintVersion);
+  asks(options.exportTo, CommandLine::Action::Export);
+  asks(options.importFrom, CommandLine::Action::Import);
+  asks(options.notify, CommandLine::Action::Notify);
+  asks(options.notifyAtLogin, CommandLine::Action::NotifyAtLogin);
+  asks(options.syncSetup, CommandLine::Action::SyncSetup);
+  asks(options.sync, CommandLine::Action::Sync);
+  asks(options.syncOff, CommandLine::Action::SyncOff);
+  // Help and version win over everything else, as with every program of the desktop.
+  if (parser.isSet(options.help))
+    actions = {CommandLine::Action::PrintHelp};
+  else if (parser.isSet(options.version))
+    actions = {CommandLine::Action::PrintVersion};
+  if (actions.size() > 1) return CommandLineError{"las opciones se piden de una en una"};
+  if (!actions.empty()) line.action = actions.front();
+
+  if (parser.isSet(options.directory)) {
+    line.directory = Utf8(parser.value(options.directory));
+    if (line.directory.empty()) return CommandLineError{"falta el valor de la opción -C"};
+  }
+  if (parser.isSet(options.exportTo)) line.file = Utf8(parser.value(options.exportTo));
+  if (parser.isSet(options.importFrom)) line.file = Utf8(parser.value(options.importFrom));
+  if ((line.action == CommandLine::Action::Export || line.action == CommandLine::Action::Import) &&
+      line.file.empty())
+    return CommandLineError{"falta el nombre del fichero"};
+  if (parser.isSet(options.notifyAtLogin)) {
+    const QString value = parser.value(options.notifyAtLogin);
+    if (value != "yes" && value != "no")
+      return CommandLineError{"--notify-at-login espera yes o no, no «" + Utf8(value) + "»"};
+    line.notifyAtLogin = value == "yes";
+  }
+
+  const QStringList rest = parser.positionalArguments();
+  if (line.action == CommandLine::Action::SyncSetup) {
+    if (rest.size() != 2) return CommandLineError{"--sync-setup espera URL y USUARIO"};
+    line.syncUrl = Utf8(rest[0]);
+    line.syncUser = Utf8(rest[1]);
+  } else if (!rest.isEmpty() && line.action != CommandLine::Action::PrintHelp &&
+             line.action != CommandLine::Action::PrintVersion) {
+    return CommandLineError{"argumento de más: " + Utf8(rest.first())};
+  }
+  return line;
+}
+
+std::string UsageText() {
+  const Options options;
+  // The toolkit's help text is in English: the words here are ours.
+  std::string text =
+      "Uso: mi-tarvel [OPCIÓN]\n"
+      "Mi Tarvel, un diario de citas. Sin opciones abre la ventana del diario de la carpeta\n"
+      "actual (desde el menú del escritorio, la carpeta personal).\n\n"
+      "Opciones:\n";
+  const QList<QCommandLineOption> all{options.help,          options.version,    options.directory,
+                                      options.exportTo,      options.importFrom, options.notify,
+                                      options.notifyAtLogin, options.syncSetup,  options.sync,
+                                      options.syncOff};
+  for (const QCommandLineOption& option : all) {
+    QString names;
+    for (const QString& name : option.names())
+      names += (names.isEmpty() ? "" : ", ") + QString(name.size() == 1 ? "-" : "--") + name;
+    if (!option.valueName().isEmpty()) names += " " + option.valueName();
+    if (option.names().contains("sync-setup")) names += " URL USUARIO";
+    std::string left = "  " + Utf8(names);
+    // Columns counted in characters, not bytes.
+    const qsizetype width = QString::fromStdString(left).size();
+    left += std::string(width < 30 ? 30 - width : 2, ' ');
+    text += left + Utf8(option.description()) + "\n";
+  }
+  text += "\nLos datos del diario están en Calendario.ddt, Tarvel.ddt y Tarvel.ini.\n";
+  return text;
+}
+
+std::string UsageHint() {
+  return "Pruebe «mi-tarvel --help» para ver las opciones.";
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What the user asked for on the command line. A start with no option opens the window on the
+// current folder's diary; every other option is named here, with its Spanish usage text.
+#include <string>
+#include <variant>
+#include <vector>
+
+struct CommandLine {
+  enum class Action {
+    OpenWindow,     // no option: the diary's window
+    PrintHelp,      // -h, --help
+    PrintVersion,   // -v, --version
+    Export,         // --export FILE|-
+    Import,         // --import FILE
+    Notify,         // --notify
+    NotifyAtLogin,  // --notify-at-login=yes|no
+    SyncSetup,      // --sync-setup URL USER
+    Sync,           // --sync
+    SyncOff,        // --sync-off
+  };
+  Action action = Action::OpenWindow;
+  // -C DIR: the diary of that folder, as if started there; empty: the current folder.
+  std::string directory;
+  // The file of --export or --import ("-" for standard output with --export).
+  std::string file;
+  // --notify-at-login: yes or no.
+  bool notifyAtLogin = true;
+  // --sync-setup URL USER.
+  std::string syncUrl;
+  std::string syncUser;
+  // The arguments the toolkit takes for itself (-platform NAME, -display NAME, ...), passed on
+  // to it untouched and in order, the program's name first.
+  std::vector<std::string> toolkitArguments;
+};
+
+// Why the command line could not be taken, in one line, in Spanish.
+struct CommandLineError {
+  std::string message;
+};
+
+std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** argv);
+
+// The usage text printed by --help, ending in a newline.
+std::string UsageText();
+// The hint printed after a command-line error.
+std::string UsageHint();
