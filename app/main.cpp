@@ -17,6 +17,7 @@
 #include "CommandLine.h"
 #include "book/DiaryFiles.h"
 #include "book/DiaryReadAhead.h"
+#include "caldav/SyncCommands.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/PlatformSession.h"
 #include "platform/runtime/CodePage1252.h"
@@ -125,11 +126,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::NotifyAtLogin:
       return NotYetAvailable("--notify-at-login");
     case CommandLine::Action::SyncSetup:
-      return NotYetAvailable("--sync-setup");
+      return RunSyncSetup(line.syncUrl, line.syncUser);
     case CommandLine::Action::Sync:
-      return NotYetAvailable("--sync");
+      return RunSync();
     case CommandLine::Action::SyncOff:
-      return NotYetAvailable("--sync-off");
+      return RunSyncOff();
     default:
       break;
   }

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#include "caldav/DavClient.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslError>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Whether Qt's error only mirrors an HTTP status that did come whole.
+bool IsHttpStatusError(QNetworkReply::NetworkError error) {
+  const int code = static_cast<int>(error);
+  return code == 0 || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+}  // namespace
+
+DavClient::DavClient(QString user, QString password, QByteArray trustedCertificateSha256)
+    : trusted_(std::move(trustedCertificateSha256)) {
+  authorization_ = "Basic " + (user + ":" + password).toUtf8().toBase64();
+  // The proxy of the environment would see the password of a plain http server.
+  manager_.setProxy(QNetworkProxy::NoProxy);
+  manager_.setAutoDeleteReplies(false);
+}
+
+DavClient::~DavClient() = default;
+
+std::chrono::milliseconds DavClient::Timeout() {
+  if (const char* text = std::getenv("MI_TARVEL_SYNC_TIMEOUT")) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end != text && seconds > 0 && seconds < 3600)
+      return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  }
+  return std::chrono::seconds(20);
+}
+
+DavReply DavClient::Run(const DavRequest& request) {
+  return std::move(Run(std::vector<DavRequest>{request}, 1).front());
+}
+
+std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, int sideBySide) {
+  std::vector<DavReply> replies(requests.size());
+  if (requests.empty()) return replies;
+  QEventLoop loop;
+  std::size_t next = 0;
+  int running = 0;
+  const int timeout = static_cast<int>(Timeout().count());
+
+  std::function<void()> startNext;
+  const auto finish = [&](QNetworkReply* reply, std::size_t index) {
+    DavReply& out = replies[index];
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError && !IsHttpStatusError(reply->error())) {
+      if (out.transportError.isEmpty()) out.transportError = reply->errorString();
+      if (reply->error() == QNetworkReply::OperationCanceledError && !out.certificateRefused)
+        out.transportError = QStringLiteral("el servidor no responde (%1 s sin respuesta)")
+                                 .arg(timeout / 1000.0);
+    } else if (status.isValid()) {
+      out.status = status.toInt();
+      out.body = reply->readAll();
+      out.etag = reply->rawHeader("ETag");
+    } else {
+      out.transportError = reply->errorString();
+    }
+    reply->deleteLater();
+    --running;
+    startNext();
+    if (running == 0 && next == requests.size()) loop.quit();
+  };
+  startNext = [&] {
+    while (running < sideBySide && next < requests.size()) {
+      const std::size_t index = next++;
+      const DavRequest& r = requests[index];
+      QNetworkRequest request(r.url);
+      request.setRawHeader("Authorization", authorization_);
+      for (const auto& [name, value] : r.headers) request.setRawHeader(name, value);
+      request.setTransferTimeout(timeout);
+      request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                           QNetworkRequest::NoLessSafeRedirectPolicy);
+      QNetworkReply* reply = manager_.sendCustomRequest(request, r.method, r.body);
+      ++running;
+      QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                       [this, reply, index, &replies](const QList<QSslError>& errors) {
+                         const QSslCertificate certificate =
+                             reply->sslConfiguration().peerCertificate();
+                         const QByteArray digest =
+                             certificate.digest(QCryptographicHash::Sha256).toHex();
+                         if (!trusted_.isEmpty() && digest == trusted_) {
+                           reply->ignoreSslErrors();
+                           return;
+                         }
+                         DavReply& out = replies[index];
+                         out.certificateRefused = true;
+                         out.certificateSha256 = digest;
+                         QStringList texts;
+                         for (const QSslError& e : errors) texts << e.errorString();
+                         out.certificateErrors = texts.join(QStringLiteral("; "));
+                         out.transportError =
+                             QStringLiteral("el certificado del servidor no es de confianza (%1)")
+                                 .arg(out.certificateErrors);
+                       });
+      // Credentials go with every request; asked again, they were refused: the answer is 401.
+      QObject::connect(reply, &QNetworkReply::finished, &loop,
+                       [&finish, reply, index] { finish(reply, index); });
+    }
+  };
+  startNext();
+  if (running > 0) loop.exec();
+  return replies;
+}
+
+std::string DescribeFailure(const DavRequest& request, const DavReply& reply) {
+  const std::string where = request.url.toDisplayString(QUrl::RemoveUserInfo).toStdString();
+  if (reply.certificateRefused)
+    return "el certificado de " + request.url.host().toStdString() +
+           " no es de confianza (" + reply.certificateErrors.toStdString() +
+           "); para confiar en él, vuelva a hacer --sync-setup";
+  if (reply.status == 0)
+    return "no se puede conectar con " + where + ": " + reply.transportError.toStdString();
+  switch (reply.status) {
+    case 401:
+      return "el servidor no acepta el usuario o la contraseña (401) en " + where;
+    case 403:
+      return "el servidor no permite el acceso (403) a " + where;
+    case 404:
+      return "el servidor no tiene " + where + " (404)";
+    default:
+      break;
+  }
+  if (reply.status >= 500)
+    return "el servidor falló (" + std::to_string(reply.status) + ") en " + where;
+  return "respuesta inesperada del servidor (" + std::to_string(reply.status) + ") en " + where;
+}

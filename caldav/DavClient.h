@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// HTTP for WebDAV and CalDAV through Qt Network: requests with the user's credentials, run a few
+// side by side and waited for, each bounded by a timeout without progress. A certificate that
+// does not verify is refused unless it is the one the user chose to trust.
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+struct DavRequest {
+  QByteArray method;
+  QUrl url;
+  std::vector<std::pair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+};
+
+struct DavReply {
+  // The HTTP status; 0 when no whole answer came (transportError says why).
+  int status = 0;
+  QByteArray body;
+  QByteArray etag;
+  QString transportError;
+  // The certificate did not verify: its errors, and its SHA-256 in hex.
+  bool certificateRefused = false;
+  QString certificateErrors;
+  QByteArray certificateSha256;
+
+  bool Ok() const { return status >= 200 && status < 300; }
+};
+
+class DavClient {
+ public:
+  DavClient(QString user, QString password, QByteArray trustedCertificateSha256);
+  DavClient(const DavClient&) = delete;
+  DavClient& operator=(const DavClient&) = delete;
+  ~DavClient();
+
+  // Runs every request, at most `sideBySide` at a time; the replies in the requests' order.
+  std::vector<DavReply> Run(const std::vector<DavRequest>& requests, int sideBySide = 6);
+  DavReply Run(const DavRequest& request);
+
+  // Seconds without progress before a request is given up: MI_TARVEL_SYNC_TIMEOUT, else 20.
+  static std::chrono::milliseconds Timeout();
+
+ private:
+  QNetworkAccessManager manager_;
+  QByteArray authorization_;
+  QByteArray trusted_;
+};
+
+// The one line that says why a reply is not what was asked for, naming what was asked.
+std::string DescribeFailure(const DavRequest& request, const DavReply& reply);

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Where the sync keeps its files: the set-up of a diary under $XDG_CONFIG_HOME/mi-tarvel/ and its
+// last synced state under $XDG_STATE_HOME/mi-tarvel/, each named after the diary's folder, so
+// every diary folder has a set-up of its own.
+#include <filesystem>
+#include <string>
+
+// The diary folder's own part of the names: a hash of its canonical path.
+std::string DiaryKey(const std::filesystem::path& diaryFolder);
+// $XDG_CONFIG_HOME/mi-tarvel (~/.config/mi-tarvel). Throws SyncError when neither is known.
+std::filesystem::path SyncConfigFolder();
+// $XDG_STATE_HOME/mi-tarvel (~/.local/state/mi-tarvel). Throws SyncError when neither is known.
+std::filesystem::path SyncStateFolder();
+// Writes bytes to a file atomically (a temporary beside it, flushed, renamed over it), 0600,
+// making its folder (0700) when missing. Throws SyncError.
+void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
