@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "CalendarCommands.h"
 #include "CommandLine.h"
 #include "book/DiaryFiles.h"
 #include "book/DiaryReadAhead.h"
@@ -117,9 +118,9 @@ int main(int argc, char** argv) {
   }
   switch (line.action) {
     case CommandLine::Action::Export:
-      return NotYetAvailable("--export");
+      return ExportCalendar(line.file);
     case CommandLine::Action::Import:
-      return NotYetAvailable("--import");
+      return ImportCalendar(line.file);
     case CommandLine::Action::Notify:
       return NotYetAvailable("--notify");
     case CommandLine::Action::NotifyAtLogin:
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
     default:
       break;
   }
+  // A calendar opened with no screen to show the result on: the result goes to the terminal.
+  if (line.action == CommandLine::Action::OpenCalendar && !HasADisplay(line.toolkitArguments))
+    return ImportCalendar(line.file);
   if (!HasADisplay(line.toolkitArguments)) {
     std::fputs("mi-tarvel: Mi Tarvel necesita una pantalla gráfica (DISPLAY o WAYLAND_DISPLAY).\n",
                stderr);
@@ -144,5 +148,7 @@ int main(int argc, char** argv) {
   for (std::string& argument : toolkit) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
   int toolkitCount = static_cast<int>(toolkit.size());
+  if (line.action == CommandLine::Action::OpenCalendar)
+    return OpenCalendar(line.file, toolkitCount, pointers.data());
   return AbrirVentana(toolkitCount, pointers.data());
 }
