@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -191,7 +192,7 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
   // The files are the user's, named from where the program was started, not from -C's folder.
   if (!line.file.empty() && line.file != "-" && line.file.front() != '/') {
     if (char* here = ::getcwd(nullptr, 0)) {
-      line.file = std::string(here) + "/" + line.file;
+      line.file = (std::filesystem::path(here) / line.file).lexically_normal().string();
       std::free(here);
     }
   }
