@@ -3,8 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "book/AppointmentStore.h"
 #include "book/DateTexts.h"
@@ -23,6 +21,10 @@
 
 namespace {
 
+std::string Quoted(const std::string& file) {
+  return "«" + file + "»";
+}
+
 // The program's own messages are code page 1252; the terminal's are UTF-8.
 std::string Utf8Of(const Exception& error) {
   return FromCp1252(error.Message()).toStdString();
@@ -34,31 +36,35 @@ struct ImportResult {
   std::string message;  // UTF-8, one line (a load error may add one before it)
 };
 
-std::string Quoted(const std::string& file) {
-  return "«" + file + "»";
+// A window writing a large diary may take a while; one that has stopped does not hold the import
+// up.
+constexpr auto kWindowAnswerWait = std::chrono::seconds(20);
+
+// The answer of a window that took a request: its exit code, then its message.
+ImportResult FromWindowAnswer(const std::string& answer) {
+  if (answer.empty() || (answer[0] != '0' && answer[0] != '1'))
+    return {1, "la ventana de Mi Tarvel no ha entendido la petición. El diario no ha cambiado."};
+  return {answer[0] - '0', answer.substr(1)};
 }
 
 ImportResult Import(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) return {1, "no se puede leer " + Quoted(file) + "."};
-
   CalendarImport calendar;
-  const auto today = std::chrono::sys_days(DateToYmd(Date()));
   try {
-    calendar = LinesOfCalendar(text.str(), today);
+    calendar = ReadCalendarFile(file, std::chrono::sys_days(DateToYmd(Date())));
   } catch (const CalendarError& error) {
     return {1, Quoted(file) + " " + error.what() + "; el diario no ha cambiado."};
   }
 
-  // No window may start on the folder while the import writes, and none may be running: its
-  // lists would not show the new lines, and its next write would take them for deletions.
+  // No window may start on the folder while the import writes. A window that runs on it adds
+  // the events itself, so its lists show them and its next write keeps them.
   const DiaryFolder folder = DiaryFolder::Hold(".");
-  if (!folder.Held())
+  if (!folder.Held()) {
+    if (const auto answer = folder.AskHolderToImport(file, kWindowAnswerWait))
+      return FromWindowAnswer(*answer);
     return {1,
-            "el diario de esta carpeta está abierto en una ventana de Mi Tarvel; ciérrela y "
-            "vuelva a importar. El diario no ha cambiado."};
+            "el diario de esta carpeta está abierto en una ventana de Mi Tarvel que no contesta; "
+            "ciérrela y vuelva a importar. El diario no ha cambiado."};
+  }
   try {
     RepararArchivo(kArchivoCitas);
     std::string loadError;

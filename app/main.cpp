@@ -25,6 +25,7 @@
 #include "platform/runtime/QtMainThread.h"
 #include "ui/Tarvel.h"
 #include "ui/TarvelFiles.h"
+#include "ui/TarvelImport.h"
 #include "ui/frmAcercaDe.h"
 #include "util/Utilidades.h"
 
@@ -65,6 +66,8 @@ int AbrirVentana(int& argc, char** argv) {
   UsarLecturaDelDiario(&lectura);
   Application.CreateForm(frmTarvel);
   UsarLecturaDelDiario(nullptr);
+  // Calendars that other starts import go into the window's lists.
+  carpeta.AnswerImportRequests(ImportarEnLaVentana);
   Application.CreateForm(frmAcerca);
   frmTarvel->Show();
   Application.Run();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "icalendar/DiaryImport.h"
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string_view>
 
 #include "book/AppointmentOrder.h"
@@ -33,27 +35,20 @@ void CountLines(const TStrings& lines, std::map<std::string, std::size_t>& held)
 
 }  // namespace
 
-ImportCounts ImportIntoDiary(const CalendarImport& calendar, std::string& loadError) {
-  ImportCounts counts;
+CalendarImport ReadCalendarFile(const std::string& path, std::chrono::sys_days today) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) throw CalendarError("no se puede leer");
+  return LinesOfCalendar(text.str(), today);
+}
+
+std::vector<std::string> NewLines(const CalendarImport& calendar, const TStrings& upcoming,
+                                  const TStrings& past, ImportCounts& counts) {
   counts.past = calendar.past;
   counts.changedCharacters = calendar.changedCharacters;
   counts.undated = calendar.undated;
   counts.alreadyThere = calendar.repeated;
-
-  TStrings upcoming{kOrdenDeCitas};
-  TStrings past{kOrdenDeCitas};
-  TStrings shownUpcoming;
-  TStrings shownPast;
-  const ListasDeCitas lists{upcoming, past, shownUpcoming, shownPast};
-  KeptPart kept;
-  AppointmentsBase base;
-  try {
-    CargarCitas(lists, kept, base);
-  } catch (const EConvertError& error) {
-    // The store keeps the bad line and all after it, and writes them back.
-    loadError = error.Message();
-  }
-
   std::map<std::string, std::size_t> held;
   CountLines(upcoming, held);
   CountLines(past, held);
@@ -68,8 +63,27 @@ ImportCounts ImportIntoDiary(const CalendarImport& calendar, std::string& loadEr
     }
   }
   counts.added = adding.size();
-  if (adding.empty()) return counts;
+  return adding;
+}
 
+ImportCounts ImportIntoDiary(const CalendarImport& calendar, std::string& loadError) {
+  TStrings upcoming{kOrdenDeCitas};
+  TStrings past{kOrdenDeCitas};
+  TStrings shownUpcoming;
+  TStrings shownPast;
+  const ListasDeCitas lists{upcoming, past, shownUpcoming, shownPast};
+  KeptPart kept;
+  AppointmentsBase base;
+  try {
+    CargarCitas(lists, kept, base);
+  } catch (const EConvertError& error) {
+    // The store keeps the bad line and all after it, and writes them back.
+    loadError = error.Message();
+  }
+
+  ImportCounts counts;
+  const std::vector<std::string> adding = NewLines(calendar, upcoming, past, counts);
+  if (adding.empty()) return counts;
   upcoming.BeginUpdate();
   for (const std::string& line : adding) upcoming.Add(line);
   // A write keeps upcoming lines only; these are the user's, not seen yet in a window.

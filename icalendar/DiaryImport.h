@@ -2,10 +2,14 @@
 #pragma once
 // A calendar's events added to the current folder's appointments, by the store's own load and
 // write: atomic, merged with changes made meanwhile by another program, under the same locks.
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "icalendar/DiaryCalendar.h"
+
+class TStrings;
 
 struct ImportCounts {
   std::size_t added = 0;
@@ -14,6 +18,15 @@ struct ImportCounts {
   std::size_t changedCharacters = 0;
   std::size_t undated = 0;
 };
+
+// The calendar in a file. Throws CalendarError: the file cannot be read, or what LinesOfCalendar
+// throws.
+CalendarImport ReadCalendarFile(const std::string& path, std::chrono::sys_days today);
+
+// The calendar's counts, and the lines of it that the two lists of stored lines (upcoming and
+// past) do not hold yet, as ImportIntoDiary says, counted as added or already there.
+std::vector<std::string> NewLines(const CalendarImport& calendar, const TStrings& upcoming,
+                                  const TStrings& past, ImportCounts& counts);
 
 // Adds each line the diary does not hold yet: a line the diary holds n times is added only for
 // its copies beyond n, so an import of the same file twice adds nothing the second time, and an

@@ -103,17 +103,36 @@ tarvel empty --import ../round.ics >out 2>err || fail "--import of the export fa
 grep -avF "$(printf '%s' "$(day -2);Pasada" | iconv -t CP1252)" diary/Calendario.ddt >upcoming.ddt
 cmp upcoming.ddt empty/Calendario.ddt || fail "the round trip changed the file"
 
-# While a window runs on the diary: refused, nothing changed.
+# While a window runs on the diary, the window adds the events itself, and its exit keeps them.
 start_display
 start_wm
 start_program empty
-wait_window '.' >/dev/null || exit 1
-before=$(stamp empty/Calendario.ddt)
+main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
 printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:n\r\nDTSTART;VALUE=DATE:%s\r\nSUMMARY:Nueva\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' \
   "$(ical_day 40)" >new.ics
+tarvel empty --import ../new.ics >out 2>err || fail "an import beside a window failed: $(cat err)"
+[[ $(cat out) == "Añadidas: 1; ya estaban: 0; pasadas: 0; caracteres cambiados: 0." ]] ||
+  fail "counts beside a window: $(cat out)"
+grep -qaxF "$(day 40);Nueva"$'\r' empty/Calendario.ddt || fail "the window did not write the new line"
+# A file that is no calendar is refused before the window is asked.
+before=$(stamp empty/Calendario.ddt)
+rc=0
+tarvel empty --import ../agenda.csv >out 2>err || rc=$?
+[[ $rc == 1 && $(stamp empty/Calendario.ddt) == "$before" ]] || fail "a bad file beside a window: $rc"
+# A window with a dialog open says so, and nothing changes.
+# "Añadir cita": the input dialog.
+timeout 10 xdotool windowactivate --sync "$main" >/dev/null || fail "could not activate the main window"
+xdotool mousemove --sync --window "$main" 39 180 click 1
+dialog=$(wait_other_window "$main" 15) || exit 1
 rc=0
 tarvel empty --import ../new.ics >out 2>err || rc=$?
-[[ $rc == 1 ]] || fail "an import beside a window gave exit code $rc"
-[[ $(cat err) == *"está abierto en una ventana de Mi Tarvel"*"El diario no ha cambiado." ]] || fail "message: $(cat err)"
-[[ $(stamp empty/Calendario.ddt) == "$before" ]] || fail "an import beside a window touched the diary"
+[[ $rc == 1 && $(cat err) == *"tiene un cuadro de diálogo abierto"*"El diario no ha cambiado." ]] ||
+  fail "an import beside a dialog: exit code $rc, $(cat err)"
+[[ $(stamp empty/Calendario.ddt) == "$before" ]] || fail "an import beside a dialog touched the diary"
+press_key "$dialog" Escape
+wait_window_gone "$dialog" 15
+close_by_wm "$main"
+wait_exit 30
+expect_exit_code 0
+grep -qaxF "$(day 40);Nueva"$'\r' empty/Calendario.ddt || fail "the window's exit lost the imported line"
 echo "PASS"

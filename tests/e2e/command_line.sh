@@ -49,5 +49,5 @@ check "no display" 1 "" "^mi-tarvel: Mi Tarvel necesita una pantalla gráfica \(
 check "no display, -C" 1 "" "necesita una pantalla gráfica" -C .
 check "no display, --home" 1 "" "necesita una pantalla gráfica" --home
 check "-C to no folder" 1 "" "^mi-tarvel: no se puede abrir la carpeta nada:" -C nada
-check "--import of no file" 1 "" "^mi-tarvel: no se puede leer «.*/run/nada\.ics»\.$" --import nada.ics
+check "--import of no file" 1 "" "^mi-tarvel: «.*/run/nada\.ics» no se puede leer; el diario no ha cambiado\.$" --import nada.ics
 echo "PASS"
