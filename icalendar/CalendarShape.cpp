@@ -32,7 +32,8 @@ void CheckCalendarShape(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = Trimmed(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const bool last = end == std::string_view::npos;
+    text.remove_prefix(last ? text.size() : end + 1);
     // A folded line's continuation, or a blank line some programs leave.
     if (line.empty() || line.front() == ' ' || line.front() == '\t') continue;
     const std::string upper = Upper(line);
@@ -44,7 +45,8 @@ void CheckCalendarShape(std::string_view text) {
       open.push_back(upper.substr(6));
     } else if (upper.rfind("END:", 0) == 0) {
       if (open.empty() || open.back() != upper.substr(4))
-        throw CalendarError("está cortado o mal formado");
+        // A file cut inside its last line ends in half a name.
+        throw CalendarError(last ? "está cortado" : "está mal formado");
       open.pop_back();
     }
   }
