@@ -10,28 +10,28 @@ sync_start_radicale server
 
 sync_diary uno
 write_diary uno "2001-02-03;Pasada hace mucho" "2099-01-10;Dentista" "2099-01-10;Dentista" \
-  "2099-03-05;Cumpleaños; con punto y coma"
+  "2099-03-05;Cumple; con punto y coma"
 # Latin-1 text of the diary is code page 1252 on disk.
 printf '2099-04-01;Caf\xe9 con Jos\xe9\r\n' >>"$SYNC_WORK/uno/Calendario.ddt"
 
 # The server's root: the calendar is found through the principal and its home set.
 sync_setup uno "http://127.0.0.1:$RADICALE_PORT/" >setup.out || fail "set-up by discovery failed"
-grep -q "$CALENDAR_URL" setup.out || fail "set-up did not name the calendar: $(cat setup.out)"
-grep -rq "$SYNC_PASSWORD" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" && fail "the password is in a file"
+grep -aq "$CALENDAR_URL" setup.out || fail "set-up did not name the calendar: $(cat setup.out)"
+grep -rq "$SYNC_PASSWORD" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" 2>/dev/null && fail "the password is in a file"
 
 # Another device already has an event.
 server_put phone-1.ics $'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-1\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20990205\r\nDTEND;VALUE=DATE:20990206\r\nSUMMARY:Desde el teléfono\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' >/dev/null
 
 sync_run uno || fail "first sync failed: $(cat last.err)"
 [[ $(server_count) -eq 5 ]] || fail "server holds $(server_count) events, expected 5"
-server_summaries | grep -qx 'Cumpleaños\\; con punto y coma' || fail "summary not escaped: $(server_summaries)"
+server_summaries | grep -qx "Cumple\\\\; con punto y coma" || fail "summary not escaped: $(server_summaries)"
 server_summaries | grep -qx 'Café con José' || fail "1252 text not sent as UTF-8: $(server_summaries)"
 grep -q "Pasada" "$RADICALE_STORE"/collection-root/*/diario/*.ics && fail "a past line went up"
-diary_lines uno | grep -qx "2099-02-05;Desde el teléfono" 2>/dev/null ||
+diary_lines uno | grep -aqx "2099-02-05;Desde el teléfono" 2>/dev/null ||
   diary_lines uno | iconv -f cp1252 -t utf-8 | grep -qx "2099-02-05;Desde el teléfono" ||
   fail "server event not in the diary: $(diary_lines uno)"
-diary_lines uno | grep -qx "2001-02-03;Pasada hace mucho" || fail "the past line left the file"
-[[ $(diary_lines uno | grep -cx "2099-01-10;Dentista") -eq 2 ]] || fail "two identical lines not kept"
+diary_lines uno | grep -aqx "2001-02-03;Pasada hace mucho" || fail "the past line left the file"
+[[ $(diary_lines uno | grep -acx "2099-01-10;Dentista") -eq 2 ]] || fail "two identical lines not kept"
 
 before=$(cat "$SYNC_WORK/uno/Calendario.ddt" | md5sum)
 sync_run uno || fail "second sync failed: $(cat last.err)"
@@ -44,5 +44,5 @@ sync_diary dos
 sync_setup dos "$CALENDAR_URL" >/dev/null || fail "set-up by calendar address failed"
 sync_run dos || fail "sync of the second diary failed: $(cat last.err)"
 [[ $(server_count) -eq 5 ]] || fail "the second diary sent events again: $(server_count)"
-diff <(diary_lines uno | grep -v Pasada) <(diary_lines dos) || fail "the two diaries differ"
+diff <(diary_lines uno | grep -av Pasada) <(diary_lines dos) || fail "the two diaries differ: $(diary_lines uno; echo ---; diary_lines dos)"
 echo "PASS"

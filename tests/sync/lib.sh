@@ -178,3 +178,28 @@ $got
 expected:
 $expected"
 }
+
+# sync_start_proxy: the tests' proxy in front of the server; sets PROXY_URL (the calendar through
+# it) and PROXY_CONTROL (the file that says how it behaves).
+sync_start_proxy() {
+  local port
+  port=$(sync_free_port)
+  PROXY_CONTROL=$SYNC_WORK/proxy.control
+  echo pass >"$PROXY_CONTROL"
+  "$SYNC_PYTHON" "$SYNC_HERE/proxy.py" "$port" "$RADICALE_PORT" "$PROXY_CONTROL" \
+    >>"$SYNC_WORK/proxy.log" 2>&1 &
+  SYNC_PIDS+=($!)
+  sync_wait_port "$port"
+  PROXY_URL="http://127.0.0.1:$port/$SYNC_USER/diario/"
+}
+
+# phone_event UID SUMMARY PROPERTY...: another client's event, with these property lines
+# (DTSTART, DTEND, RRULE, ...), as a phone writes it.
+phone_event() {
+  local uid=$1 summary=$2 property
+  shift 2
+  printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//phone//EN\r\nBEGIN:VEVENT\r\n'
+  printf 'UID:%s\r\nDTSTAMP:20240101T000000Z\r\n' "$uid"
+  for property in "$@"; do printf '%s\r\n' "$property"; done
+  printf 'SUMMARY:%s\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' "$summary"
+}

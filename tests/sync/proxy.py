@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The sync tests' small HTTP proxy in front of a real server, misbehaving on request.
+
+    proxy.py PORT UPSTREAM_PORT CONTROL_FILE
+
+The first word of CONTROL_FILE, read at each request, says what to do:
+  pass         forward the request and the answer as they are
+  cut          forward the request, send the answer's headers and half its body, and hang up
+  cut-report   as cut, for REPORT requests only (the listing), the others pass
+  status N     answer N to every request, without asking the server
+  slow         answer nothing for a minute
+  hold-writes  hold PUT and DELETE requests until the file says something else, then go on
+Each request's method and path is appended to CONTROL_FILE.log.
+"""
+import http.client
+import http.server
+import socketserver
+import sys
+import time
+
+PORT, UPSTREAM, CONTROL = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+
+
+def mode():
+    try:
+        with open(CONTROL) as f:
+            return f.read().split() or ["pass"]
+    except OSError:
+        return ["pass"]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def handle_any(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        with open(CONTROL + ".log", "a") as log:
+            log.write(f"{self.command} {self.path}\n")
+        words = mode()
+        if words[0] == "status":
+            text = b"no\n"
+            self.send_response(int(words[1]))
+            self.send_header("Content-Length", str(len(text)))
+            self.end_headers()
+            self.wfile.write(text)
+            return
+        if words[0] == "slow":
+            time.sleep(60)
+            return
+        if words[0] == "hold-writes" and self.command in ("PUT", "DELETE"):
+            while mode()[0] == "hold-writes":
+                time.sleep(0.05)
+        upstream = http.client.HTTPConnection("127.0.0.1", UPSTREAM, timeout=30)
+        headers = {k: v for k, v in self.headers.items() if k.lower() not in ("host", "connection")}
+        upstream.request(self.command, self.path, body=body, headers=headers)
+        answer = upstream.getresponse()
+        data = answer.read()
+        cut = words[0] == "cut" or (words[0] == "cut-report" and self.command == "REPORT")
+        self.send_response(answer.status, answer.reason)
+        for k, v in answer.getheaders():
+            if k.lower() not in ("content-length", "connection", "transfer-encoding"):
+                self.send_header(k, v)
+        self.send_header("Content-Length", str(len(data)))
+        if cut:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        if cut:
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        self.wfile.write(data)
+
+    do_GET = do_PUT = do_DELETE = do_PROPFIND = do_REPORT = do_OPTIONS = do_HEAD = handle_any
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+Server(("127.0.0.1", PORT), Handler).serve_forever()
