@@ -203,3 +203,10 @@ phone_event() {
   for property in "$@"; do printf '%s\r\n' "$property"; done
   printf 'SUMMARY:%s\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' "$summary"
 }
+
+# append_diary DIR LINE...: lines added to the appointments file, as another program adds them.
+append_diary() {
+  local dir=$1 line
+  shift
+  for line in "$@"; do printf '%s\r\n' "$line" >>"$SYNC_WORK/$dir/Calendario.ddt"; done
+}
