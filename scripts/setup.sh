@@ -21,6 +21,12 @@ test_packages=(
   debhelper dpkg-dev lintian desktop-file-utils appstream
   libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 )
+# Sync with a CalDAV server: Qt Network and libsecret to build; a real Radicale with an htpasswd
+# user, a scratch secret store on a private session bus, the tests' proxy and TLS certificates
+# to test it.
+build_packages+=(libsecret-1-dev)
+test_packages+=(radicale python3-passlib apache2-utils gnome-keyring dbus dbus-bin libsecret-tools
+  curl openssl)
 
 case ${1:-test} in
 run) packages=("${run_packages[@]}" "${build_packages[@]}") ;;
