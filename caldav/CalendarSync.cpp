@@ -53,7 +53,7 @@ class SyncRun {
   SyncRun(const SyncTarget& target, DiarySide& diary)
       : target_(target),
         diary_(diary),
-        client_(target.user, target.password, target.trustedCertificate),
+        client_(target.user, target.password, target.trustedCertificate, target.stop),
         today_(NumberOfDay(DateToYmd(Date()))),
         todayDays_(sys_days(DateToYmd(Date()))) {}
 
@@ -105,10 +105,8 @@ std::optional<Listing> SyncRun::ListByToken(const QString& token, const SyncStat
 }
 
 Listing SyncRun::ListByQuery() {
-  const DavRequest request{"REPORT",
-                           target_.collection,
-                           {{"Depth", "1"}, {"Content-Type", kXml}},
-                           CalendarQueryEtags()};
+  const DavRequest request{
+      "REPORT", target_.collection, {{"Depth", "1"}, {"Content-Type", kXml}}, CalendarQueryEtags()};
   const DavReply reply = client_.Run(request);
   if (reply.status != 207) throw SyncError(DescribeFailure(request, reply));
   const Multistatus answer = ReadMultistatus(reply.body, target_.collection);
@@ -143,9 +141,9 @@ std::map<QString, RemoteResource> SyncRun::Fetch(const Listing& listing, const S
   }
   std::vector<DavRequest> requests;
   for (std::size_t i = 0; i < toFetch.size(); i += kMultigetBatch) {
-    const std::vector<QUrl> batch(
-        toFetch.begin() + static_cast<std::ptrdiff_t>(i),
-        toFetch.begin() + static_cast<std::ptrdiff_t>(std::min(i + kMultigetBatch, toFetch.size())));
+    const std::vector<QUrl> batch(toFetch.begin() + static_cast<std::ptrdiff_t>(i),
+                                  toFetch.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                        i + kMultigetBatch, toFetch.size())));
     requests.push_back({"REPORT",
                         target_.collection,
                         {{"Depth", "1"}, {"Content-Type", kXml}},
@@ -176,8 +174,8 @@ std::map<QString, RemoteResource> SyncRun::Fetch(const Listing& listing, const S
   for (const auto& [key, urlAndEtag] : listing.etags) {
     if (remote.count(key)) continue;
     const auto known = state.resources.find(key);
-    if (known != state.resources.end()) remote[key] = {known->second.url, known->second.etag,
-                                                       false, known->second.lines, {}};
+    if (known != state.resources.end())
+      remote[key] = {known->second.url, known->second.etag, false, known->second.lines, {}};
   }
   return remote;
 }
@@ -196,7 +194,8 @@ void SyncRun::Journal(const std::vector<std::string>& lines) {
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[64];
-  std::strftime(stamp, sizeof stamp, "# %Y-%m-%d %H:%M:%S: el servidor ya no las tiene\r\n", &local);
+  std::strftime(stamp, sizeof stamp, "# %Y-%m-%d %H:%M:%S: el servidor ya no las tiene\r\n",
+                &local);
   std::string text = stamp;
   for (const std::string& line : lines) text += line + "\r\n";
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -286,10 +285,11 @@ SyncReport SyncRun::Once(SyncState& state) {
       const std::optional<std::string> body = CalendarOfLine(line, occurrence, stamp);
       if (!body) break;
       taken.insert(key);
-      requests.push_back({"PUT",
-                          url,
-                          {{"If-None-Match", "*"}, {"Content-Type", "text/calendar; charset=utf-8"}},
-                          QByteArray::fromStdString(*body)});
+      requests.push_back(
+          {"PUT",
+           url,
+           {{"If-None-Match", "*"}, {"Content-Type", "text/calendar; charset=utf-8"}},
+           QByteArray::fromStdString(*body)});
       steps.push_back({true, key, line});
       break;
     }

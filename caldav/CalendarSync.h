@@ -9,6 +9,7 @@
 // recurrences) come in as the import makes them, and belong to their resource, so they are never
 // sent back as new events; the resource is removed from the server only when all its lines are.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,10 +32,10 @@ class DiarySide {
 };
 
 struct SyncReport {
-  int sent = 0;             // lines sent as new events
-  int removedOnServer = 0;  // events removed from the server
-  int received = 0;         // lines added to the diary
-  int removedHere = 0;      // lines taken out of the diary
+  int sent = 0;                    // lines sent as new events
+  int removedOnServer = 0;         // events removed from the server
+  int received = 0;                // lines added to the diary
+  int removedHere = 0;             // lines taken out of the diary
   bool serverStartedOver = false;  // the server had lost every event the state knew
 };
 
@@ -44,6 +45,8 @@ struct SyncTarget {
   QString user;
   QString password;
   QByteArray trustedCertificate;
+  // Set by another thread to give the sync up (a window that closes); nullptr: never.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Runs the sync, retrying (at most a few times) when the server answers 412. The lines it takes

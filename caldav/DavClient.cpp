@@ -8,8 +8,10 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslError>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -21,8 +23,9 @@ bool IsHttpStatusError(QNetworkReply::NetworkError error) {
 
 }  // namespace
 
-DavClient::DavClient(QString user, QString password, QByteArray trustedCertificateSha256)
-    : trusted_(std::move(trustedCertificateSha256)) {
+DavClient::DavClient(QString user, QString password, QByteArray trustedCertificateSha256,
+                     const std::atomic<bool>* stop)
+    : trusted_(std::move(trustedCertificateSha256)), stop_(stop) {
   authorization_ = "Basic " + (user + ":" + password).toUtf8().toBase64();
   // The proxy of the environment would see the password of a plain http server.
   manager_.setProxy(QNetworkProxy::NoProxy);
@@ -53,6 +56,8 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
   int running = 0;
   const int timeout = static_cast<int>(Timeout().count());
 
+  std::set<QNetworkReply*> active;
+  const auto stopped = [this] { return stop_ && stop_->load(); };
   std::function<void()> startNext;
   const auto finish = [&](QNetworkReply* reply, std::size_t index) {
     DavReply& out = replies[index];
@@ -60,8 +65,8 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
     if (reply->error() != QNetworkReply::NoError && !IsHttpStatusError(reply->error())) {
       if (out.transportError.isEmpty()) out.transportError = reply->errorString();
       if (reply->error() == QNetworkReply::OperationCanceledError && !out.certificateRefused)
-        out.transportError = QStringLiteral("el servidor no responde (%1 s sin respuesta)")
-                                 .arg(timeout / 1000.0);
+        out.transportError =
+            QStringLiteral("el servidor no responde (%1 s sin respuesta)").arg(timeout / 1000.0);
     } else if (status.isValid()) {
       out.status = status.toInt();
       out.body = reply->readAll();
@@ -69,12 +74,17 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
     } else {
       out.transportError = reply->errorString();
     }
+    active.erase(reply);
     reply->deleteLater();
     --running;
     startNext();
     if (running == 0 && next == requests.size()) loop.quit();
   };
   startNext = [&] {
+    if (stopped()) {
+      for (; next < requests.size(); ++next)
+        replies[next].transportError = QStringLiteral("sincronización interrumpida");
+    }
     while (running < sideBySide && next < requests.size()) {
       const std::size_t index = next++;
       const DavRequest& r = requests[index];
@@ -86,31 +96,41 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
                            QNetworkRequest::NoLessSafeRedirectPolicy);
       QNetworkReply* reply = manager_.sendCustomRequest(request, r.method, r.body);
       ++running;
-      QObject::connect(reply, &QNetworkReply::sslErrors, reply,
-                       [this, reply, index, &replies](const QList<QSslError>& errors) {
-                         const QSslCertificate certificate =
-                             reply->sslConfiguration().peerCertificate();
-                         const QByteArray digest =
-                             certificate.digest(QCryptographicHash::Sha256).toHex();
-                         if (!trusted_.isEmpty() && digest == trusted_) {
-                           reply->ignoreSslErrors();
-                           return;
-                         }
-                         DavReply& out = replies[index];
-                         out.certificateRefused = true;
-                         out.certificateSha256 = digest;
-                         QStringList texts;
-                         for (const QSslError& e : errors) texts << e.errorString();
-                         out.certificateErrors = texts.join(QStringLiteral("; "));
-                         out.transportError =
-                             QStringLiteral("el certificado del servidor no es de confianza (%1)")
-                                 .arg(out.certificateErrors);
-                       });
+      active.insert(reply);
+      QObject::connect(
+          reply, &QNetworkReply::sslErrors, reply,
+          [this, reply, index, &replies](const QList<QSslError>& errors) {
+            const QSslCertificate certificate = reply->sslConfiguration().peerCertificate();
+            const QByteArray digest = certificate.digest(QCryptographicHash::Sha256).toHex();
+            if (!trusted_.isEmpty() && digest == trusted_) {
+              reply->ignoreSslErrors();
+              return;
+            }
+            DavReply& out = replies[index];
+            out.certificateRefused = true;
+            out.certificateSha256 = digest;
+            QStringList texts;
+            for (const QSslError& e : errors) texts << e.errorString();
+            out.certificateErrors = texts.join(QStringLiteral("; "));
+            out.transportError =
+                QStringLiteral("el certificado del servidor no es de confianza (%1)")
+                    .arg(out.certificateErrors);
+          });
       // Credentials go with every request; asked again, they were refused: the answer is 401.
       QObject::connect(reply, &QNetworkReply::finished, &loop,
                        [&finish, reply, index] { finish(reply, index); });
     }
   };
+  // A window that closes does not wait for a slow server.
+  QTimer watch;
+  if (stop_) {
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+      if (!stopped()) return;
+      const std::vector<QNetworkReply*> running(active.begin(), active.end());
+      for (QNetworkReply* reply : running) reply->abort();
+    });
+    watch.start(100);
+  }
   startNext();
   if (running > 0) loop.exec();
   return replies;
@@ -119,8 +139,8 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
 std::string DescribeFailure(const DavRequest& request, const DavReply& reply) {
   const std::string where = request.url.toDisplayString(QUrl::RemoveUserInfo).toStdString();
   if (reply.certificateRefused)
-    return "el certificado de " + request.url.host().toStdString() +
-           " no es de confianza (" + reply.certificateErrors.toStdString() +
+    return "el certificado de " + request.url.host().toStdString() + " no es de confianza (" +
+           reply.certificateErrors.toStdString() +
            "); para confiar en él, vuelva a hacer --sync-setup";
   if (reply.status == 0)
     return "no se puede conectar con " + where + ": " + reply.transportError.toStdString();

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -34,7 +35,9 @@ struct DavReply {
 
 class DavClient {
  public:
-  DavClient(QString user, QString password, QByteArray trustedCertificateSha256);
+  // stop, when given, is looked at while requests run: once it is set, they are given up.
+  DavClient(QString user, QString password, QByteArray trustedCertificateSha256,
+            const std::atomic<bool>* stop = nullptr);
   DavClient(const DavClient&) = delete;
   DavClient& operator=(const DavClient&) = delete;
   ~DavClient();
@@ -50,6 +53,7 @@ class DavClient {
   QNetworkAccessManager manager_;
   QByteArray authorization_;
   QByteArray trusted_;
+  const std::atomic<bool>* stop_;
 };
 
 // The one line that says why a reply is not what was asked for, naming what was asked.

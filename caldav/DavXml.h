@@ -15,8 +15,8 @@ struct DavResponse {
   bool isCalendar = false;
   bool holdsEvents = true;  // supported-calendar-component-set names VEVENT, or says nothing
   QString displayName;
-  QUrl principal;    // current-user-principal
-  QUrl calendarHome; // calendar-home-set
+  QUrl principal;     // current-user-principal
+  QUrl calendarHome;  // calendar-home-set
 };
 
 struct Multistatus {
@@ -28,8 +28,8 @@ struct Multistatus {
 Multistatus ReadMultistatus(const QByteArray& body, const QUrl& requestUrl);
 
 // PROPFIND bodies.
-QByteArray PropfindDiscovery();    // resourcetype, displayname, principal, home set, components
-QByteArray CalendarQueryEtags();   // REPORT calendar-query: every VEVENT's getetag
+QByteArray PropfindDiscovery();   // resourcetype, displayname, principal, home set, components
+QByteArray CalendarQueryEtags();  // REPORT calendar-query: every VEVENT's getetag
 QByteArray CalendarMultiget(const std::vector<QUrl>& hrefs);  // getetag and calendar-data
 QByteArray SyncCollection(const QString& syncToken);          // RFC 6578, getetag
 QByteArray PropfindSyncToken();

@@ -10,15 +10,21 @@
 namespace {
 
 const SecretSchema* Schema() {
-  static const SecretSchema schema = {
-      "org.example.MiTarvel.CalDAV",
-      SECRET_SCHEMA_NONE,
-      {
-          {"url", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"org.example.MiTarvel.CalDAV",
+                                      SECRET_SCHEMA_NONE,
+                                      {
+                                          {"url", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -38,10 +44,9 @@ void StorePassword(const std::string& collectionUrl, const std::string& user,
                    const std::string& password) {
   GError* error = nullptr;
   const std::string label = "Mi Tarvel: " + user + " en " + collectionUrl;
-  const gboolean stored =
-      secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                 password.c_str(), nullptr, &error, "url", collectionUrl.c_str(),
-                                 "user", user.c_str(), nullptr);
+  const gboolean stored = secret_password_store_sync(
+      Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr, &error, "url",
+      collectionUrl.c_str(), "user", user.c_str(), nullptr);
   if (!stored || error) Fail(error);
 }
 

@@ -41,12 +41,14 @@ bool HasControlCharacter(const std::string& text) {
 
 QUrl CheckedAddress(const std::string& text) {
   const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-  if (!url.isValid() || (url.scheme() != QLatin1String("http") &&
-                         url.scheme() != QLatin1String("https")) || url.host().isEmpty())
+  if (!url.isValid() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+      url.host().isEmpty())
     throw SyncError("la dirección " + text + " no es una dirección http:// o https:// válida");
   if (!url.userInfo().isEmpty())
-    throw SyncError("la dirección no debe llevar usuario ni contraseña: el usuario va aparte, y "
-                    "la contraseña se pide");
+    throw SyncError(
+        "la dirección no debe llevar usuario ni contraseña: el usuario va aparte, y "
+        "la contraseña se pide");
   return url;
 }
 
@@ -77,7 +79,8 @@ int SetUp(const std::string& address, const std::string& user) {
   if (user.empty() || HasControlCharacter(user)) throw SyncError("el usuario no es válido");
   const std::optional<std::string> password =
       ReadPassword("Contraseña de " + user + " en " + url.host().toStdString() + ": ");
-  if (!password || password->empty()) throw SyncError("no se dio ninguna contraseña: nada ha cambiado");
+  if (!password || password->empty())
+    throw SyncError("no se dio ninguna contraseña: nada ha cambiado");
 
   QByteArray trusted;
   std::vector<FoundCalendar> calendars;
@@ -92,7 +95,8 @@ int SetUp(const std::string& address, const std::string& user) {
       std::fprintf(stderr,
                    "El certificado de %s no se puede verificar: %s\n"
                    "Huella SHA-256: %s\n",
-                   url.host().toStdString().c_str(), refusal.certificateErrors.toStdString().c_str(),
+                   url.host().toStdString().c_str(),
+                   refusal.certificateErrors.toStdString().c_str(),
                    refusal.certificateSha256.constData());
       if (!SaysYes(ReadAnswer("¿Confiar en este certificado, y solo en este? (s/N): ")))
         throw SyncError("certificado no aceptado: nada ha cambiado");
@@ -111,7 +115,8 @@ int SetUp(const std::string& address, const std::string& user) {
     ForgetPassword(setup.collectionUrl, setup.user);
     throw;
   }
-  if (previous && (previous->collectionUrl != setup.collectionUrl || previous->user != setup.user)) {
+  if (previous &&
+      (previous->collectionUrl != setup.collectionUrl || previous->user != setup.user)) {
     try {
       ForgetPassword(previous->collectionUrl, previous->user);
     } catch (const SyncError&) {
@@ -125,7 +130,8 @@ int SetUp(const std::string& address, const std::string& user) {
 int Sync() {
   const std::optional<SyncSetup> setup = LoadSyncSetup(kThisFolder);
   if (!setup)
-    throw SyncError("este diario no tiene sincronización: configúrela con --sync-setup URL USUARIO");
+    throw SyncError(
+        "este diario no tiene sincronización: configúrela con --sync-setup URL USUARIO");
   const std::optional<std::string> password = LookUpPassword(setup->collectionUrl, setup->user);
   if (!password)
     throw SyncError("el almacén de contraseñas no tiene la de " + setup->user +
@@ -134,10 +140,8 @@ int Sync() {
   GetFormatSettings();
   const SyncLock lock(kThisFolder);
   DiaryFileSide diary;
-  const SyncTarget target{kThisFolder,
-                          QUrl(QString::fromStdString(setup->collectionUrl)),
-                          QString::fromStdString(setup->user),
-                          QString::fromStdString(*password),
+  const SyncTarget target{kThisFolder, QUrl(QString::fromStdString(setup->collectionUrl)),
+                          QString::fromStdString(setup->user), QString::fromStdString(*password),
                           QByteArray::fromStdString(setup->trustedCertificate)};
   const SyncReport report = SyncCalendar(target, diary);
   std::printf("%s\n", DescribeReport(report).c_str());

@@ -34,9 +34,8 @@ std::string DiaryKey(const std::filesystem::path& diaryFolder) {
   std::filesystem::path canonical = std::filesystem::canonical(diaryFolder, error);
   if (error) canonical = std::filesystem::absolute(diaryFolder);
   const std::string text = canonical.string();
-  const QByteArray hash =
-      QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
-                               QCryptographicHash::Sha256);
+  const QByteArray hash = QCryptographicHash::hash(
+      QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
   return hash.left(10).toHex().toStdString();
 }
 

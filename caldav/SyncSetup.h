@@ -8,7 +8,7 @@
 #include <string>
 
 struct SyncSetup {
-  std::string collectionUrl;       // the calendar collection, ending in "/"
+  std::string collectionUrl;  // the calendar collection, ending in "/"
   std::string user;
   std::string trustedCertificate;  // SHA-256 of the trusted certificate in hex, or ""
 };

@@ -8,6 +8,7 @@
 #include "platform/controls/PlatformSession.h"
 #include "platform/controls/TabOrder.h"
 #include "platform/runtime/CodePage1252.h"
+#include "ui/SincronizacionDeVentana.h"
 #include "ui/TarvelAccessibility.h"
 #include "ui/TarvelFiles.h"
 #include "ui/TarvelKeys.h"
@@ -145,9 +146,11 @@ void TfrmTarvel::ColocarControles() {
 void TfrmTarvel::FormCreate(TForm*) {
   Application.Guard([] { CargarPosicion(); });
   CargarDatos();
+  IniciarSincronizacion();
 }
 
 void TfrmTarvel::FormDestroy(TForm*) {
+  TerminarSincronizacion();
   Application.Guard([] { GuardarPosicion(); });
   GuardarDatos();
 }

@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: MIT
+#include "ui/SincronizacionDeVentana.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "caldav/CalendarSync.h"
+#include "caldav/SecretStore.h"
+#include "caldav/SyncError.h"
+#include "caldav/SyncLock.h"
+#include "caldav/SyncSetup.h"
+#include "platform/controls/Application.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileStamp.h"
+#include "ui/Tarvel.h"
+#include "ui/TarvelFiles.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kCadaCuanto = 5min;
+constexpr auto kTrasCambio = 2s;
+constexpr auto kTrasOcupado = 30s;
+constexpr unsigned kIconoDeAviso = 48;  // MB_ICONWARNING
+
+// The window cannot take the sync's changes now (a command waits in a dialog): it is tried again
+// soon, with no box.
+class VentanaOcupada : public SyncError {
+ public:
+  VentanaOcupada() : SyncError("la ventana tiene un cuadro de diálogo abierto") {}
+};
+
+// Runs a routine on the window's thread and waits for it, unless the sync is given up meanwhile.
+class HiloDeLaVentana {
+ public:
+  HiloDeLaVentana(QObject* contexto, std::shared_ptr<std::atomic<bool>> parar)
+      : contexto_(contexto), parar_(std::move(parar)) {}
+
+  void Ejecutar(const std::function<void()>& rutina) {
+    auto tarea = std::make_shared<std::packaged_task<void()>>(rutina);
+    std::future<void> hecho = tarea->get_future();
+    QMetaObject::invokeMethod(
+        contexto_,
+        [tarea, parar = parar_] {
+          if (!parar->load()) (*tarea)();
+        },
+        Qt::QueuedConnection);
+    while (hecho.wait_for(100ms) != std::future_status::ready)
+      if (parar_->load()) throw SyncError("sincronización interrumpida");
+    hecho.get();
+  }
+
+ private:
+  QObject* contexto_;
+  std::shared_ptr<std::atomic<bool>> parar_;
+};
+
+std::string Utf8(const Exception& error) {
+  return FromCp1252(error.Message()).toStdString();
+}
+
+// The diary's side is the window: its upcoming list, changed and written as an addition does.
+class LadoDeLaVentana : public DiarySide {
+ public:
+  explicit LadoDeLaVentana(HiloDeLaVentana& hilo) : hilo_(hilo) {}
+
+  std::vector<std::string> Lines() override {
+    hilo_.Ejecutar([this] {
+      if (frmTarvel == nullptr || QApplication::activeModalWidget() != nullptr)
+        throw VentanaOcupada();
+      // A change another program made to the file joins the lists first, through the window's
+      // own merged write, so the sync sends what the file holds.
+      if (frmTarvel->basesDeArchivos.citas.ChangedOutside(kArchivoCitas)) {
+        try {
+          GuardarCitas();
+        } catch (const Exception& error) {
+          throw SyncError(std::string("no se puede escribir ") + kArchivoCitas + ": " +
+                          Utf8(error));
+        }
+      }
+      const TStrings& futuras = frmTarvel->lstCalendarioOculto.Items;
+      lineas_.clear();
+      lineas_.reserve(static_cast<std::size_t>(futuras.Count()));
+      for (int i = 0; i < futuras.Count(); ++i) lineas_.emplace_back(futuras.Get(i));
+    });
+    return lineas_;
+  }
+
+  void Change(const std::vector<std::size_t>& removed,
+              const std::vector<std::string>& added) override {
+    hilo_.Ejecutar([&] { Cambiar(removed, added); });
+  }
+
+ private:
+  // By content: the lists may have changed since Lines().
+  void Cambiar(const std::vector<std::size_t>& removed, const std::vector<std::string>& added) {
+    // A command waiting in a dialog holds an index into the lists as they were.
+    if (frmTarvel == nullptr || QApplication::activeModalWidget() != nullptr)
+      throw VentanaOcupada();
+    TStrings& futuras = frmTarvel->lstCalendarioOculto.Items;
+    std::unordered_map<std::string, int> quedan;
+    for (const std::size_t i : removed) ++quedan[lineas_[i]];
+    std::vector<int> quitar;
+    std::vector<std::string> quitadas;
+    for (int i = 0; i < futuras.Count(); ++i) {
+      const auto copia = quedan.find(std::string(futuras.Get(i)));
+      if (copia != quedan.end() && copia->second > 0) {
+        --copia->second;
+        quitar.push_back(i);
+        quitadas.push_back(copia->first);
+      }
+    }
+    futuras.Splice(quitar, {});
+    futuras.BeginUpdate();
+    for (const std::string& linea : added) futuras.Add(linea);
+    futuras.EndUpdate();
+    try {
+      GuardarCitas();
+    } catch (const Exception& error) {
+      // What the window shows is what is saved: the list goes back to what it was.
+      std::unordered_map<std::string, int> anadidas;
+      for (const std::string& linea : added) ++anadidas[linea];
+      std::vector<int> sobran;
+      for (int i = 0; i < futuras.Count(); ++i) {
+        const auto copia = anadidas.find(std::string(futuras.Get(i)));
+        if (copia != anadidas.end() && copia->second > 0) {
+          --copia->second;
+          sobran.push_back(i);
+        }
+      }
+      futuras.Splice(sobran, {});
+      futuras.BeginUpdate();
+      for (const std::string& linea : quitadas) futuras.Add(linea);
+      futuras.EndUpdate();
+      ReconstruirCitasVisibles();
+      throw SyncError(std::string("no se puede escribir ") + kArchivoCitas + ": " + Utf8(error));
+    }
+    ReconstruirCitasVisibles();
+    if (!quitar.empty()) frmTarvel->lstCalendario.SetItemIndex(-1);
+  }
+
+  HiloDeLaVentana& hilo_;
+  std::vector<std::string> lineas_;
+};
+
+class SincronizacionDeVentana {
+ public:
+  explicit SincronizacionDeVentana(SyncSetup setup) : setup_(std::move(setup)) {
+    trabajador_.moveToThread(&hilo_);
+    hilo_.start();
+    QObject::connect(&cadaCuanto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
+    cadaCuanto_.start(kCadaCuanto);
+    pronto_.setSingleShot(true);
+    QObject::connect(&pronto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
+    // The folder tells of a file made or replaced, the file itself of a write in place; a
+    // replaced file is a new one to watch.
+    const QString archivo = QDir::current().absoluteFilePath(QString::fromLatin1(kArchivoCitas));
+    const auto mirar = [this, archivo] {
+      if (!vigia_.files().contains(archivo) && QFileInfo::exists(archivo)) vigia_.addPath(archivo);
+      if (StampOfFile(kArchivoCitas) != sello_) pronto_.start(kTrasCambio);
+    };
+    QObject::connect(&vigia_, &QFileSystemWatcher::directoryChanged, &contexto_, mirar);
+    QObject::connect(&vigia_, &QFileSystemWatcher::fileChanged, &contexto_, mirar);
+    vigia_.addPath(QDir::currentPath());
+    if (QFileInfo::exists(archivo)) vigia_.addPath(archivo);
+    sello_ = StampOfFile(kArchivoCitas);
+    pronto_.start(1s);
+  }
+
+  ~SincronizacionDeVentana() {
+    parar_->store(true);
+    hilo_.quit();
+    hilo_.wait();
+  }
+
+ private:
+  void Empezar() {
+    if (enMarcha_) {
+      otraVez_ = true;
+      return;
+    }
+    enMarcha_ = true;
+    otraVez_ = false;
+    QMetaObject::invokeMethod(
+        &trabajador_, [this] { Sincronizar(); }, Qt::QueuedConnection);
+  }
+
+  // On the sync's thread.
+  void Sincronizar() {
+    std::optional<std::string> fallo;
+    bool ocupada = false;
+    try {
+      const std::optional<std::string> clave = LookUpPassword(setup_.collectionUrl, setup_.user);
+      if (!clave)
+        throw SyncError("el almacén de contraseñas no tiene la de " + setup_.user +
+                        ": vuelva a hacer mi-tarvel --sync-setup");
+      const SyncLock cerrojo(".");
+      HiloDeLaVentana ventana(&contexto_, parar_);
+      LadoDeLaVentana lado(ventana);
+      const SyncTarget destino{".",
+                               QUrl(QString::fromStdString(setup_.collectionUrl)),
+                               QString::fromStdString(setup_.user),
+                               QString::fromStdString(*clave),
+                               QByteArray::fromStdString(setup_.trustedCertificate),
+                               parar_.get()};
+      SyncCalendar(destino, lado);
+    } catch (const VentanaOcupada&) {
+      ocupada = true;
+    } catch (const std::exception& error) {
+      fallo = error.what();
+    }
+    if (parar_->load()) return;
+    QMetaObject::invokeMethod(
+        &contexto_, [this, fallo, ocupada] { Terminada(fallo, ocupada); }, Qt::QueuedConnection);
+  }
+
+  void Terminada(const std::optional<std::string>& fallo, bool ocupada) {
+    enMarcha_ = false;
+    sello_ = StampOfFile(kArchivoCitas);
+    if (ocupada) {
+      pronto_.start(kTrasOcupado);
+    } else if (fallo) {
+      if (!fallando_) {
+        fallando_ = true;
+        const std::string texto = ToCp1252(
+            QString::fromStdString("No se pudo sincronizar con el servidor: " + *fallo + "."));
+        QTimer::singleShot(0, &contexto_, [texto] {
+          if (frmTarvel) Application.MessageBox(texto, frmTarvel->Caption(), kIconoDeAviso);
+        });
+      }
+    } else {
+      fallando_ = false;
+    }
+    if (otraVez_) pronto_.start(kTrasCambio);
+  }
+
+  SyncSetup setup_;
+  QObject contexto_;  // on the window's thread
+  QThread hilo_;
+  QObject trabajador_;  // on the sync's thread
+  QTimer cadaCuanto_;
+  QTimer pronto_;
+  QFileSystemWatcher vigia_;
+  std::optional<FileStamp> sello_;
+  std::shared_ptr<std::atomic<bool>> parar_ = std::make_shared<std::atomic<bool>>(false);
+  bool enMarcha_ = false;
+  bool otraVez_ = false;
+  bool fallando_ = false;
+};
+
+std::unique_ptr<SincronizacionDeVentana> sincronizacion;
+
+}  // namespace
+
+void IniciarSincronizacion() {
+  std::optional<SyncSetup> setup;
+  try {
+    setup = LoadSyncSetup(".");
+  } catch (const SyncError&) {
+    // A set-up that cannot be read is the command line's to report (--sync says why).
+  }
+  if (setup) sincronizacion = std::make_unique<SincronizacionDeVentana>(std::move(*setup));
+}
+
+void TerminarSincronizacion() {
+  sincronizacion.reset();
+}

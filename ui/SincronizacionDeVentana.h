@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The running window's sync with its CalDAV server, when its folder has one set up: soon after
+// the start, after each write of "Calendario.ddt" (the window's or another program's), and every
+// five minutes, on a thread of its own, so the window never waits for the server. What the sync
+// brings is merged into the window's lists and written through the window's own write; a
+// failure shows one box per streak of failures, not one every five minutes. With no set-up
+// nothing runs and no connection is opened.
+
+// After the window's loads.
+void IniciarSincronizacion();
+// Before the exit sequence's writes: a sync under way is given up, and the thread ends.
+void TerminarSincronizacion();
