@@ -47,6 +47,8 @@ sync_init() {
   [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || fail "run under dbus-run-session"
   SYNC_WORK=$(mktemp -d "${TMPDIR:-/tmp}/mi-tarvel-sync.XXXXXX")
   trap sync_cleanup EXIT
+  # A test stopped by a signal still stops what it started.
+  trap 'exit 143' TERM INT HUP
   export HOME=$SYNC_WORK/home XDG_CONFIG_HOME=$SYNC_WORK/config XDG_STATE_HOME=$SYNC_WORK/state
   export XDG_DATA_HOME=$SYNC_WORK/data XDG_RUNTIME_DIR=$SYNC_WORK/run
   export MI_TARVEL_SYNC_TIMEOUT=${MI_TARVEL_SYNC_TIMEOUT:-5}
