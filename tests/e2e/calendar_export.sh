@@ -62,7 +62,9 @@ longdatetimeformat = %Y-%m-%d %H:%M
 [default]
 default_calendar = diario
 EOC
-export LC_ALL=C.UTF-8
+# khal keeps its cache under the home folder: a scratch one.
+khal() { HOME="$E2E_WORK/khal" XDG_DATA_HOME="$E2E_WORK/khal/data" XDG_CACHE_HOME="$E2E_WORK/khal/cache" \
+  XDG_CONFIG_HOME="$E2E_WORK/khal" LC_ALL=C.UTF-8 command khal "$@"; }
 khal -c khal/config import --batch -a diario out.ics >khal.log 2>&1 || fail "khal import failed: $(cat khal.log)"
 [[ $(find khal/cal -name '*.ics' | wc -l) == 6 ]] || fail "khal holds $(find khal/cal -name '*.ics' | wc -l) events, not 6"
 khal -c khal/config list "$(day -10)" 30d --format '{start-date};{title}' >khal.list 2>&1 ||
