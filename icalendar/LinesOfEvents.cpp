@@ -262,9 +262,15 @@ class EventReader {
     if (!local->timeOfDay) {
       last = first + days(std::max<std::int64_t>(span.days, 1) - 1);
     } else if (span.seconds > 0) {
+      // A zoned end is its start's instant plus the length (a change of the clocks between them
+      // does not shift it); a floating one, its wall clock plus the length.
       icaltimetype end = when;
-      icaltime_adjust(&end, 0, 0, 0,
-                      static_cast<int>(std::min<std::int64_t>(span.seconds, INT32_MAX)));
+      const int length = static_cast<int>(std::min<std::int64_t>(span.seconds, INT32_MAX));
+      if (when.zone != nullptr)
+        end = icaltime_from_timet_with_zone(icaltime_as_timet_with_zone(when, when.zone) + length,
+                                            0, icaltimezone_get_utc_timezone());
+      else
+        icaltime_adjust(&end, 0, 0, 0, length);
       if (const auto localEnd = Local(end)) {
         last = sys_days(localEnd->day);
         // Ending at midnight is ending the day before.
