@@ -27,7 +27,7 @@ expected_titles=("Dentista, revisión; sala 2 \\ planta 1" "Dentista, revisión;
   "Café con Ana: 5 €" "$(printf 'x%.0s' {1..120})" "Pasada" "")
 
 tarvel diary --export "$E2E_WORK/out.ics" 2>err || fail "--export failed: $(cat err)"
-[[ $(cat err) == "mi-tarvel: 1 línea(s) de Calendario.ddt sin fecha legible no se han exportado." ]] ||
+[[ $(cat err) == "mi-tarvel: 1 línea de Calendario.ddt no tiene fecha legible y no se ha exportado." ]] ||
   fail "the unreadable line was not reported: $(cat err)"
 [[ $(grep -c '^BEGIN:VEVENT' out.ics) == 6 ]] || fail "not six events: $(cat out.ics)"
 tarvel diary --export - >stdout.ics 2>/dev/null || fail "--export - failed"
