@@ -14,9 +14,11 @@
 #include <string>
 #include <utility>
 
+#include "book/DateTexts.h"
 #include "icalendar/CalendarShape.h"
 #include "icalendar/DiaryCalendar.h"
 #include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/DateTime.h"
 
 namespace {
 
@@ -79,10 +81,7 @@ std::optional<std::int64_t> InstantKey(icaltimetype t) {
 }
 
 std::string Key(year_month_day day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-  return text;
+  return ClaveDeFecha(YmdToDate(day));
 }
 
 // The description in code page 1252, "?" for what it lacks, a blank for a line break (a stored
