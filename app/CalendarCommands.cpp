@@ -111,9 +111,13 @@ int ExportCalendar(const std::string& file) {
       return 1;
     }
   }
-  if (exported.unreadable > 0)
+  if (exported.unreadable == 1)
+    std::fputs(
+        "mi-tarvel: 1 línea de Calendario.ddt no tiene fecha legible y no se ha exportado.\n",
+        stderr);
+  else if (exported.unreadable > 1)
     std::fprintf(stderr,
-                 "mi-tarvel: %zu línea(s) de Calendario.ddt sin fecha legible no se han "
+                 "mi-tarvel: %zu líneas de Calendario.ddt no tienen fecha legible y no se han "
                  "exportado.\n",
                  exported.unreadable);
   return 0;

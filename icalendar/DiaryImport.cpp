@@ -11,6 +11,7 @@
 #include "book/DateTexts.h"
 #include "book/FileBase.h"
 #include "book/KeptPart.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/TStrings.h"
 
@@ -19,11 +20,8 @@ namespace {
 // Same day and same description, whatever form the line's key has in the file.
 std::string Appointment(std::string_view line) {
   try {
-    const auto day = DiaDeLineaGuardada(line);
-    char key[16];
-    std::snprintf(key, sizeof key, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return std::string(key) + ";" + std::string(line.size() > 11 ? line.substr(11) : "");
+    return ClaveDeFecha(YmdToDate(DiaDeLineaGuardada(line))) + ";" +
+           std::string(line.size() > 11 ? line.substr(11) : "");
   } catch (const Exception&) {
     return std::string(line);
   }

@@ -14,18 +14,20 @@
 #include <string>
 #include <utility>
 
+#include "book/DateTexts.h"
 #include "icalendar/CalendarShape.h"
 #include "icalendar/DiaryCalendar.h"
 #include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/DateTime.h"
 
 namespace {
 
 using namespace std::chrono;
 
 constexpr std::size_t kMaxDescription = 255;
-// A recurrence is followed this many steps at most: a rule by the second from long ago must not
-// hold the import for minutes.
-constexpr int kMaxRecurrenceSteps = 200000;
+// The recurrences of one calendar are followed this many steps at most, together: rules by the
+// second from long ago must not hold the import for minutes.
+constexpr int kMaxRecurrenceSteps = 1000000;
 
 struct ComponentFree {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -79,10 +81,7 @@ std::optional<std::int64_t> InstantKey(icaltimetype t) {
 }
 
 std::string Key(year_month_day day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-  return text;
+  return ClaveDeFecha(YmdToDate(day));
 }
 
 // The description in code page 1252, "?" for what it lacks, a blank for a line break (a stored
@@ -150,7 +149,7 @@ class EventReader {
       AddInstance(start, span, summary, imported, true);
     } else {
       bool anyBefore = false;
-      for (const icaltimetype& when : Occurrences(event, start, anyBefore))
+      for (const icaltimetype& when : Occurrences(event, start, span, anyBefore))
         AddInstance(when, span, summary, imported, false);
       if (imported.lines.empty() && anyBefore) ++result_.past;
     }
@@ -191,7 +190,11 @@ class EventReader {
 
   // The occurrences of a recurring event that start before the horizon, from today's
   // neighbourhood on, less its EXDATEs and the ones other events replace.
-  std::vector<icaltimetype> Occurrences(icalcomponent* event, icaltimetype start, bool& anyBefore) {
+  std::vector<icaltimetype> Occurrences(icalcomponent* event, icaltimetype start, const Span& span,
+                                        bool& anyBefore) {
+    // How far back an occurrence may start and still run into today.
+    // (An instance adds two years of days at most.)
+    const days reach(std::min<std::int64_t>(span.days + span.seconds / 86400 + 1, 800));
     std::set<std::int64_t> excluded = overridden_[Uid(event)];
     for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
@@ -206,16 +209,29 @@ class EventReader {
       const auto local = Local(when);
       const auto key = InstantKey(when);
       if (!local || !key || excluded.count(*key) || excludedDays_.count(Key(local->day))) return;
-      // An occurrence that began before today may still run into it.
-      found.push_back(when);
       if (sys_days(local->day) < today_) anyBefore = true;
+      // An occurrence that began before today may still run into it.
+      if (sys_days(local->day) + reach >= today_) found.push_back(when);
     };
     for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
       const icalrecurrencetype rule = icalproperty_get_rrule(p);
       RecurIterator it(icalrecur_iterator_new(rule, start));
       if (!it) continue;
-      for (int step = 0; step < kMaxRecurrenceSteps; ++step) {
+      // A rule without COUNT may start near today instead of at DTSTART (one with COUNT must
+      // count from DTSTART).
+      if (rule.count == 0) {
+        const year_month_day from{today_ - reach - days(1)};
+        const auto first = Local(start);
+        if (first && sys_days(first->day) < sys_days(from)) {
+          icaltimetype near = start;
+          near.year = static_cast<int>(from.year());
+          near.month = static_cast<int>(static_cast<unsigned>(from.month()));
+          near.day = static_cast<int>(static_cast<unsigned>(from.day()));
+          if (icalrecur_iterator_set_start(it.get(), near)) anyBefore = true;
+        }
+      }
+      for (; steps_ < kMaxRecurrenceSteps; ++steps_) {
         const icaltimetype when = icalrecur_iterator_next(it.get());
         if (icaltime_is_null_time(when)) break;
         const auto local = Local(when);
@@ -245,9 +261,15 @@ class EventReader {
     if (!local->timeOfDay) {
       last = first + days(std::max<std::int64_t>(span.days, 1) - 1);
     } else if (span.seconds > 0) {
+      // A zoned end is its start's instant plus the length (a change of the clocks between them
+      // does not shift it); a floating one, its wall clock plus the length.
       icaltimetype end = when;
-      icaltime_adjust(&end, 0, 0, 0,
-                      static_cast<int>(std::min<std::int64_t>(span.seconds, INT32_MAX)));
+      const int length = static_cast<int>(std::min<std::int64_t>(span.seconds, INT32_MAX));
+      if (when.zone != nullptr)
+        end = icaltime_from_timet_with_zone(icaltime_as_timet_with_zone(when, when.zone) + length,
+                                            0, icaltimezone_get_utc_timezone());
+      else
+        icaltime_adjust(&end, 0, 0, 0, length);
       if (const auto localEnd = Local(end)) {
         last = sys_days(localEnd->day);
         // Ending at midnight is ending the day before.
@@ -276,6 +298,7 @@ class EventReader {
   std::map<std::string, std::set<std::int64_t>> overridden_;
   std::set<std::pair<std::string, std::int64_t>> seen_;
   std::set<std::string> excludedDays_;
+  int steps_ = 0;
 };
 
 // The VEVENTs of a VCALENDAR, or of each VCALENDAR in a file that holds several.

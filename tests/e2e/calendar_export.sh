@@ -27,7 +27,7 @@ expected_titles=("Dentista, revisión; sala 2 \\ planta 1" "Dentista, revisión;
   "Café con Ana: 5 €" "$(printf 'x%.0s' {1..120})" "Pasada" "")
 
 tarvel diary --export "$E2E_WORK/out.ics" 2>err || fail "--export failed: $(cat err)"
-[[ $(cat err) == "mi-tarvel: 1 línea(s) de Calendario.ddt sin fecha legible no se han exportado." ]] ||
+[[ $(cat err) == "mi-tarvel: 1 línea de Calendario.ddt no tiene fecha legible y no se ha exportado." ]] ||
   fail "the unreadable line was not reported: $(cat err)"
 [[ $(grep -c '^BEGIN:VEVENT' out.ics) == 6 ]] || fail "not six events: $(cat out.ics)"
 tarvel diary --export - >stdout.ics 2>/dev/null || fail "--export - failed"
@@ -62,7 +62,9 @@ longdatetimeformat = %Y-%m-%d %H:%M
 [default]
 default_calendar = diario
 EOC
-export LC_ALL=C.UTF-8
+# khal keeps its cache under the home folder: a scratch one.
+khal() { HOME="$E2E_WORK/khal" XDG_DATA_HOME="$E2E_WORK/khal/data" XDG_CACHE_HOME="$E2E_WORK/khal/cache" \
+  XDG_CONFIG_HOME="$E2E_WORK/khal" LC_ALL=C.UTF-8 command khal "$@"; }
 khal -c khal/config import --batch -a diario out.ics >khal.log 2>&1 || fail "khal import failed: $(cat khal.log)"
 [[ $(find khal/cal -name '*.ics' | wc -l) == 6 ]] || fail "khal holds $(find khal/cal -name '*.ics' | wc -l) events, not 6"
 khal -c khal/config list "$(day -10)" 30d --format '{start-date};{title}' >khal.list 2>&1 ||
