@@ -146,7 +146,8 @@ std::string DescribeFailure(const DavRequest& request, const DavReply& reply) {
     return "no se puede conectar con " + where + ": " + reply.transportError.toStdString();
   switch (reply.status) {
     case 401:
-      return "el servidor no acepta el usuario o la contraseña (401) en " + where;
+      return "el servidor no acepta el usuario o la contraseña (401) en " + where +
+             "; si la contraseña cambió, vuelva a hacer --sync-setup";
     case 403:
       return "el servidor no permite el acceso (403) a " + where;
     case 404:
