@@ -3,7 +3,8 @@
 # The password lives in the Secret Service and nowhere else: with no secret store (a bus
 # without one, or no bus at all) the set-up says so, exits 1 and keeps nothing; with one, the
 # password is there and in no file; a sync whose password is gone says what to do; --sync-off
-# forgets the set-up, its state and its password, and leaves the diary as it is.
+# forgets the set-up, its state and its password, and leaves the diary as it is. On a terminal
+# the password is asked for without echo.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 sync_init "$1"
 sync_start_radicale server
@@ -32,6 +33,11 @@ grep -q "almacén de contraseñas" err.txt || fail "no bus: $(cat err.txt)"
 [[ -z $(find "$XDG_CONFIG_HOME" -type f 2>/dev/null) ]] || fail "a refused set-up left files"
 
 sync_start_keyring
+# On a terminal the password is asked for and not shown.
+/usr/bin/python3 "$SYNC_HERE/terminal.py" "$SYNC_PASSWORD" "$SYNC_EXE" -C "$SYNC_WORK/uno" \
+  --sync-setup "$CALENDAR_URL" "$SYNC_USER" >terminal.txt || fail "set-up on a terminal failed: $(cat terminal.txt)"
+grep -q "Contraseña de $SYNC_USER" terminal.txt || fail "no prompt on the terminal: $(cat terminal.txt)"
+grep -qF "$SYNC_PASSWORD" terminal.txt && fail "the password was shown on the terminal"
 sync_setup uno "$CALENDAR_URL" >/dev/null || fail "set-up failed"
 [[ $(secret-tool lookup url "$CALENDAR_URL" user "$SYNC_USER") == "$SYNC_PASSWORD" ]] ||
   fail "the password is not in the secret store"
