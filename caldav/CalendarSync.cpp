@@ -80,7 +80,9 @@ std::optional<Listing> SyncRun::ListByToken(const QString& token, const SyncStat
                            {{"Depth", "0"}, {"Content-Type", kXml}},
                            SyncCollection(token)};
   const DavReply reply = client_.Run(request);
-  if (reply.status == 0 || reply.status == 401 || reply.status == 404 || reply.status >= 500)
+  // 501 is a server without the report; any other failure of the server is the sync's.
+  if (reply.status == 0 || reply.status == 401 || reply.status == 404 ||
+      (reply.status >= 500 && reply.status != 501))
     throw SyncError(DescribeFailure(request, reply));
   // Any other refusal: the server has no sync-collection, or the token is no longer valid.
   if (reply.status != 207) return std::nullopt;

@@ -11,7 +11,8 @@ The first word of CONTROL_FILE, read at each request, says what to do:
   status N     answer N to every request, without asking the server
   slow         answer nothing for a minute
   hold-writes  hold PUT and DELETE requests until the file says something else, then go on
-Each request's method and path is appended to CONTROL_FILE.log.
+  no-sync-collection  answer 501 to sync-collection reports, as a server without RFC 6578 does
+Each request's method, path and report name is appended to CONTROL_FILE.log.
 """
 import http.client
 import http.server
@@ -39,9 +40,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_any(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
+        report = next((name for name in ("sync-collection", "calendar-query", "calendar-multiget")
+                       if name.encode() in body), "")
         with open(CONTROL + ".log", "a") as log:
-            log.write(f"{self.command} {self.path}\n")
+            log.write(f"{self.command} {self.path} {report}\n")
         words = mode()
+        if words[0] == "no-sync-collection" and report == "sync-collection":
+            words = ["status", "501"]
         if words[0] == "status":
             text = b"no\n"
             self.send_response(int(words[1]))
