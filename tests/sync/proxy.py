@@ -12,15 +12,19 @@ The first word of CONTROL_FILE, read at each request, says what to do:
   slow         answer nothing for a minute
   hold-writes  hold PUT and DELETE requests until the file says something else, then go on
   no-sync-collection  answer 501 to sync-collection reports, as a server without RFC 6578 does
+  hold-writes-after N  let N writes (PUT, DELETE) through, hold the others as hold-writes does
 Each request's method, path and report name is appended to CONTROL_FILE.log.
 """
 import http.client
 import http.server
 import socketserver
 import sys
+import threading
 import time
 
 PORT, UPSTREAM, CONTROL = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+writes = 0
+writes_lock = threading.Lock()
 
 
 def mode():
@@ -57,9 +61,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if words[0] == "slow":
             time.sleep(60)
             return
-        if words[0] == "hold-writes" and self.command in ("PUT", "DELETE"):
-            while mode()[0] == "hold-writes":
-                time.sleep(0.05)
+        if self.command in ("PUT", "DELETE"):
+            global writes
+            with writes_lock:
+                writes += 1
+                number = writes
+            if words[0] == "hold-writes" or (words[0] == "hold-writes-after" and
+                                             number > int(words[1])):
+                while mode()[0] == words[0]:
+                    time.sleep(0.05)
         upstream = http.client.HTTPConnection("127.0.0.1", UPSTREAM, timeout=30)
         headers = {k: v for k, v in self.headers.items() if k.lower() not in ("host", "connection")}
         upstream.request(self.command, self.path, body=body, headers=headers)

@@ -12,18 +12,23 @@ sync_diary uno
 lines=()
 for ((i = 1; i <= 400; i++)); do lines+=("2099-08-$(printf %02d $((i % 28 + 1)));Cita $i"); done
 write_diary uno "${lines[@]}"
-sync_setup uno "$CALENDAR_URL" >/dev/null || fail "set-up failed"
+sync_start_proxy
+sync_setup uno "$PROXY_URL" >/dev/null || fail "set-up failed"
 before=$(md5sum <"$SYNC_WORK/uno/Calendario.ddt")
 
+# Forty events go up; the server is killed while the next writes wait in the proxy.
+echo hold-writes-after 40 >"$PROXY_CONTROL"
 "$SYNC_EXE" -C "$SYNC_WORK/uno" --sync >sync.out 2>sync.err &
 pid=$!
-for ((i = 0; i < 300 && $(server_count) < 40; i++)); do sleep 0.02; done
+for ((i = 0; i < 300 && $(grep -c '^PUT' "$PROXY_CONTROL.log") <= 40; i++)); do sleep 0.05; done
+sleep 0.5
 kill -KILL "$RADICALE_PID"
 wait "$RADICALE_PID" 2>/dev/null
+echo pass >"$PROXY_CONTROL"
 wait "$pid" && fail "the sync did not notice the server stopped (it had $(server_count) events)"
 [[ $(wc -l <sync.err) -eq 1 ]] || fail "not one line: $(cat sync.err)"
 [[ $(md5sum <"$SYNC_WORK/uno/Calendario.ddt") == "$before" ]] || fail "the diary changed"
-(($(server_count) < 400)) || fail "the server had every event before it stopped"
+(($(server_count) == 40)) || fail "the server had $(server_count) events when it stopped, not 40"
 
 RADICALE_PORT_AGAIN=$RADICALE_PORT sync_start_radicale server
 sync_run uno || fail "sync after the restart failed: $(cat last.err)"
