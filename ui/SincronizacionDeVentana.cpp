@@ -157,7 +157,7 @@ class LadoDeLaVentana : public DiarySide {
 
 class SincronizacionDeVentana {
  public:
-  explicit SincronizacionDeVentana(SyncSetup setup) : setup_(std::move(setup)) {
+  SincronizacionDeVentana() {
     trabajador_.moveToThread(&hilo_);
     hilo_.start();
     QObject::connect(&cadaCuanto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
@@ -200,20 +200,26 @@ class SincronizacionDeVentana {
   // On the sync's thread.
   void Sincronizar() {
     std::optional<std::string> fallo;
-    bool ocupada = false;
+    bool ocupada = false, quitada = false;
     try {
-      const std::optional<std::string> clave = LookUpPassword(setup_.collectionUrl, setup_.user);
+      // Read at each sync: --sync-setup or --sync-off may have changed it meanwhile.
+      const std::optional<SyncSetup> setup = LoadSyncSetup(".");
+      if (!setup) {
+        quitada = true;
+        throw SyncError("sin sincronización");
+      }
+      const std::optional<std::string> clave = LookUpPassword(setup->collectionUrl, setup->user);
       if (!clave)
-        throw SyncError("el almacén de contraseñas no tiene la de " + setup_.user +
+        throw SyncError("el almacén de contraseñas no tiene la de " + setup->user +
                         ": vuelva a hacer mi-tarvel --sync-setup");
       const SyncLock cerrojo(".");
       HiloDeLaVentana ventana(&contexto_, parar_);
       LadoDeLaVentana lado(ventana);
       const SyncTarget destino{".",
-                               QUrl(QString::fromStdString(setup_.collectionUrl)),
-                               QString::fromStdString(setup_.user),
+                               QUrl(QString::fromStdString(setup->collectionUrl)),
+                               QString::fromStdString(setup->user),
                                QString::fromStdString(*clave),
-                               QByteArray::fromStdString(setup_.trustedCertificate),
+                               QByteArray::fromStdString(setup->trustedCertificate),
                                parar_.get()};
       SyncCalendar(destino, lado);
     } catch (const VentanaOcupada&) {
@@ -223,12 +229,20 @@ class SincronizacionDeVentana {
     }
     if (parar_->load()) return;
     QMetaObject::invokeMethod(
-        &contexto_, [this, fallo, ocupada] { Terminada(fallo, ocupada); }, Qt::QueuedConnection);
+        &contexto_, [this, fallo, ocupada, quitada] { Terminada(fallo, ocupada, quitada); },
+        Qt::QueuedConnection);
   }
 
-  void Terminada(const std::optional<std::string>& fallo, bool ocupada) {
+  void Terminada(const std::optional<std::string>& fallo, bool ocupada, bool quitada) {
     enMarcha_ = false;
     sello_ = StampOfFile(kArchivoCitas);
+    if (quitada) {
+      // The diary no longer syncs: nothing more runs until the next start.
+      cadaCuanto_.stop();
+      pronto_.stop();
+      vigia_.disconnect();
+      return;
+    }
     if (ocupada) {
       pronto_.start(kTrasOcupado);
     } else if (fallo) {
@@ -246,7 +260,6 @@ class SincronizacionDeVentana {
     if (otraVez_) pronto_.start(kTrasCambio);
   }
 
-  SyncSetup setup_;
   QObject contexto_;  // on the window's thread
   QThread hilo_;
   QObject trabajador_;  // on the sync's thread
@@ -271,7 +284,7 @@ void IniciarSincronizacion() {
   } catch (const SyncError&) {
     // A set-up that cannot be read is the command line's to report (--sync says why).
   }
-  if (setup) sincronizacion = std::make_unique<SincronizacionDeVentana>(std::move(*setup));
+  if (setup) sincronizacion = std::make_unique<SincronizacionDeVentana>();
 }
 
 void TerminarSincronizacion() {
