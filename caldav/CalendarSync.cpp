@@ -270,7 +270,7 @@ SyncReport SyncRun::Once(SyncState& state) {
     steps.push_back({false, key, {}});
   }
   std::set<QString> taken;
-  for (const auto& [key, resource] : remote) taken.insert(key);
+  for (const auto& [key, urlAndEtag] : listing.etags) taken.insert(key);
   const auto stamp = floor<seconds>(system_clock::now());
   QString collectionPath = target_.collection.path(QUrl::FullyDecoded);
   if (!collectionPath.endsWith(QLatin1Char('/'))) collectionPath += QLatin1Char('/');
