@@ -112,7 +112,18 @@ void SaveSyncState(const std::filesystem::path& diaryFolder, const SyncState& st
       out << " " << synced.day << " " << std::hex << synced.hash << std::dec;
     out << "\n";
   }
-  WriteFileAtomically(SyncStateFile(diaryFolder), out.str());
+  // A sync that changed nothing leaves the file as it is: no write, no flush to disk.
+  const std::filesystem::path file = SyncStateFile(diaryFolder);
+  std::ifstream old(file, std::ios::binary);
+  if (old) {
+    const std::string text = out.str();
+    std::string held(text.size() + 1, '\0');
+    old.read(held.data(), static_cast<std::streamsize>(held.size()));
+    if (static_cast<std::size_t>(old.gcount()) == text.size() &&
+        held.compare(0, text.size(), text) == 0)
+      return;
+  }
+  WriteFileAtomically(file, out.str());
 }
 
 void RemoveSyncState(const std::filesystem::path& diaryFolder) {
