@@ -45,4 +45,16 @@ sync_setup dos "$CALENDAR_URL" >/dev/null || fail "set-up by calendar address fa
 sync_run dos || fail "sync of the second diary failed: $(cat last.err)"
 [[ $(server_count) -eq 5 ]] || fail "the second diary sent events again: $(server_count)"
 diff <(diary_lines uno | grep -av Pasada) <(diary_lines dos) || fail "the two diaries differ: $(diary_lines uno; echo ---; diary_lines dos)"
+# Two calendars: the set-up by the server's address offers both and takes the one chosen.
+mkdir -p "$RADICALE_STORE/collection-root/$SYNC_USER/trabajo"
+printf '{"C:supported-calendar-component-set": "VEVENT", "D:displayname": "Trabajo", "tag": "VCALENDAR"}' \
+  >"$RADICALE_STORE/collection-root/$SYNC_USER/trabajo/.Radicale.props"
+sync_diary tres
+sync_setup tres "http://127.0.0.1:$RADICALE_PORT/" 2 >setup.out 2>setup.err || fail "set-up with a choice failed: $(cat setup.err)"
+grep -q "Trabajo" setup.err && grep -q "Diario" setup.err || fail "the calendars were not offered: $(cat setup.err)"
+chosen=$(sed -n 's/^ *2) //p' setup.err | awk '{print $NF}')
+grep -qF "$chosen" setup.out || fail "the set-up did not take calendar 2 ($chosen): $(cat setup.out)"
+sync_diary cuatro
+sync_setup cuatro "http://127.0.0.1:$RADICALE_PORT/" 7 >/dev/null 2>setup.err && fail "a calendar that is not offered was taken"
+[[ -z $(find "$XDG_CONFIG_HOME" -name "sync-*.conf" -newer setup.out) ]] || fail "a refused choice left a set-up"
 echo "PASS"
