@@ -65,6 +65,7 @@ class SyncRun {
   std::optional<Listing> ListByToken(const QString& token, const SyncState& state);
   Listing ListByQuery();
   std::map<QString, RemoteResource> Fetch(const Listing& listing, const SyncState& state);
+  QString TokenAfterOwnWrites(const SyncState& next);
   void Journal(const std::vector<std::string>& lines);
 
   const SyncTarget& target_;
@@ -180,6 +181,24 @@ std::map<QString, RemoteResource> SyncRun::Fetch(const Listing& listing, const S
       remote[key] = {known->second.url, known->second.etag, false, known->second.lines, {}};
   }
   return remote;
+}
+
+QString SyncRun::TokenAfterOwnWrites(const SyncState& next) {
+  // The token was taken before this sync's own writes: the next sync would be told of each of
+  // them again. When all that changed since is what this sync wrote, a newer token is as good.
+  try {
+    const std::optional<Listing> since = ListByToken(next.syncToken, next);
+    if (!since || since->etags.size() != next.resources.size()) return next.syncToken;
+    for (const auto& [key, urlAndEtag] : since->etags) {
+      const auto known = next.resources.find(key);
+      if (known == next.resources.end() || known->second.etag.isEmpty() ||
+          known->second.etag != urlAndEtag.second)
+        return next.syncToken;
+    }
+    return since->syncToken;
+  } catch (const SyncError&) {
+    return next.syncToken;
+  }
 }
 
 void SyncRun::Journal(const std::vector<std::string>& lines) {
@@ -349,6 +368,7 @@ SyncReport SyncRun::Once(SyncState& state) {
       next.resources[key] = {resource.url, resource.etag, resource.lines};
   for (std::size_t i = 0; i < steps.size(); ++i)
     if (steps[i].put) next.resources[steps[i].key] = state.resources[steps[i].key];
+  if (!steps.empty() && !next.syncToken.isEmpty()) next.syncToken = TokenAfterOwnWrites(next);
   SaveSyncState(target_.diaryFolder, next);
   state = std::move(next);
   return report;
