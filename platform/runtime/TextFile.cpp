@@ -389,7 +389,7 @@ struct TextFile::Impl {
       if (Counted(FileOp::Rename,
                   [this] { return ::rename(tempPath.c_str(), targetPath.c_str()); }) != 0)
         Fail(errno);
-      if (struct stat st {}; written && ::fstat(written.Get(), &st) == 0) stamp = StampOf(st);
+      if (struct stat st{}; written && ::fstat(written.Get(), &st) == 0) stamp = StampOf(st);
       tempPath.clear();
       SyncDirectory(DirectoryOf(targetPath));
       CloseReplaced(std::move(target), oldFile.st_size);

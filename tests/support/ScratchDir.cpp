@@ -78,13 +78,14 @@ void EditInPlaceKeepingTimes(const std::string& name, const std::string& bytes) 
   // The status-change time comes from a coarse clock; a tick or two later it surely moves on.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   const int fd = ::open(name.c_str(), O_WRONLY);
-  const bool written = fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) ==
-                                      static_cast<ssize_t>(bytes.size());
+  const bool written =
+      fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
   if (fd >= 0) ::close(fd);
   const timespec times[2] = {before.st_atim, before.st_mtim};
   struct stat after {};
   if (!written || ::utimensat(AT_FDCWD, name.c_str(), times, 0) != 0 ||
       ::stat(name.c_str(), &after) != 0 || after.st_ino != before.st_ino ||
-      after.st_mtim.tv_nsec != before.st_mtim.tv_nsec || after.st_mtim.tv_sec != before.st_mtim.tv_sec)
+      after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+      after.st_mtim.tv_sec != before.st_mtim.tv_sec)
     throw std::runtime_error("cannot edit " + name + " in place");
 }
