@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/controls/ErrorWithNotice.h"
 #include "platform/controls/FocusReturn.h"
 #include "platform/controls/VisibleText.h"
 #include "platform/runtime/CodePage1252.h"
@@ -160,6 +161,12 @@ std::string ErrorReportText(const std::string& message) {
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
   if (Answerer()) return Answerer()(text, caption, style);
+  if (displayLost_) {
+    // No one could see or answer a box: its text goes where a log keeps it.
+    std::fprintf(stderr, "%s: %s\n", FromCp1252(caption).toLocal8Bit().constData(),
+                 FromCp1252(text).toLocal8Bit().constData());
+    return 0;
+  }
   if (!qApp) return 0;
   return ShowBox(text, caption, style);
 }
@@ -168,6 +175,8 @@ void TApplication::ShowException(const std::exception& error) {
   const auto* own = dynamic_cast<const Exception*>(&error);
   MessageBox(ErrorReportText(own ? own->Message() : std::string(error.what())), Title,
              MB_OK | MB_ICONSTOP);
+  if (const auto* withNotice = dynamic_cast<const EErrorWithNotice*>(&error))
+    MessageBox(withNotice->Notice(), Title, withNotice->NoticeStyle());
 }
 
 void TApplication::Guard(const std::function<void()>& fn) {

@@ -30,7 +30,8 @@ class TApplication {
   void DestroyForms();
 
   // The default error report: message with a full stop added after a character above '.', the
-  // title as caption, the stop icon, one OK button, modal to all windows.
+  // title as caption, the stop icon, one OK button, modal to all windows; for an
+  // EErrorWithNotice, its notice in one more box right after.
   void ShowException(const std::exception& error);
   // Runs fn, reporting whatever it throws. Used wherever Qt calls into the program.
   void Guard(const std::function<void()>& fn);
@@ -54,6 +55,10 @@ class TApplication {
   // (closing any modal box first), else as soon as Run starts the loop.
   void RequestClose();
 
+  // The connection to the display is gone: from now on boxes are not shown, their texts go to
+  // standard error and they count as answered by none (0).
+  void DisplayLost() { displayLost_ = true; }
+
  private:
   void HonourCloseRequest();
 
@@ -61,6 +66,7 @@ class TApplication {
   bool running_ = false;
   bool terminated_ = false;
   bool closeRequested_ = false;
+  bool displayLost_ = false;
 };
 
 // The text the default error report shows for a message: a full stop added when the last
