@@ -60,8 +60,12 @@ int main(int argc, char** argv) {
   Application.CreateForm(frmTarvel);
   UsarLecturaDelDiario(nullptr);
   Application.CreateForm(frmAcerca);
-  frmTarvel->Show();
-  Application.Run();
+  // A start asked to end (a signal or the session's end while a start-up box was up) goes on to
+  // its exit sequence at once, saving as any exit does.
+  if (!Application.Ending()) {
+    frmTarvel->Show();
+    Application.Run();
+  }
   Application.DestroyForms();
   return 0;
 }

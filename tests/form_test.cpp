@@ -208,8 +208,9 @@ class Watched : public TForm {
 
 // Every step of the application's life, in one go since the application object lives once per
 // process: creation errors reported and the window still made, a termination signal that comes
-// while a start-up box is up honoured once the loop runs, closing the main window ending the
-// loop, destruction with the window hidden and its error reported.
+// while a start-up box is up making the start end (a loop run after it closes the main window at
+// once), closing the main window ending the loop, destruction with the window hidden and its
+// error reported without a box, since the program is ending.
 TEST(ApplicationLife, FromCreationToDestruction) {
   InstallExitSignals();
   Application.Title = "Mi tarvel";
@@ -229,6 +230,7 @@ TEST(ApplicationLife, FromCreationToDestruction) {
   EXPECT_EQ(Application.MainForm(), main);
   EXPECT_TRUE(main->Widget()->isHidden()) << "created hidden";
   ASSERT_EQ(reported, std::vector<std::string>{"Mi tarvel: File not found."});
+  EXPECT_TRUE(Application.Ending());
 
   main->Show();
   bool loopRan = false;
@@ -248,7 +250,8 @@ TEST(ApplicationLife, FromCreationToDestruction) {
   Application.DestroyForms();
   EXPECT_TRUE(hidden);
   EXPECT_EQ(Application.MainForm(), nullptr);
-  EXPECT_EQ(reported.back(), "Mi tarvel: File access denied.");
+  EXPECT_EQ(reported, std::vector<std::string>{"Mi tarvel: File not found."});
+  EXPECT_FALSE(Application.Ending());
   SetMessageBoxAnswerer({});
 }
 

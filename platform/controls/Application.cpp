@@ -160,13 +160,14 @@ std::string ErrorReportText(const std::string& message) {
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
-  if (Answerer()) return Answerer()(text, caption, style);
-  if (displayLost_) {
-    // No one could see or answer a box: its text goes where a log keeps it.
+  if (displayLost_ || ending_) {
+    // No one could see or answer a box, or no one may be kept waiting on it: its text goes where
+    // a log keeps it.
     std::fprintf(stderr, "%s: %s\n", FromCp1252(caption).toLocal8Bit().constData(),
                  FromCp1252(text).toLocal8Bit().constData());
     return 0;
   }
+  if (Answerer()) return Answerer()(text, caption, style);
   if (!qApp) return 0;
   return ShowBox(text, caption, style);
 }
@@ -216,6 +217,7 @@ void TApplication::DestroyForms() {
     forms_.back()->DoDestroy();
     forms_.pop_back();
   }
+  ending_ = false;
 }
 
 void TApplication::BringToFront() {
@@ -228,11 +230,18 @@ void TApplication::BringToFront() {
 
 void TApplication::RequestClose() {
   closeRequested_ = true;
+  ending_ = true;
   HonourCloseRequest();
 }
 
 void TApplication::HonourCloseRequest() {
-  if (!closeRequested_ || !running_) return;
+  if (!closeRequested_) return;
+  if (!running_) {
+    // A box before the loop (a start-up box, a second start's) runs its own loop, in which this
+    // comes: it ends as its close button would end it, and the start goes on to its end.
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    return;
+  }
   // A modal box or window runs its own loop inside a handler: end it first (as its close button
   // would), and close the main window once the handler has returned to the loop.
   if (QWidget* modal = QApplication::activeModalWidget()) {

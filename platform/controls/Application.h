@@ -52,8 +52,14 @@ class TApplication {
   // True while Run's message loop runs.
   bool Running() const { return running_; }
   // Closes the main window normally, so the exit sequence runs: at once while the loop runs
-  // (closing any modal box first), else as soon as Run starts the loop.
+  // (closing any modal box first), else as soon as Run starts the loop. A box up before the loop
+  // runs (at start-up, or a second start's) ends at once all the same. The program is ending:
+  // until its windows are destroyed no box is shown (their texts go to standard error), so
+  // nothing holds up a log-out or a service stop.
   void RequestClose();
+  // A close was requested and the windows are not destroyed yet: a start that is asked to end
+  // goes to its exit sequence without showing the window.
+  bool Ending() const { return ending_; }
 
   // The connection to the display is gone: from now on boxes are not shown, their texts go to
   // standard error and they count as answered by none (0).
@@ -67,6 +73,7 @@ class TApplication {
   bool terminated_ = false;
   bool closeRequested_ = false;
   bool displayLost_ = false;
+  bool ending_ = false;
 };
 
 // The text the default error report shows for a message: a full stop added when the last
