@@ -9,6 +9,7 @@
 #include "book/DiaryFiles.h"
 #include "book/DiaryReadAhead.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/LostDisplay.h"
 #include "platform/controls/PlatformSession.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/DiaryFolder.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
+  SaveWhenTheDisplayIsLost();
   // A box's loop may take a change of the locale settings, which the reading uses.
   if (!reparaciones.empty()) lectura.Esperar();
   for (const std::exception_ptr& error : reparaciones)

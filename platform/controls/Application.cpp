@@ -220,6 +220,16 @@ void TApplication::DestroyForms() {
   ending_ = false;
 }
 
+void TApplication::DisplayLost() {
+  displayLost_ = true;
+  while (!forms_.empty()) {
+    forms_.back()->DoDestroy();
+    // Freed, a window would tell the display: the process ends without it.
+    [[maybe_unused]] TForm* const left = forms_.back().release();
+    forms_.pop_back();
+  }
+}
+
 void TApplication::BringToFront() {
   if (TForm* main = MainForm()) main->BringToFront();
   if (QWidget* modal = QApplication::activeModalWidget()) {

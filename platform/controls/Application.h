@@ -61,9 +61,11 @@ class TApplication {
   // goes to its exit sequence without showing the window.
   bool Ending() const { return ending_; }
 
-  // The connection to the display is gone: from now on boxes are not shown, their texts go to
-  // standard error and they count as answered by none (0).
-  void DisplayLost() { displayLost_ = true; }
+  // The connection to the display is gone: boxes are not shown from now on (their texts go to
+  // standard error), and each window's destruction handler runs, last created first, as
+  // DestroyForms runs them, but without hiding or freeing a window, which would talk to the
+  // display. The windows then count as destroyed.
+  void DisplayLost();
 
  private:
   void HonourCloseRequest();
