@@ -22,9 +22,18 @@ lose_display() {
   xdotool type --delay 20 "escrito sin guardar"
   # The input dialog coming up shows that the keys before its own were taken; cancelled, it adds
   # nothing.
-  local dialog
-  press_key "$main" ctrl+n
-  dialog=$(wait_other_window "$main" 10) || exit 1
+  # Openbox now and then misses a key right after a window came up: the key is pressed again
+  # while no dialog has come.
+  local dialog="" attempt
+  e2e_dialog_up() { other_windows "$main" | grep -q .; }
+  for attempt in 1 2 3; do
+    press_key "$main" ctrl+n
+    if poll_until 5 e2e_dialog_up; then
+      dialog=$(wait_other_window "$main" 1) || exit 1
+      break
+    fi
+  done
+  [[ -n $dialog ]] || fail "$1: Ctrl+N brought up no dialog"
   if [[ $2 == no ]]; then
     timeout 10 xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape ||
       fail "$1: could not cancel the input dialog"
