@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/runtime/FileCalls.h"
@@ -38,6 +39,7 @@ std::string MadeRescueFolder() {
 
 std::string CurrentFolder() {
   std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  // A folder that was removed while the diary ran still names its rescue files.
   return cwd ? std::string(cwd.get()) : std::string("diario");
 }
 
