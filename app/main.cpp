@@ -18,6 +18,7 @@
 #include "book/DiaryFiles.h"
 #include "book/DiaryReadAhead.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/LostDisplay.h"
 #include "platform/controls/PlatformSession.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/DiaryFolder.h"
@@ -57,6 +58,7 @@ int AbrirVentana(int& argc, char** argv) {
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
+  SaveWhenTheDisplayIsLost();
   // A box's loop may take a change of the locale settings, which the reading uses.
   if (!reparaciones.empty()) lectura.Esperar();
   for (const std::exception_ptr& error : reparaciones)
@@ -65,8 +67,12 @@ int AbrirVentana(int& argc, char** argv) {
   Application.CreateForm(frmTarvel);
   UsarLecturaDelDiario(nullptr);
   Application.CreateForm(frmAcerca);
-  frmTarvel->Show();
-  Application.Run();
+  // A start asked to end (a signal or the session's end while a start-up box was up) goes on to
+  // its exit sequence at once, saving as any exit does.
+  if (!Application.Ending()) {
+    frmTarvel->Show();
+    Application.Run();
+  }
   Application.DestroyForms();
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -229,6 +231,48 @@ TEST(DateTimeTest, TheClockSeamFixesTodayAndNow) {
   const TDateTime today = Date();
   EXPECT_EQ(today, std::trunc(today));
   EXPECT_GT(Now(), Ymd(2020, 1, 1));
+}
+
+// Today comes from the system's clock through the zone rules, for any time the clock can hold:
+// also past the year 2262, where a count of nanoseconds since 1970 no longer fits 64 bits.
+TEST(DateTimeTest, TodayIsTheLocalDayOfAnyTimeTheClockCanHold) {
+  const char* oldZone = std::getenv("TZ");
+  const std::optional<std::string> savedZone =
+      oldZone ? std::optional<std::string>(oldZone) : std::nullopt;
+  struct Case {
+    const char* zone;
+    std::time_t seconds;
+    long nanoseconds;
+    TDateTime today;
+    double hours;
+  };
+  // 9999-12-31 00:00:00 UTC is 253402214400 s after 1970.
+  const Case cases[] = {
+      {"UTC", 0, 0, Ymd(1970, 1, 1), 0},
+      {"UTC", 1709640000, 0, Ymd(2024, 3, 5), 12},
+      {"UTC", 9223372036LL, 854775807, Ymd(2262, 4, 11), 23.8},
+      {"UTC", 9223372037LL, 0, Ymd(2262, 4, 11), 23.8},
+      {"UTC", 253402214400LL + 43200, 0, Ymd(9999, 12, 31), 12},
+      {"UTC", 253402214400LL + 86399, 999999999, Ymd(9999, 12, 31), 23.99},
+      {"Pacific/Kiritimati", 253402214400LL - 14 * 3600, 0, Ymd(9999, 12, 31), 0},
+      {"America/Los_Angeles", 253402214400LL + 86400, 0, Ymd(9999, 12, 31), 16},
+      {"Europe/Madrid", -1, 0, Ymd(1970, 1, 1), 0.99},
+      {"UTC", -2209161600LL, 0, Ymd(1899, 12, 30), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.seconds));
+    setenv("TZ", c.zone, 1);
+    tzset();
+    SetSystemTimeForTesting(timespec{c.seconds, c.nanoseconds});
+    EXPECT_EQ(Date(), c.today);
+    EXPECT_NEAR((Now() - Date()) * 24, c.hours, 0.2);
+  }
+  SetSystemTimeForTesting(std::nullopt);
+  if (savedZone)
+    setenv("TZ", savedZone->c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 using ProgramDateTextsTest = DatesTest;

@@ -13,6 +13,7 @@
 
 #include "platform/controls/Application.h"
 #include "platform/controls/ExitSignals.h"
+#include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FormatSettings.h"
@@ -57,9 +58,20 @@ class StartAndExitTest : public testing::Test {
     Application.DestroyForms();
     frmTarvel = nullptr;
   }
+  // The texts of the boxes; a notice of a rescue file that is there, with the bytes given, as
+  // "rescued <file>: <bytes>".
   std::vector<std::string> Reported() const {
+    const std::string rescued = Ansi(". Lo que tenía la ventana está en ");
     std::vector<std::string> texts;
-    for (const auto& r : reports) texts.push_back(r.text);
+    for (const auto& r : reports) {
+      const auto at = r.text.find(rescued);
+      if (r.text.starts_with("No se pudo guardar ") && at != std::string::npos) {
+        const std::string path = r.text.substr(at + rescued.size());
+        texts.push_back("rescued " + r.text.substr(19, at - 19) + ": " + ReadFileBytes(path));
+      } else {
+        texts.push_back(r.text);
+      }
+    }
     return texts;
   }
   // Every error report came with the title and the stop icon.
@@ -241,7 +253,8 @@ TEST_F(StartAndExitTest, ReadOnlyNotesFileStillSavesTheAppointments) {
   frmTarvel->SetTop(50);
   frmTarvel->spdEliminar.Click();
   Exit();
-  EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
+  EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.",
+                                                  "rescued Tarvel.ddt: comprar pan\r\n"}));
   EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "50\r\n349\r\n");
   EXPECT_EQ(ReadFileBytes(kArchivoNotas), "comprar pan\r\n");
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\n");
@@ -257,7 +270,8 @@ TEST_F(StartAndExitTest, UnreadableNotesAreReportedAndNeverOverwritten) {
   EXPECT_EQ(frmTarvel->Caption(), "5 marzo 2024");
   frmTarvel->mmoNotas.SetText("escritas hoy");
   Exit();
-  EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.", "File access denied."}));
+  EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.", "File access denied.",
+                                                  "rescued Tarvel.ddt: escritas hoy"}));
   chmod(kArchivoNotas, 0600);
   EXPECT_EQ(ReadFileBytes(kArchivoNotas), "comprar pan\r\n");
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n");
@@ -295,7 +309,12 @@ TEST_F(StartAndExitTest, AFifoNamedLikeADataFileIsRefusedAndTheOthersStillWork) 
     frmTarvel->mmoNotas.SetText("nueva nota\r\n");
     frmTarvel->SetTop(50);
     Exit();
-    EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.", "File access denied."}));
+    std::vector<std::string> expected{"File access denied.", "File access denied."};
+    // What the window held of a data file goes to a rescue file: the notes as typed, and of the
+    // appointments none, since their load found no file to read.
+    if (fifo == kArchivoNotas) expected.push_back("rescued Tarvel.ddt: nueva nota\r\n");
+    if (fifo == kArchivoCitas) expected.push_back("rescued Calendario.ddt: ");
+    EXPECT_EQ(Reported(), expected);
     struct stat st {};
     ASSERT_EQ(stat(fifo, &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it is";

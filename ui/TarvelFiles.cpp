@@ -6,8 +6,10 @@
 #include <string>
 
 #include "book/DiaryReadAhead.h"
+#include "book/RescueContents.h"
 #include "platform/runtime/CodePage1252.h"
 #include "ui/Tarvel.h"
+#include "ui/TarvelRescue.h"
 #include "util/Utilidades.h"
 
 namespace {
@@ -78,7 +80,14 @@ void CargarCitasTrasAnadir(int indiceNuevo) {
 
 bool GuardarCitas() {
   TfrmTarvel& w = *frmTarvel;
-  return GuardarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
+  bool mezclada = false;
+  GuardarORescatar(
+      kArchivoCitas,
+      [&] {
+        mezclada = GuardarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
+      },
+      [&] { return CitasParaRescate(w.lstCalendarioOculto.Items, w.partesNoLeidas.citas); });
+  return mezclada;
 }
 
 void SeleccionarCitaDelDia() {
@@ -120,7 +129,11 @@ void GuardarNotas() {
   const AlSalir mostrar([&] {
     if (mezclado) w.mmoNotas.SetText(*mezclado);
   });
-  GuardarNotas(w.mmoNotas.Text(), w.partesNoLeidas.notas, w.basesDeArchivos.notas, mezclado);
+  const std::string texto = w.mmoNotas.Text();
+  GuardarORescatar(
+      kArchivoNotas,
+      [&] { GuardarNotas(texto, w.partesNoLeidas.notas, w.basesDeArchivos.notas, mezclado); },
+      [&] { return NotasParaRescate(texto, w.partesNoLeidas.notas); });
 }
 
 void CargarPosicion() {

@@ -381,12 +381,15 @@ struct TextFile::Impl {
       }
       const mode_t mode = hadOldFile ? oldFile.st_mode & 07777 : NewFileMode();
       if (Counted(FileOp::Chmod, [&] { return ::fchmod(fd.Get(), mode); }) != 0) Fail(errno);
-      // Renaming keeps inode, size and modification time: this is the stamp of the file in place.
+      // Renaming keeps inode, size and modification time but sets the status-change time: the
+      // stamp of the file in place is taken after it, through a descriptor kept for that.
       TakeStamp();
+      Fd written(::dup(fd.Get()));
       if (const int err = fd.Close()) Fail(err);
       if (Counted(FileOp::Rename,
                   [this] { return ::rename(tempPath.c_str(), targetPath.c_str()); }) != 0)
         Fail(errno);
+      if (struct stat st{}; written && ::fstat(written.Get(), &st) == 0) stamp = StampOf(st);
       tempPath.clear();
       SyncDirectory(DirectoryOf(targetPath));
       CloseReplaced(std::move(target), oldFile.st_size);
