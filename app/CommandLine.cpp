@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
 
+#include <unistd.h>
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -28,9 +32,20 @@ constexpr std::array kToolkitOptions{
     ToolkitOption{"-sync", false},
 };
 
+// Our long options, which win over the toolkit's word of the same name ("--sync" is ours,
+// "-sync" the toolkit's).
+constexpr std::array<std::string_view, 11> kOurLongOptions{
+    "help",   "version",         "directory",  "home", "export",  "import",
+    "notify", "notify-at-login", "sync-setup", "sync", "sync-off"};
+
 const ToolkitOption* FindToolkitOption(std::string_view argument) {
   // "--platform" is the toolkit's too.
-  if (argument.size() > 2 && argument.substr(0, 2) == "--") argument.remove_prefix(1);
+  if (argument.size() > 2 && argument.substr(0, 2) == "--") {
+    const std::string_view name = argument.substr(2, argument.find('=') - 2);
+    if (std::find(kOurLongOptions.begin(), kOurLongOptions.end(), name) != kOurLongOptions.end())
+      return nullptr;
+    argument.remove_prefix(1);
+  }
   const auto found =
       std::find_if(kToolkitOptions.begin(), kToolkitOptions.end(),
                    [argument](const ToolkitOption& o) { return o.name == argument; });
@@ -42,11 +57,15 @@ struct Options {
   QCommandLineOption version{{"v", "version"}, "Muestra el nombre y la versión y termina."};
   QCommandLineOption directory{
       {"C", "directory"}, "Abre el diario de la carpeta DIR, como si se iniciara allí.", "DIR"};
+  QCommandLineOption home{"home",
+                          "Abre el diario de la carpeta personal, como el menú del escritorio."};
   QCommandLineOption exportTo{"export",
                               "Escribe las citas del diario en FICHERO como calendario iCalendar "
                               "(\"-\": la salida estándar).",
                               "FICHERO"};
-  QCommandLineOption importFrom{"import", "Añade al diario los eventos del calendario FICHERO.",
+  QCommandLineOption importFrom{"import",
+                                "Añade al diario los eventos del calendario FICHERO y dice "
+                                "cuántos ha añadido.",
                                 "FICHERO"};
   QCommandLineOption notify{"notify", "Avisa de las citas de hoy y de mañana y termina."};
   QCommandLineOption notifyAtLogin{
@@ -57,13 +76,18 @@ struct Options {
   QCommandLineOption syncOff{"sync-off", "Olvida el servidor CalDAV del diario."};
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({help, version, directory, exportTo, importFrom, notify, notifyAtLogin,
+    parser.addOptions({help, version, directory, home, exportTo, importFrom, notify, notifyAtLogin,
                        syncSetup, sync, syncOff});
   }
 };
 
 std::string Utf8(const QString& text) {
   return text.toStdString();
+}
+
+// A file or folder name as the system takes it, byte for byte as it was given.
+std::string Local8Bit(const QString& text) {
+  return text.toLocal8Bit().toStdString();
 }
 
 // The option named last on the line before a missing value, for the error's text.
@@ -130,11 +154,18 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
   if (!actions.empty()) line.action = actions.front();
 
   if (parser.isSet(options.directory)) {
-    line.directory = Utf8(parser.value(options.directory));
+    line.directory = Local8Bit(parser.value(options.directory));
     if (line.directory.empty()) return CommandLineError{"falta el valor de la opción -C"};
   }
-  if (parser.isSet(options.exportTo)) line.file = Utf8(parser.value(options.exportTo));
-  if (parser.isSet(options.importFrom)) line.file = Utf8(parser.value(options.importFrom));
+  if (parser.isSet(options.home)) {
+    if (parser.isSet(options.directory)) return CommandLineError{"-C y --home no pueden ir juntas"};
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+      return CommandLineError{"--home: la variable HOME no nombra una carpeta"};
+    line.directory = home;
+  }
+  if (parser.isSet(options.exportTo)) line.file = Local8Bit(parser.value(options.exportTo));
+  if (parser.isSet(options.importFrom)) line.file = Local8Bit(parser.value(options.importFrom));
   if ((line.action == CommandLine::Action::Export || line.action == CommandLine::Action::Import) &&
       line.file.empty())
     return CommandLineError{"falta el nombre del fichero"};
@@ -150,38 +181,88 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
     if (rest.size() != 2) return CommandLineError{"--sync-setup espera URL y USUARIO"};
     line.syncUrl = Utf8(rest[0]);
     line.syncUser = Utf8(rest[1]);
+  } else if (rest.size() == 1 && line.action == CommandLine::Action::OpenWindow) {
+    line.action = CommandLine::Action::OpenCalendar;
+    line.file = Local8Bit(rest.first());
   } else if (!rest.isEmpty() && line.action != CommandLine::Action::PrintHelp &&
              line.action != CommandLine::Action::PrintVersion) {
-    return CommandLineError{"argumento de más: " + Utf8(rest.first())};
+    return CommandLineError{"argumento de más: " +
+                            Utf8(rest[line.action == CommandLine::Action::OpenWindow ? 1 : 0])};
+  }
+  // The files are the user's, named from where the program was started, not from -C's folder.
+  if (!line.file.empty() && line.file != "-" && line.file.front() != '/') {
+    if (char* here = ::getcwd(nullptr, 0)) {
+      line.file = (std::filesystem::path(here) / line.file).lexically_normal().string();
+      std::free(here);
+    }
   }
   return line;
 }
+
+namespace {
+
+constexpr qsizetype kUsageWidth = 79;
+constexpr qsizetype kOptionColumn = 28;
+
+// Words of text from the option column on, wrapped at the usage's width; the first line goes on
+// after left, the others are indented to the column. Counted in characters, not bytes.
+std::string OptionLines(const QString& left, const QString& text) {
+  QString out = left;
+  if (out.size() + 2 > kOptionColumn)
+    out += "\n" + QString(kOptionColumn, ' ');
+  else
+    out += QString(kOptionColumn - out.size(), ' ');
+  qsizetype column = kOptionColumn;
+  bool first = true;
+  for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+    if (!first && column + 1 + word.size() > kUsageWidth) {
+      out += "\n" + QString(kOptionColumn, ' ');
+      column = kOptionColumn;
+      first = true;
+    }
+    if (!first) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    first = false;
+  }
+  return Utf8(out) + "\n";
+}
+
+}  // namespace
 
 std::string UsageText() {
   const Options options;
   // The toolkit's help text is in English: the words here are ours.
   std::string text =
-      "Uso: mi-tarvel [OPCIÓN]\n"
-      "Mi Tarvel, un diario de citas. Sin opciones abre la ventana del diario de la carpeta\n"
-      "actual (desde el menú del escritorio, la carpeta personal).\n\n"
+      "Uso: mi-tarvel [OPCIÓN] [CALENDARIO.ics]\n"
+      "Mi Tarvel, un diario de citas. Sin opciones abre la ventana del diario de la\n"
+      "carpeta actual; desde el menú del escritorio, el de la carpeta personal. Con un\n"
+      "CALENDARIO.ics añade sus eventos al diario y lo dice en una ventana.\n\n"
       "Opciones:\n";
-  const QList<QCommandLineOption> all{options.help,          options.version,    options.directory,
-                                      options.exportTo,      options.importFrom, options.notify,
-                                      options.notifyAtLogin, options.syncSetup,  options.sync,
-                                      options.syncOff};
+  const QList<QCommandLineOption> all{options.help,   options.version,       options.directory,
+                                      options.home,   options.exportTo,      options.importFrom,
+                                      options.notify, options.notifyAtLogin, options.syncSetup,
+                                      options.sync,   options.syncOff};
   for (const QCommandLineOption& option : all) {
     QString names;
     for (const QString& name : option.names())
       names += (names.isEmpty() ? "" : ", ") + QString(name.size() == 1 ? "-" : "--") + name;
+    if (option.names().size() == 1) names = "    " + names;  // under the long names
     if (!option.valueName().isEmpty()) names += " " + option.valueName();
     if (option.names().contains("sync-setup")) names += " URL USUARIO";
-    std::string left = "  " + Utf8(names);
-    // Columns counted in characters, not bytes.
-    const qsizetype width = QString::fromStdString(left).size();
-    left += std::string(width < 30 ? 30 - width : 2, ' ');
-    text += left + Utf8(option.description()) + "\n";
+    text += OptionLines("  " + names, option.description());
   }
-  text += "\nLos datos del diario están en Calendario.ddt, Tarvel.ddt y Tarvel.ini.\n";
+  text +=
+      "\nEjemplos:\n"
+      "  mi-tarvel --export citas.ics        las citas, para otro calendario\n"
+      "  mi-tarvel --export - | less         las citas en la salida estándar\n"
+      "  mi-tarvel -C ~/trabajo --import invitacion.ics\n"
+      "                                      los eventos, al diario de ~/trabajo\n"
+      "\nLos datos del diario están en Calendario.ddt, Tarvel.ddt y Tarvel.ini. Estado de\n"
+      "salida: 0 bien, 1 error, 2 línea de órdenes incorrecta.\n";
   return text;
 }
 

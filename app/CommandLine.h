@@ -18,11 +18,14 @@ struct CommandLine {
     SyncSetup,      // --sync-setup URL USER
     Sync,           // --sync
     SyncOff,        // --sync-off
+    OpenCalendar,   // a calendar file alone: the desktop's "Open with"
   };
   Action action = Action::OpenWindow;
-  // -C DIR: the diary of that folder, as if started there; empty: the current folder.
+  // -C DIR: the diary of that folder, as if started there; --home: the home folder's, as the
+  // desktop's menu opens it; empty: the current folder.
   std::string directory;
-  // The file of --export or --import ("-" for standard output with --export).
+  // The file of --export, --import or OpenCalendar, made absolute against the folder the program
+  // was started in ("-" for standard output with --export stays "-").
   std::string file;
   // --notify-at-login: yes or no.
   bool notifyAtLogin = true;

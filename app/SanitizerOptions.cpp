@@ -3,7 +3,7 @@
 // and the X libraries keep for the life of the process is no leak; the list is built in, so it
 // holds wherever the checkout lives and whoever runs the suite (an unprivileged child may not read
 // the checkout). The leak checker leaves thread-local storage alone: walking glibc 2.36's dynamic
-// TLS crashes it.
+// TLS crashes it, so what a library keeps per thread there looks lost (libical's error number).
 extern "C" const char* __asan_default_options() {
   return "detect_leaks=1:abort_on_error=1";
 }
@@ -11,7 +11,8 @@ extern "C" const char* __ubsan_default_options() {
   return "print_stacktrace=1:halt_on_error=1";
 }
 extern "C" const char* __lsan_default_options() {
-  return "use_tls=0";
+  // A suppressed leak is no report: standard error stays what the program wrote.
+  return "use_tls=0:print_suppressions=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\n"
@@ -25,5 +26,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libglib\n"
          "leak:libEGL\n"
          "leak:libGLX\n"
-         "leak:libicu\n";
+         "leak:libicu\n"
+         "leak:icalerrno_return\n";
 }

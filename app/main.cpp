@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "CalendarCommands.h"
 #include "CommandLine.h"
 #include "book/DiaryFiles.h"
 #include "book/DiaryReadAhead.h"
@@ -25,6 +26,7 @@
 #include "platform/runtime/QtMainThread.h"
 #include "ui/Tarvel.h"
 #include "ui/TarvelFiles.h"
+#include "ui/TarvelImport.h"
 #include "ui/frmAcercaDe.h"
 #include "util/Utilidades.h"
 
@@ -66,6 +68,8 @@ int AbrirVentana(int& argc, char** argv) {
   UsarLecturaDelDiario(&lectura);
   Application.CreateForm(frmTarvel);
   UsarLecturaDelDiario(nullptr);
+  // Calendars that other starts import go into the window's lists.
+  carpeta.AnswerImportRequests(ImportarEnLaVentana);
   Application.CreateForm(frmAcerca);
   // A start asked to end (a signal or the session's end while a start-up box was up) goes on to
   // its exit sequence at once, saving as any exit does.
@@ -123,9 +127,9 @@ int main(int argc, char** argv) {
   }
   switch (line.action) {
     case CommandLine::Action::Export:
-      return NotYetAvailable("--export");
+      return ExportCalendar(line.file);
     case CommandLine::Action::Import:
-      return NotYetAvailable("--import");
+      return ImportCalendar(line.file);
     case CommandLine::Action::Notify:
       return NotYetAvailable("--notify");
     case CommandLine::Action::NotifyAtLogin:
@@ -139,6 +143,9 @@ int main(int argc, char** argv) {
     default:
       break;
   }
+  // A calendar opened with no screen to show the result on: the result goes to the terminal.
+  if (line.action == CommandLine::Action::OpenCalendar && !HasADisplay(line.toolkitArguments))
+    return ImportCalendar(line.file);
   if (!HasADisplay(line.toolkitArguments)) {
     std::fputs("mi-tarvel: Mi Tarvel necesita una pantalla gráfica (DISPLAY o WAYLAND_DISPLAY).\n",
                stderr);
@@ -150,5 +157,7 @@ int main(int argc, char** argv) {
   for (std::string& argument : toolkit) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
   int toolkitCount = static_cast<int>(toolkit.size());
+  if (line.action == CommandLine::Action::OpenCalendar)
+    return OpenCalendar(line.file, toolkitCount, pointers.data());
   return AbrirVentana(toolkitCount, pointers.data());
 }

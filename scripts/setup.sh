@@ -13,13 +13,14 @@ set -euo pipefail
 # in for them on a dense screen, the web page opener.
 run_packages=(qt6-qpa-plugins fonts-wine fonts-liberation2 fonts-dejavu-core xdg-utils)
 # Building it.
-build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgit2-dev libfontconfig-dev)
+build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgit2-dev libfontconfig-dev libical-dev)
 # Testing it, measuring it, and building and checking the Debian package.
 test_packages=(
   libgtest-dev googletest libbenchmark-dev clang-format clang libclang-rt-14-dev lld
   xvfb xauth openbox xdotool x11-utils imagemagick util-linux tzdata
   debhelper dpkg-dev lintian desktop-file-utils appstream
   libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
+  calcurse khal tzdata
 )
 
 case ${1:-test} in

@@ -26,6 +26,11 @@ constexpr char kRaise[] = "raise\n";
 constexpr char kRaised[] = "raised\n";
 constexpr std::size_t kMessageSize = sizeof kRaise - 1;
 constexpr std::size_t kAnswerSize = sizeof kRaised - 1;
+// An import request: "import" (as long as the raise message), the calendar's path, a line end;
+// answered with one line.
+constexpr char kImport[] = "import";
+static_assert(sizeof kImport - 1 == kMessageSize);
+constexpr std::size_t kMaxImportLine = 8192;
 
 // The folder is ours alone: made by us, no link, and no one else may enter it.
 bool PrivateFolder(const std::string& path) {
@@ -126,6 +131,18 @@ bool ReadExactly(int fd, char* into, std::size_t size,
   return true;
 }
 
+// Reads up to a line end (not kept) before the deadline; false past kMaxImportLine bytes.
+bool ReadLine(int fd, std::string& line, std::chrono::steady_clock::time_point deadline) {
+  line.clear();
+  char c = 0;
+  while (ReadExactly(fd, &c, 1, deadline)) {
+    if (c == '\n') return true;
+    if (line.size() == kMaxImportLine) return false;
+    line += c;
+  }
+  return false;
+}
+
 bool SendAll(int fd, const char* bytes, std::size_t size) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   while (size > 0) {
@@ -150,6 +167,7 @@ struct DiaryFolder::Impl {
   std::string socketPath;
   Socket listener;
   std::function<void()> raise;
+  std::function<std::string(const std::string&)> import;
   // A child of the application object, which may be gone before the folder is let go.
   QPointer<QSocketNotifier> notifier;
 
@@ -187,9 +205,18 @@ struct DiaryFolder::Impl {
     char message[kMessageSize];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     if (!ReadExactly(client.Get(), message, sizeof message, deadline)) return;
+    if (std::memcmp(message, kImport, kMessageSize) == 0) return AnswerImport(client, deadline);
     if (std::memcmp(message, kRaise, kMessageSize) != 0) return;
     if (raise) raise();
     SendAll(client.Get(), kRaised, kAnswerSize);
+  }
+
+  void AnswerImport(const Socket& client, std::chrono::steady_clock::time_point deadline) {
+    std::string path;
+    if (!import || !ReadLine(client.Get(), path, deadline)) return;
+    std::string answer = import(path);
+    answer += '\n';
+    SendAll(client.Get(), answer.data(), answer.size());
   }
 };
 
@@ -256,4 +283,27 @@ void DiaryFolder::AnswerRaiseRequests(std::function<void()> raise) {
   Impl* impl = impl_.get();
   QObject::connect(impl_->notifier, &QSocketNotifier::activated, impl_->notifier,
                    [impl] { impl->AnswerOne(); });
+}
+
+void DiaryFolder::AnswerImportRequests(
+    std::function<std::string(const std::string& calendarPath)> import) {
+  impl_->import = std::move(import);
+}
+
+std::optional<std::string> DiaryFolder::AskHolderToImport(const std::string& calendarPath,
+                                                          std::chrono::milliseconds wait) const {
+  if (impl_->held || impl_->socketPath.empty() || calendarPath.find('\n') != std::string::npos ||
+      calendarPath.size() > kMaxImportLine)
+    return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  const sockaddr_un address = AddressOf(impl_->socketPath);
+  Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!s || ::connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      !PeerIsUs(s.Get()))
+    return std::nullopt;
+  const std::string request = kImport + calendarPath + "\n";
+  if (!SendAll(s.Get(), request.data(), request.size())) return std::nullopt;
+  std::string answer;
+  if (!ReadLine(s.Get(), answer, deadline)) return std::nullopt;
+  return answer;
 }

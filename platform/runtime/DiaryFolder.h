@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DiaryFolder {
@@ -32,6 +33,15 @@ class DiaryFolder {
   // When held: from now on each request of a second start runs raise in the event loop of the
   // QCoreApplication, which must exist. Requests that came before wait until then.
   void AnswerRaiseRequests(std::function<void()> raise);
+
+  // When held: from now on each import request of another start runs import in the event loop,
+  // with the calendar file's path, and its answer (one line) goes back to that start. Until then
+  // import requests get no answer.
+  void AnswerImportRequests(std::function<std::string(const std::string& calendarPath)> import);
+  // When not held: hands a calendar file's path (absolute, no line break) to the holder; its
+  // answer, or nullopt when it gave none within the time.
+  std::optional<std::string> AskHolderToImport(const std::string& calendarPath,
+                                               std::chrono::milliseconds wait) const;
 
   // The socket's path (for tests): "" when no private folder could be had for it.
   const std::string& SocketPath() const;

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "icalendar/DiaryImport.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+#include "book/AppointmentOrder.h"
+#include "book/AppointmentStore.h"
+#include "book/DateTexts.h"
+#include "book/FileBase.h"
+#include "book/KeptPart.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/TStrings.h"
+
+namespace {
+
+// Same day and same description, whatever form the line's key has in the file.
+std::string Appointment(std::string_view line) {
+  try {
+    return ClaveDeFecha(YmdToDate(DiaDeLineaGuardada(line))) + ";" +
+           std::string(line.size() > 11 ? line.substr(11) : "");
+  } catch (const Exception&) {
+    return std::string(line);
+  }
+}
+
+void CountLines(const TStrings& lines, std::map<std::string, std::size_t>& held) {
+  for (int i = 0; i < lines.Count(); ++i) ++held[Appointment(lines.Get(i))];
+}
+
+}  // namespace
+
+CalendarImport ReadCalendarFile(const std::string& path, std::chrono::sys_days today) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) throw CalendarError("no se puede leer");
+  return LinesOfCalendar(text.str(), today);
+}
+
+std::vector<std::string> NewLines(const CalendarImport& calendar, const TStrings& upcoming,
+                                  const TStrings& past, ImportCounts& counts) {
+  counts.past = calendar.past;
+  counts.changedCharacters = calendar.changedCharacters;
+  counts.undated = calendar.undated;
+  counts.alreadyThere = calendar.repeated;
+  std::map<std::string, std::size_t> held;
+  CountLines(upcoming, held);
+  CountLines(past, held);
+  std::vector<std::string> adding;
+  for (const std::string& line : calendar.Lines()) {
+    std::size_t& copies = held[line];
+    if (copies > 0) {
+      --copies;
+      ++counts.alreadyThere;
+    } else {
+      adding.push_back(line);
+    }
+  }
+  counts.added = adding.size();
+  return adding;
+}
+
+ImportCounts ImportIntoDiary(const CalendarImport& calendar, std::string& loadError) {
+  TStrings upcoming{kOrdenDeCitas};
+  TStrings past{kOrdenDeCitas};
+  TStrings shownUpcoming;
+  TStrings shownPast;
+  const ListasDeCitas lists{upcoming, past, shownUpcoming, shownPast};
+  KeptPart kept;
+  AppointmentsBase base;
+  try {
+    CargarCitas(lists, kept, base);
+  } catch (const EConvertError& error) {
+    // The store keeps the bad line and all after it, and writes them back.
+    loadError = error.Message();
+  }
+
+  ImportCounts counts;
+  const std::vector<std::string> adding = NewLines(calendar, upcoming, past, counts);
+  if (adding.empty()) return counts;
+  upcoming.BeginUpdate();
+  for (const std::string& line : adding) upcoming.Add(line);
+  // A write keeps upcoming lines only; these are the user's, not seen yet in a window.
+  for (int i = 0; i < past.Count(); ++i) upcoming.Add(past.Get(i));
+  upcoming.EndUpdate();
+  past.Clear();
+  GuardarCitas(lists, kept, base);
+  return counts;
+}
+
+std::string CountsLine(const ImportCounts& counts) {
+  std::string line = "Añadidas: " + std::to_string(counts.added) +
+                     "; ya estaban: " + std::to_string(counts.alreadyThere) +
+                     "; pasadas: " + std::to_string(counts.past) +
+                     "; caracteres cambiados: " + std::to_string(counts.changedCharacters);
+  if (counts.undated > 0) line += "; sin fecha legible: " + std::to_string(counts.undated);
+  return line + ".";
+}

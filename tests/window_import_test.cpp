@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// A calendar that another start hands to the running window: its new events join the window's
+// lists, shown and stored line for line, and are written at once; a file that is no calendar and
+// a write that fails leave the lists and the file as they were.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/FileFaults.h"
+#include "support/ErrorOf.h"
+#include "support/MainWindowFixture.h"
+#include "ui/TarvelFiles.h"
+#include "ui/TarvelImport.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Two all-day events on 6 and 10 March 2024, one of them already in the diary, and one past.
+constexpr const char* kCalendar =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"
+    "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20240306\r\nSUMMARY:Médico\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20240310\r\nSUMMARY:uno\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:c\r\nDTSTART;VALUE=DATE:20240301\r\nSUMMARY:ayer\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+class WindowImportTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    WriteFileBytes(kArchivoCitas, kFile);
+    CargarCitas();
+    WriteFileBytes("cita.ics", kCalendar);
+  }
+  Texts Shown() const { return Lines(window->lstCalendario); }
+  Texts Stored() const { return Lines(window->lstCalendarioOculto); }
+
+  static constexpr const char* kFile = "2024-03-08;dos\r\n2024-03-10;uno\r\n";
+};
+
+TEST_F(WindowImportTest, NewEventsJoinTheShownAndStoredListsAndTheFile) {
+  EXPECT_EQ(ImportarEnLaVentana("cita.ics"),
+            "0Añadidas: 1; ya estaban: 1; pasadas: 1; caracteres cambiados: 0.");
+  EXPECT_EQ(Stored(), (Texts{Ansi("2024-03-06;Médico"), "2024-03-08;dos", "2024-03-10;uno"}));
+  EXPECT_EQ(Shown(), (Texts{Ansi("06/03/2024 Médico"), "08/03/2024 dos", "10/03/2024 uno"}));
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+            Ansi("2024-03-06;Médico\r\n") + "2024-03-08;dos\r\n2024-03-10;uno\r\n");
+  EXPECT_TRUE(messages.empty());
+
+  // The same file again adds nothing.
+  EXPECT_EQ(ImportarEnLaVentana("cita.ics"),
+            "0Añadidas: 0; ya estaban: 2; pasadas: 1; caracteres cambiados: 0.");
+  EXPECT_EQ(Stored().size(), 3u);
+}
+
+TEST_F(WindowImportTest, AFileThatIsNoCalendarChangesNothing) {
+  WriteFileBytes("lista.txt", "pan\r\nleche\r\n");
+  EXPECT_EQ(ImportarEnLaVentana("lista.txt"),
+            "1«lista.txt» no es un calendario iCalendar; el diario no ha cambiado.");
+  EXPECT_EQ(ImportarEnLaVentana("falta.ics"),
+            "1«falta.ics» no se puede leer; el diario no ha cambiado.");
+  EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), kFile);
+}
+
+TEST_F(WindowImportTest, AFailedWriteTakesTheNewLinesOutAndIsReported) {
+  FailFileOperation(FileOp::Write, ENOSPC);
+  EXPECT_EQ(ImportarEnLaVentana("cita.ics"),
+            "1no se puede escribir Calendario.ddt: I/O error 28; el diario no ha cambiado.");
+  EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
+  EXPECT_EQ(Shown(), (Texts{"08/03/2024 dos", "10/03/2024 uno"}));
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), kFile);
+  // The window reports it as every failed write, once the other start has its answer.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(MessageTexts(), Texts{"I/O error 28."});
+}
+
+}  // namespace

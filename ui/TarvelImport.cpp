@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "ui/TarvelImport.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <exception>
+#include <unordered_map>
+
+#include "icalendar/DiaryImport.h"
+#include "platform/controls/Application.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/Exceptions.h"
+#include "ui/Tarvel.h"
+#include "ui/TarvelFiles.h"
+
+namespace {
+
+// Takes out one copy of each added line again: the write failed, and what the window shows is
+// what is saved.
+void QuitarAnadidas(TStrings& futuras, const std::vector<std::string>& anadidas) {
+  std::unordered_map<std::string_view, std::size_t> quedan;
+  for (const std::string& linea : anadidas) ++quedan[linea];
+  std::vector<int> quitar;
+  for (int i = 0; i < futuras.Count(); ++i) {
+    const auto copia = quedan.find(futuras.Get(i));
+    if (copia != quedan.end() && copia->second > 0) {
+      --copia->second;
+      quitar.push_back(i);
+    }
+  }
+  futuras.Splice(quitar, {});
+}
+
+}  // namespace
+
+std::string ImportarEnLaVentana(const std::string& ruta) {
+  const std::string noCambia = "; el diario no ha cambiado.";
+  // A command waiting in a dialog holds the lists as they were when it began.
+  if (frmTarvel == nullptr || QApplication::activeModalWidget() != nullptr)
+    return "1la ventana de Mi Tarvel tiene un cuadro de diálogo abierto; ciérrelo y vuelva a "
+           "importar. El diario no ha cambiado.";
+  CalendarImport calendario;
+  try {
+    calendario = ReadCalendarFile(ruta, std::chrono::sys_days(DateToYmd(Date())));
+  } catch (const CalendarError& error) {
+    return "1«" + ruta + "» " + error.what() + noCambia;
+  }
+
+  const ListasDeCitas listas = ListasDe(*frmTarvel);
+  ImportCounts cuentas;
+  const std::vector<std::string> nuevas =
+      NewLines(calendario, listas.futuras, listas.pasadas, cuentas);
+  if (nuevas.empty()) return "0" + CountsLine(cuentas);
+  listas.futuras.BeginUpdate();
+  for (const std::string& linea : nuevas) listas.futuras.Add(linea);
+  listas.futuras.EndUpdate();
+  try {
+    GuardarCitas();
+  } catch (const Exception& error) {
+    QuitarAnadidas(listas.futuras, nuevas);
+    // Shown by the window once the other start has its answer.
+    QTimer::singleShot(0, qApp, [fallo = std::current_exception()] {
+      Application.Guard([&fallo] { std::rethrow_exception(fallo); });
+    });
+    return "1no se puede escribir Calendario.ddt: " + FromCp1252(error.Message()).toStdString() +
+           noCambia;
+  }
+  // At once, so no command finds a shown line that is not its hidden line's. No line of today or
+  // later becomes past, so there is nothing to announce and no file to read back.
+  ReconstruirCitasVisibles();
+  return "0" + CountsLine(cuentas);
+}
