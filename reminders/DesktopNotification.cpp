@@ -47,8 +47,10 @@ void DesktopNotification::Show(const ReminderText& text) {
   WhenAnswered(bus_, Call(QStringLiteral("GetCapabilities")), this,
                [this, text](QDBusPendingCallWatcher& answer) {
                  const QDBusPendingReply<QStringList> reply = answer;
-                 if (reply.isError()) return Fail(reply.error());
-                 Notify(text, reply.value());
+                 if (!reply.isError()) return Notify(text, reply.value());
+                 // A service that cannot say what it offers still shows a plain notification.
+                 if (reply.error().type() == QDBusError::UnknownMethod) return Notify(text, {});
+                 Fail(reply.error());
                });
 }
 
