@@ -93,7 +93,7 @@ TEST_F(NotifyCommandTest, TodayAndTomorrowInOneNotificationWithTheDefaultAction)
   NotificationBus bus;
   const Outcome run = Notify(bus);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err.toStdString(), "");
 
   const std::vector<QJsonObject> calls = bus.Calls();
   ASSERT_EQ(calls.size(), 2u);
@@ -128,7 +128,7 @@ TEST_F(NotifyCommandTest, NothingTodayOrTomorrowSendsNothing) {
     if (file != "none") WriteFileBytes("Calendario.ddt", Ansi(file));
     const Outcome run = Notify(bus);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err.toStdString(), "");
   }
   EXPECT_TRUE(bus.Calls().empty());
   EXPECT_FALSE(fs::exists("Tarvel.ini"));
@@ -167,7 +167,7 @@ TEST_F(NotifyCommandTest, AFileItCannotReadIsExitOneAndNothingElse) {
   NotificationBus bus;
   const Outcome run = Notify(bus);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "mi-tarvel: Calendario.ddt: File access denied\n");
+  EXPECT_EQ(run.err.toStdString(), "mi-tarvel: Calendario.ddt: File access denied\n");
   EXPECT_TRUE(bus.Calls().empty());
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }

@@ -72,5 +72,8 @@ QProcessEnvironment TestEnvironment(const QString& busAddress, const QString& ru
   if (!busAddress.isEmpty()) environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
   environment.insert("XDG_RUNTIME_DIR", runtimeFolder);
   environment.insert("LC_ALL", "C.UTF-8");
+  // A sanitizer build's leak checker lists the suppressions it used at exit: not the program's
+  // own output.
+  environment.insert("LSAN_OPTIONS", "print_suppressions=0");
   return environment;
 }
