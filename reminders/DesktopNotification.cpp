@@ -33,14 +33,14 @@ void WhenAnswered(QDBusConnection& bus, const QDBusMessage& call, QObject* owner
 
 DesktopNotification::DesktopNotification(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {
-  // By the service's name, so only the service itself is heard: another program on the bus
-  // cannot open the window by sending the signal.
-  bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-               SLOT(OnActionInvoked(uint, QString)));
-  bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-               SLOT(OnNotificationClosed(uint, uint)));
-  bus_.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
-               SLOT(OnActivationToken(uint, QString)));
+  // From any sender, which each handler checks against the service that showed the notification:
+  // a connection by the service's name would ask the bus for its owner with a call of no bound.
+  bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+               SLOT(OnActionInvoked(uint, QString, QDBusMessage)));
+  bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+               SLOT(OnNotificationClosed(uint, uint, QDBusMessage)));
+  bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActivationToken"), this,
+               SLOT(OnActivationToken(uint, QString, QDBusMessage)));
 }
 
 void DesktopNotification::Show(const ReminderText& text) {
@@ -71,6 +71,9 @@ void DesktopNotification::Notify(const ReminderText& text, const QStringList& ca
     const QDBusPendingReply<uint> reply = answer;
     if (reply.isError()) return Fail(reply.error());
     id_ = reply.value();
+    // Only the connection that answered may speak of it: no other program on the bus can open
+    // the window or end the wait.
+    owner_ = reply.reply().service();
     token_.clear();
     emit Shown();
   });
@@ -97,16 +100,22 @@ void DesktopNotification::Fail(const QDBusError& error) {
   emit Failed(why.simplified());
 }
 
-void DesktopNotification::OnActionInvoked(uint id, const QString& action) {
-  if (id != 0 && id == id_ && action == QLatin1String(kDefaultAction)) emit Opened(token_);
+bool DesktopNotification::Ours(uint id, const QDBusMessage& signal) const {
+  return id != 0 && id == id_ && !owner_.isEmpty() && signal.service() == owner_;
 }
 
-void DesktopNotification::OnNotificationClosed(uint id, uint) {
-  if (id == 0 || id != id_) return;
+void DesktopNotification::OnActionInvoked(uint id, const QString& action,
+                                          const QDBusMessage& signal) {
+  if (Ours(id, signal) && action == QLatin1String(kDefaultAction)) emit Opened(token_);
+}
+
+void DesktopNotification::OnNotificationClosed(uint id, uint, const QDBusMessage& signal) {
+  if (!Ours(id, signal)) return;
   id_ = 0;
   emit Closed();
 }
 
-void DesktopNotification::OnActivationToken(uint id, const QString& token) {
-  if (id != 0 && id == id_) token_ = token;
+void DesktopNotification::OnActivationToken(uint id, const QString& token,
+                                            const QDBusMessage& signal) {
+  if (Ours(id, signal)) token_ = token;
 }

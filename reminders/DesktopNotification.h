@@ -4,6 +4,7 @@
 // (org.freedesktop.Notifications on the session bus). Every call is asynchronous and waits at
 // most kNotificationCallTimeout, so neither a window nor a command ever hangs on the service.
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -36,15 +37,18 @@ class DesktopNotification : public QObject {
   void Closed();
 
  private slots:
-  void OnActionInvoked(uint id, const QString& action);
-  void OnNotificationClosed(uint id, uint reason);
-  void OnActivationToken(uint id, const QString& token);
+  void OnActionInvoked(uint id, const QString& action, const QDBusMessage& signal);
+  void OnNotificationClosed(uint id, uint reason, const QDBusMessage& signal);
+  void OnActivationToken(uint id, const QString& token, const QDBusMessage& signal);
 
  private:
   void Notify(const ReminderText& text, const QStringList& capabilities);
   void Fail(const QDBusError& error);
+  // A signal about the notification shown, from the service that showed it.
+  bool Ours(uint id, const QDBusMessage& signal) const;
 
   QDBusConnection bus_;
   uint id_ = 0;
+  QString owner_;  // the unique bus name of the service that showed it
   QString token_;
 };

@@ -120,6 +120,16 @@ TEST_F(NotifyCommandTest, AServiceWithoutActionsGetsNone) {
   EXPECT_EQ(bus.Notifications()[0]["summary"], "Hoy: 1 cita");
 }
 
+TEST_F(NotifyCommandTest, OnlyTheServiceThatShowedItCanOpenTheWindow) {
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
+  NotificationBus bus({"--impostor"});
+  // Had it taken the impostor's click, the window would have said that there is no display.
+  const Outcome run = Notify(bus);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err.toStdString(), "");
+  EXPECT_EQ(bus.Notifications().size(), 1u);
+}
+
 TEST_F(NotifyCommandTest, NothingTodayOrTomorrowSendsNothing) {
   NotificationBus bus;
   for (const std::string& file : {std::string("none"), std::string(""),

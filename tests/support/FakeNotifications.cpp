@@ -5,10 +5,12 @@
 //
 //   fake-notifications --log FILE --ready FILE [--capabilities a,b] [--invoke KEY]
 //                      [--close-after MS] [--silent] [--without-service] [--token TOKEN]
+//                      [--impostor]
 //
 // --ready gets the bus address once the service answers. --invoke sends ActionInvoked with KEY
 // right after Notify, then NotificationClosed; --close-after closes each notification after MS
-// (default 300); --silent never answers Notify; --without-service takes no name on the bus.
+// (default 300); --silent never answers Notify; --without-service takes no name on the bus;
+// --impostor has another connection on the bus send ActionInvoked for each notification.
 #include <unistd.h>
 
 #include <QCommandLineParser>
@@ -36,6 +38,7 @@ class FakeNotifications : public QObject, protected QDBusContext {
   QString token;
   int closeAfter = 300;
   bool silent = false;
+  bool impostor = false;
 
  public slots:
   QStringList GetCapabilities() {
@@ -63,6 +66,17 @@ class FakeNotifications : public QObject, protected QDBusContext {
       return 0;
     }
     const uint id = replacesId ? replacesId : ++lastId_;
+    if (impostor) {
+      // Another program on the bus claims the click on this notification.
+      QTimer::singleShot(20, this, [id] {
+        QDBusConnection other = QDBusConnection::connectToBus(
+            qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), "impostor");
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked");
+        signal << id << QString("default");
+        other.send(signal);
+      });
+    }
     if (!invoke.isEmpty()) {
       QTimer::singleShot(50, this, [this, id] {
         if (!token.isEmpty()) emit ActivationToken(id, token);
@@ -107,8 +121,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption log("log", "", "FILE"), ready("ready", "", "FILE"),
       capabilities("capabilities", "", "LIST", "actions,body"), invoke("invoke", "", "KEY"),
       closeAfter("close-after", "", "MS", "300"), silent("silent"),
-      withoutService("without-service"), token("token", "", "TOKEN");
-  parser.addOptions({log, ready, capabilities, invoke, closeAfter, silent, withoutService, token});
+      withoutService("without-service"), token("token", "", "TOKEN"), impostor("impostor");
+  parser.addOptions(
+      {log, ready, capabilities, invoke, closeAfter, silent, withoutService, token, impostor});
   parser.process(app);
 
   FakeNotifications service;
@@ -118,6 +133,7 @@ int main(int argc, char** argv) {
   service.token = parser.value(token);
   service.closeAfter = parser.value(closeAfter).toInt();
   service.silent = parser.isSet(silent);
+  service.impostor = parser.isSet(impostor);
   QFile(service.log).open(QIODevice::WriteOnly);
 
   QDBusConnection bus = QDBusConnection::sessionBus();
