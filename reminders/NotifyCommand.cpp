@@ -86,10 +86,13 @@ int OpenWindow(const std::string& folder, const std::vector<std::string>& window
     const DiaryFolder held = DiaryFolder::Hold(folder);
     if (!held.Held() && held.AskHolderToRaise(kRaiseWait)) return 0;
   }
-  if (!token.isEmpty()) {
-    // The desktop lets the window come up in front with the token of the click.
-    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
-    qputenv("DESKTOP_STARTUP_ID", token.toUtf8());
+  // The desktop lets the window come up in front with the token of the click. Without one, the
+  // start-up id the session started this process with is long spent: the window gets none.
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    if (token.isEmpty())
+      qunsetenv(name);
+    else
+      qputenv(name, token.toUtf8());
   }
   std::vector<std::string> arguments{"mi-tarvel", "-C", folder};
   arguments.insert(arguments.end(), windowArguments.begin() + (windowArguments.empty() ? 0 : 1),
