@@ -24,6 +24,8 @@
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/DiaryFolder.h"
 #include "platform/runtime/QtMainThread.h"
+#include "reminders/LoginAutostart.h"
+#include "reminders/NotifyCommand.h"
 #include "ui/Tarvel.h"
 #include "ui/TarvelFiles.h"
 #include "ui/TarvelImport.h"
@@ -131,9 +133,10 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Import:
       return ImportCalendar(line.file);
     case CommandLine::Action::Notify:
-      return NotYetAvailable("--notify");
+      // Without -C, the home folder's diary, as the desktop's menu opens it.
+      return RunNotify(line.directory.empty() ? "" : ".", line.toolkitArguments);
     case CommandLine::Action::NotifyAtLogin:
-      return NotYetAvailable("--notify-at-login");
+      return SetNotifyAtLogin(line.notifyAtLogin);
     case CommandLine::Action::SyncSetup:
       return NotYetAvailable("--sync-setup");
     case CommandLine::Action::Sync:

@@ -45,6 +45,10 @@ echo "--- desktop-file-validate"
 entries=("$root"/usr/share/applications/*.desktop)
 [[ ${#entries[@]} -eq 1 && -f ${entries[0]} ]] || fail "the package holds ${#entries[@]} desktop entries, not one"
 desktop-file-validate "${entries[0]}" || fail "desktop-file-validate rejects ${entries[0]##*/}"
+autostart="$root/etc/xdg/autostart/mi-tarvel-notify.desktop"
+[[ -f $autostart ]] || fail "the package holds no autostart entry for the notification at log-in"
+desktop-file-validate "$autostart" || fail "desktop-file-validate rejects ${autostart##*/}"
+grep -qx 'Exec=mi-tarvel --notify' "$autostart" || fail "the autostart entry does not run --notify"
 echo "--- appstreamcli validate-tree --no-net"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the installed tree"
 

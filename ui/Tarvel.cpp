@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Tarvel.h"
 
+#include <QWidget>
+
 #include "book/DateTexts.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlFont.h"
@@ -8,6 +10,7 @@
 #include "platform/controls/PlatformSession.h"
 #include "platform/controls/TabOrder.h"
 #include "platform/runtime/CodePage1252.h"
+#include "reminders/DayChangeReminder.h"
 #include "ui/TarvelAccessibility.h"
 #include "ui/TarvelFiles.h"
 #include "ui/TarvelKeys.h"
@@ -145,6 +148,9 @@ void TfrmTarvel::ColocarControles() {
 void TfrmTarvel::FormCreate(TForm*) {
   Application.Guard([] { CargarPosicion(); });
   CargarDatos();
+  // A change of day shows the new day's appointments as a notification; the window stays as is.
+  new DayChangeReminder(
+      lstCalendarioOculto.Items, SessionBus, [] { Application.BringToFront(); }, Widget());
 }
 
 void TfrmTarvel::FormDestroy(TForm*) {
