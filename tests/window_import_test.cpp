@@ -71,9 +71,13 @@ TEST_F(WindowImportTest, AFailedWriteTakesTheNewLinesOutAndIsReported) {
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(Shown(), (Texts{"08/03/2024 dos", "10/03/2024 uno"}));
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), kFile);
-  // The window reports it as every failed write, once the other start has its answer.
+  // The window reports it as every failed write, once the other start has its answer, and
+  // names the rescue file that holds what it would have written.
   QCoreApplication::processEvents();
-  EXPECT_EQ(MessageTexts(), Texts{"I/O error 28."});
+  const Texts boxes = MessageTexts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "I/O error 28.");
+  EXPECT_EQ(boxes[1].rfind("No se pudo guardar Calendario.ddt.", 0), 0u) << boxes[1];
 }
 
 }  // namespace
