@@ -5,19 +5,12 @@
 #include <QWidget>
 #include <utility>
 
+#include "platform/controls/InView.h"
 #include "platform/controls/ModalWindows.h"
 #include "platform/controls/MonthGrid.h"
 #include "platform/controls/MonthGridAccessible.h"
 
 namespace {
-
-// Out of the window's view, as the past appointments are in the collapsed main window.
-bool OutOfView(const QWidget& widget) {
-  const QWidget* window = widget.window();
-  if (window == &widget) return false;
-  const QRect area(widget.mapTo(window, QPoint(0, 0)), widget.size());
-  return !window->rect().intersects(area);
-}
 
 class DescribedAccessible : public QAccessibleWidget {
  public:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/controls/TMemo.h"
 
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <optional>
 
 #include "platform/controls/Look.h"
 #include "platform/controls/SoftBreaks.h"
@@ -25,6 +27,15 @@ QString KeepCp1252(const QString& text) {
   for (const char32_t c : text.toUcs4())
     if (FitsCp1252(c) && c != U'\0' && c != U'\x1A') kept += QString::fromUcs4(&c, 1);
   return kept;
+}
+
+// A text box keeps Ctrl+H (delete back) and Ctrl+M (new line) for editing, over any key of its
+// window bound to them.
+std::optional<int> EditingKeyOf(const QKeyEvent& event) {
+  if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return std::nullopt;
+  if (event.key() == Qt::Key_H) return Qt::Key_Backspace;
+  if (event.key() == Qt::Key_M) return Qt::Key_Return;
+  return std::nullopt;
 }
 
 class MemoEdit : public QPlainTextEdit {
@@ -51,6 +62,11 @@ class MemoEdit : public QPlainTextEdit {
  protected:
   bool event(QEvent* event) override {
     Flush();
+    if (event->type() == QEvent::ShortcutOverride &&
+        EditingKeyOf(*static_cast<QKeyEvent*>(event))) {
+      event->accept();
+      return true;
+    }
     return QPlainTextEdit::event(event);
   }
   bool viewportEvent(QEvent* event) override {
@@ -59,6 +75,13 @@ class MemoEdit : public QPlainTextEdit {
   }
 
   void keyPressEvent(QKeyEvent* event) override {
+    if (const std::optional<int> key = EditingKeyOf(*event)) {
+      // Through the event filters, as the key it stands for, so soft breaks are kept whole.
+      QKeyEvent plain(QEvent::KeyPress, *key, Qt::NoModifier);
+      QCoreApplication::sendEvent(this, &plain);
+      event->accept();
+      return;
+    }
     const QString text = event->text();
     if (!text.isEmpty() && !FitsCp1252(text)) {
       const QString kept = KeepCp1252(text);
