@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -274,19 +275,29 @@ TEST(Memo, EnterAndShiftEnterStartANewLine) {
   EXPECT_EQ(memo.Text(), "a\r\nb\r\nc");
 }
 
-TEST(Memo, RefusesCharactersOutsideCodePage1252WhereverTheyComeFrom) {
+// A character code page 1252 lacks shows as "?" where it was typed or pasted, and the notes
+// hold that "?": nothing goes without a sign.
+TEST(Memo, ShowsCharactersOutsideCodePage1252AsQuestionMarksWhereverTheyComeFrom) {
   TForm form;
   TMemo memo(form);
   form.Show();
   QPlainTextEdit* edit = EditOf(memo);
 
-  Type(edit, QString::fromUtf8("xőy€😀z"));
-  EXPECT_EQ(memo.Text(), Ansi("xy€z"));
+  Type(edit, QString::fromUtf8("x\u65E5\u672Cy\u20AC\U0001F600z"));
+  EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("x??y\u20AC?z"));
+  EXPECT_EQ(memo.Text(), Ansi("x??y€?z"));
 
   memo.Clear();
   QApplication::clipboard()->setText(QString::fromUtf8("Dentista ✓ 10h — ñ 😀"));
   edit->paste();
-  EXPECT_EQ(memo.Text(), Ansi("Dentista  10h — ñ "));
+  EXPECT_EQ(memo.Text(), Ansi("Dentista ? 10h — ñ ?"));
+
+  // A committed input-method text too.
+  memo.Clear();
+  QInputMethodEvent composed;
+  composed.setCommitString(QString::fromUtf8("\u65E5\u672C\u00F1"));
+  QApplication::sendEvent(edit, &composed);
+  EXPECT_EQ(memo.Text(), Ansi("??ñ"));
 
   // A Ctrl-Z at the start of a line would end the notes file there for the next load.
   memo.Clear();

@@ -14,18 +14,17 @@
 
 #include "platform/controls/Look.h"
 #include "platform/controls/SoftBreaks.h"
+#include "platform/controls/TypedText.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
 
-// What the notes file can hold of a typed or pasted text: characters outside code page 1252
-// are left out, so what the user sees is what is saved; so are NUL and Ctrl-Z, which a reader of
+// What the notes file can hold of a typed or pasted text: a character outside code page 1252
+// shows as "?" (TypedText.h), as it will be saved; NUL and Ctrl-Z are left out, which a reader of
 // the file takes for its end where a line starts with it.
 QString KeepCp1252(const QString& text) {
-  QString kept;
-  kept.reserve(text.size());
-  for (const char32_t c : text.toUcs4())
-    if (FitsCp1252(c) && c != U'\0' && c != U'\x1A') kept += QString::fromUcs4(&c, 1);
+  QString kept = WithQuestionMarks(text);
+  kept.removeIf([](QChar c) { return c == u'\0' || c == u'\x1A'; });
   return kept;
 }
 
