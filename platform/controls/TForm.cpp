@@ -231,6 +231,9 @@ int TForm::ShowModal() {
     Show();
     w.raise();
     w.activateWindow();
+    // A window none of whose controls takes the keyboard focus (the About window) holds it
+    // itself, so the focus is somewhere while it is up and assistive tools find it there.
+    if (!w.focusWidget()) w.setFocus(Qt::ActiveWindowFocusReason);
     {
       QEventLoop loop;
       w.modalLoop = &loop;

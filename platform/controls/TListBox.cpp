@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
@@ -67,7 +68,7 @@ class LineModel : public QAbstractListModel {
 // list view lays out every row again. It is a list view for what sees it from outside (the
 // accessibility tools read it as a list of its lines), but places, paints and scrolls its rows
 // itself and never runs the list view's layout. The scroll bar counts rows, as a list box does.
-class RowView : public QListView {
+class RowView : public QListView, public DescribedList {
  public:
   explicit RowView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
