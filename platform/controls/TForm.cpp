@@ -174,8 +174,13 @@ void TForm::SetBorderStyle(TBorderStyle style) {
 }
 
 void TForm::SetIconResource(const std::string& resourcePath) {
-  impl_->window.setWindowIcon(
-      QIcon(QPixmap::fromImage(PictureOf(QString::fromStdString(resourcePath)))));
+  SetIconResources({resourcePath});
+}
+void TForm::SetIconResources(const std::vector<std::string>& resourcePaths) {
+  QIcon icon;
+  for (const std::string& path : resourcePaths)
+    icon.addPixmap(QPixmap::fromImage(PictureOf(QString::fromStdString(path))));
+  impl_->window.setWindowIcon(icon);
 }
 
 void TForm::SetColor(unsigned rgb) {
