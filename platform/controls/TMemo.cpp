@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -39,7 +40,18 @@ std::optional<int> EditingKeyOf(const QKeyEvent& event) {
 
 class MemoEdit : public QPlainTextEdit {
  public:
-  explicit MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+  explicit MemoEdit(QWidget* parent) : QPlainTextEdit(parent), keeper_(new SoftBreakKeeper(this)) {}
+
+  // Text with its long lines in pieces, at the cursor in place of the selection.
+  void InsertWithSoftBreaks(QTextCursor& cursor, QStringView text) {
+    const QString pieces = WithSoftBreaks(text);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const int from = cursor.position();
+    cursor.insertText(pieces);
+    MarkSoftBreaks(document(), from, pieces);
+    cursor.endEditBlock();
+  }
 
   // Lines appended by the program wait here and enter the document in one insertion before
   // anything looks at it: one insertion per line would cost the whole document each time.
@@ -54,7 +66,18 @@ class MemoEdit : public QPlainTextEdit {
     document->setUndoRedoEnabled(false);  // a load is not undoable
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(WithSoftBreaks(text));
+    InsertWithSoftBreaks(cursor, text);
+    document->setUndoRedoEnabled(undo);
+  }
+
+  void SetText(const QString& text) {
+    pending.clear();
+    const QString pieces = WithSoftBreaks(text);
+    setPlainText(pieces);
+    QTextDocument* document = this->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);  // a load is not undoable
+    MarkSoftBreaks(document, 0, pieces);
     document->setUndoRedoEnabled(undo);
   }
 
@@ -70,10 +93,60 @@ class MemoEdit : public QPlainTextEdit {
   }
   bool viewportEvent(QEvent* event) override {
     Flush();
+    if (event->type() == QEvent::Paint) keeper_->AlignShownPieces();
     return QPlainTextEdit::viewportEvent(event);
   }
 
+  // On a dense screen the outlines' full hinting gives the pane's face a negative leading, and
+  // the editor sets wrapped lines that much closer (12 pixels at 11, where every other line of the
+  // window is 13); hinted only vertically the face keeps its ascent and descent and no leading.
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange && devicePixelRatioF() > 1.0 &&
+        font().hintingPreference() == QFont::PreferDefaultHinting) {
+      QFont lines = font();
+      lines.setHintingPreference(QFont::PreferVerticalHinting);
+      setFont(lines);  // comes back here, hinted so
+    }
+    QPlainTextEdit::changeEvent(event);
+  }
+
+  // On a long line the plain editing keys edit as one block, which the piece ends it moves then
+  // join: one undo takes back the key and the moves. Qt's own handling of a key leaves no block
+  // to join (and must not run inside one, whose layout waits for its end).
   void keyPressEvent(QKeyEvent* event) override {
+    if (keeper_->OnALongLine() && EditOnALongLine(*event)) {
+      keeper_->AlignShownPieces();
+      ensureCursorVisible();
+      event->accept();
+      return;
+    }
+    EditByKey(event);
+    if (keeper_->OnALongLine()) keeper_->AlignShownPieces();
+  }
+
+  bool EditOnALongLine(const QKeyEvent& event) {
+    const bool plain = (event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == 0;
+    const QString text = event.text();
+    const bool typed = plain && !text.isEmpty() && text.front().isPrint();
+    const bool enter = plain && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
+    const bool back = event.modifiers() == Qt::NoModifier && event.key() == Qt::Key_Backspace;
+    const bool forward = event.modifiers() == Qt::NoModifier && event.key() == Qt::Key_Delete;
+    if (!typed && !enter && !back && !forward) return false;
+    TypeInTheTextsFormat();
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    if (typed) cursor.insertText(KeepCp1252(text));
+    if (enter) cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
+    if (back && !cursor.hasSelection()) cursor.deletePreviousChar();
+    if (forward && !cursor.hasSelection()) cursor.deleteChar();
+    if ((back || forward) && cursor.hasSelection()) cursor.removeSelectedText();
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    return true;
+  }
+
+  void EditByKey(QKeyEvent* event) {
+    TypeInTheTextsFormat();
     if (const std::optional<int> key = EditingKeyOf(*event)) {
       // Through the event filters, as the key it stands for, so soft breaks are kept whole.
       QKeyEvent plain(QEvent::KeyPress, *key, Qt::NoModifier);
@@ -92,6 +165,7 @@ class MemoEdit : public QPlainTextEdit {
   }
 
   void inputMethodEvent(QInputMethodEvent* event) override {
+    TypeInTheTextsFormat();
     const QString commit = event->commitString();
     if (FitsCp1252(commit)) {
       QPlainTextEdit::inputMethodEvent(event);
@@ -104,7 +178,17 @@ class MemoEdit : public QPlainTextEdit {
   }
 
   void insertFromMimeData(const QMimeData* source) override {
-    if (source && source->hasText()) insertPlainText(WithSoftBreaks(KeepCp1252(source->text())));
+    if (!source || !source->hasText()) return;
+    QTextCursor cursor = textCursor();
+    InsertWithSoftBreaks(cursor, KeepCp1252(source->text()));
+    setTextCursor(cursor);
+    keeper_->AlignShownPieces();
+    ensureCursorVisible();
+  }
+
+  // Where a piece holds nothing but its break, the cursor would take the break's format.
+  void TypeInTheTextsFormat() {
+    if (IsSoftBreakFormat(textCursor().charFormat())) setCurrentCharFormat(QTextCharFormat());
   }
 
   QMimeData* createMimeDataFromSelection() const override {
@@ -112,6 +196,9 @@ class MemoEdit : public QPlainTextEdit {
     data->setText(WithoutSoftBreaks(textCursor().selectedText(), u"\n"));
     return data;
   }
+
+ private:
+  SoftBreakKeeper* keeper_;  // owned by this edit as its child
 };
 
 MemoEdit* AsEdit(QWidget* w) {
@@ -129,7 +216,6 @@ TMemo::TMemo(TForm& owner) : TControl(new MemoEdit(ClientWidgetOf(owner))) {
   edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // Tab moves on to the next control; Enter starts a new line.
   edit->setTabChangesFocus(true);
-  new SoftBreakKeeper(edit);
   QPalette palette = edit->palette();
   palette.setColor(QPalette::Base, ColorOf(kColorPanel));
   edit->setPalette(palette);
@@ -144,9 +230,7 @@ std::string TMemo::Text() const {
 }
 
 void TMemo::SetText(const std::string& text) {
-  MemoEdit* edit = AsEdit(Widget());
-  edit->pending.clear();
-  edit->setPlainText(WithSoftBreaks(FromCp1252(text)));
+  AsEdit(Widget())->SetText(FromCp1252(text));
 }
 
 void TMemo::Clear() {
