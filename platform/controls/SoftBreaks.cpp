@@ -54,13 +54,7 @@ void MarkSoftBreakAt(QTextDocument* document, int position) {
 // line: more than the widest line of the narrowest characters holds.
 constexpr int kLookAhead = 512;
 
-}  // namespace
-
-bool IsSoftBreakFormat(const QTextCharFormat& format) {
-  return format.intProperty(QTextFormat::FontPixelSize) == 1;
-}
-
-void MarkSoftBreaks(QTextDocument* document, int from, QStringView inserted) {
+void MarkEachSoftBreak(QTextDocument* document, int from, QStringView inserted) {
   for (qsizetype i = inserted.indexOf(QChar(kSoftBreak)); i >= 0;
        i = inserted.indexOf(QChar(kSoftBreak), i + 1)) {
     const int position = from + static_cast<int>(i);
@@ -77,6 +71,20 @@ void MarkSoftBreaks(QTextDocument* document, int from, QStringView inserted) {
     }
     return;
   }
+}
+
+}  // namespace
+
+bool IsSoftBreakFormat(const QTextCharFormat& format) {
+  return format.intProperty(QTextFormat::FontPixelSize) == 1;
+}
+
+void MarkSoftBreaks(QTextDocument* document, int from, QStringView inserted) {
+  // One change for the layout to follow, not one per break.
+  QTextCursor batch(document);
+  batch.beginEditBlock();
+  MarkEachSoftBreak(document, from, inserted);
+  batch.endEditBlock();
 }
 
 bool EndsInSoftBreak(const QTextBlock& block) {
