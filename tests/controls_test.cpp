@@ -413,7 +413,6 @@ TEST(Memo, EditsWhereTwoPiecesMeetChangeOnlyWhatTheUserChanged) {
        [&] {
          QTest::keyClicks(edit, "XY");
          edit->undo();
-         edit->undo();
        },
        ab},
   };

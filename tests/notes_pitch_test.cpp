@@ -92,8 +92,8 @@ TEST_P(NotesPitch, WrapsWhereTheWholeLineWouldAndNeverAtAPiecesEnd) {
   EXPECT_EQ(memo.Text(), GetParam().text + "\r\nH");
 }
 
-// Typing near a piece's start moves the piece ends after it as the lines re-wrap; undoing and
-// redoing every step gives back each text, and the pieces still read as one paragraph.
+// Typing near a piece's start moves the piece ends after it as the lines re-wrap; one undo and one
+// redo give back each text, and the pieces still read as one paragraph.
 TEST_P(NotesPitch, AfterTypingUndoAndRedoTheLineStillWrapsAsOneParagraph) {
   const std::string& text = GetParam().text;
   const std::string typed = text.substr(0, 30) + "un poco de texto " + text.substr(30);
@@ -104,11 +104,9 @@ TEST_P(NotesPitch, AfterTypingUndoAndRedoTheLineStillWrapsAsOneParagraph) {
   for (const auto& [step, expected] :
        {std::pair{"typed", typed}, std::pair{"undone", text}, std::pair{"redone", typed}}) {
     SCOPED_TRACE(step);
-    // On a long line each key is a step of its own.
-    if (std::string(step) == "undone")
-      while (Edit()->document()->isUndoAvailable()) Edit()->undo();
-    if (std::string(step) == "redone")
-      while (Edit()->document()->isRedoAvailable()) Edit()->redo();
+    // What was typed in one go is one step.
+    if (std::string(step) == "undone") Edit()->undo();
+    if (std::string(step) == "redone") Edit()->redo();
     memo.Widget()->grab();
     EXPECT_EQ(memo.Text(), expected + "\r\nH");
     EXPECT_EQ(ShownLineStarts(Edit()), ParagraphLineStarts(Edit(), expected));

@@ -114,17 +114,24 @@ class MemoEdit : public QPlainTextEdit {
   // join: one undo takes back the key and the moves. Qt's own handling of a key leaves no block
   // to join (and must not run inside one, whose layout waits for its end).
   void keyPressEvent(QKeyEvent* event) override {
-    if (keeper_->OnALongLine() && EditOnALongLine(*event)) {
+    const int typedTo = typedTo_;
+    typedTo_ = -1;
+    // A run of typing that began on a long line goes on as one step where the line's pieces
+    // have become one.
+    const bool continued = typedTo >= 0 && textCursor().position() == typedTo;
+    if ((keeper_->OnALongLine() || continued) && EditOnALongLine(*event, typedTo)) {
       keeper_->AlignShownPieces();
       ensureCursorVisible();
       event->accept();
+      if (typing_) typedTo_ = textCursor().position();
       return;
     }
     EditByKey(event);
     if (keeper_->OnALongLine()) keeper_->AlignShownPieces();
   }
 
-  bool EditOnALongLine(const QKeyEvent& event) {
+  // Characters typed one after the other are one step to undo, as elsewhere in the pane.
+  bool EditOnALongLine(const QKeyEvent& event, int typedTo) {
     const bool plain = (event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == 0;
     const QString text = event.text();
     const bool typed = plain && !text.isEmpty() && text.front().isPrint();
@@ -134,7 +141,11 @@ class MemoEdit : public QPlainTextEdit {
     if (!typed && !enter && !back && !forward) return false;
     TypeInTheTextsFormat();
     QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
+    typing_ = typed && !cursor.hasSelection();
+    if (typing_ && cursor.position() == typedTo && document()->isUndoAvailable())
+      cursor.joinPreviousEditBlock();
+    else
+      cursor.beginEditBlock();
     if (typed) cursor.insertText(KeepCp1252(text));
     if (enter) cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
     if (back && !cursor.hasSelection()) cursor.deletePreviousChar();
@@ -199,6 +210,9 @@ class MemoEdit : public QPlainTextEdit {
 
  private:
   SoftBreakKeeper* keeper_;  // owned by this edit as its child
+  // Where the last key typed on a long line left the cursor; -1 after any other key.
+  int typedTo_ = -1;
+  bool typing_ = false;
 };
 
 MemoEdit* AsEdit(QWidget* w) {
