@@ -127,7 +127,9 @@ class MemoEdit : public QPlainTextEdit {
       return;
     }
     EditByKey(event);
-    if (keeper_->OnALongLine()) keeper_->AlignShownPieces();
+    // Undo and redo give back states whose ends were in place; a move now would cost the redo.
+    const bool history = event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
+    if (!history && keeper_->OnALongLine()) keeper_->AlignShownPieces();
   }
 
   // Characters typed one after the other are one step to undo, as elsewhere in the pane.
@@ -138,7 +140,7 @@ class MemoEdit : public QPlainTextEdit {
     const bool enter = plain && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
     const bool back = event.modifiers() == Qt::NoModifier && event.key() == Qt::Key_Backspace;
     const bool forward = event.modifiers() == Qt::NoModifier && event.key() == Qt::Key_Delete;
-    if (!typed && !enter && !back && !forward) return false;
+    if ((!typed && !enter && !back && !forward) || isReadOnly()) return false;
     TypeInTheTextsFormat();
     QTextCursor cursor = textCursor();
     typing_ = typed && !cursor.hasSelection();
