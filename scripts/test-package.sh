@@ -61,9 +61,10 @@ grep -qx "Icon=$id" "${entries[0]}" || fail "the desktop entry's Icon is not $id
 grep -q "<id>$id</id>" "$metainfo" || fail "the AppStream id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the AppStream data does not launch $id.desktop"
-for size in 32x32 64x64 128x128; do
+for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256; do
   [[ -f $root/usr/share/icons/hicolor/$size/apps/$id.png ]] || fail "no $size icon named $id.png"
 done
+[[ -f $root/usr/share/icons/hicolor/scalable/apps/$id.svg ]] || fail "no scalable icon named $id.svg"
 echo "application id $id: desktop entry, AppStream data and icons agree"
 
 echo "--- the packaged program under Xvfb"

@@ -48,7 +48,9 @@ TfrmTarvel::TfrmTarvel() {
   SetClientSize(504, 376);
   SetLeft(349);
   SetTop(261);
-  SetIconResource(":/icon.png");
+  // The design's 32 x 32 picture, and the same sheet at the desktop's other sizes.
+  SetIconResources(
+      {":/icon.png", ":/icon-16.png", ":/icon-24.png", ":/icon-48.png", ":/icon-64.png"});
   ColocarControles();
   NombrarControles(*this);
   AsignarTeclas(*this);

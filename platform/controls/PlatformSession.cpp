@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/DesignFonts.h"
 #include "platform/controls/ExitSignals.h"
@@ -97,6 +98,8 @@ TPlatformSession::TPlatformSession(int& argc, char** argv,
   argc_ = static_cast<int>(arguments_.size());
   argv_.push_back(nullptr);
   app_ = std::make_unique<QApplication>(argc_, argv_.data());
+  // Before an assistive tool can ask for the application by its name.
+  InstallAccessibility();
   if (applicationMade) applicationMade();
   HandBackWhatQtLeft(argc, argv);
   InitResources();
