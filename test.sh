@@ -47,3 +47,4 @@ cmake -S "$here" -B "$here/build-tsan" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUIL
 step "thread sanitizer build" cmake --build "$here/build-tsan" -j"$jobs"
 step "thread sanitizer suites" ctest --test-dir "$here/build-tsan" --output-on-failure \
   -j"$jobs" -L 'unit|widget|e2e' -E '^e2e_kill_during_exit_save$'
+echo "--- in all: $SECONDS s"
