@@ -29,6 +29,8 @@ if [[ ! -x $build/bench/appointment_store_bench ]]; then
 fi
 cmake --build "$build" -j"${JOBS:-4}" >/dev/null
 
+# How busy the machine was as the run began: 1, 5 and 15 minutes.
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 out=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-results.XXXXXX")
 trap 'rm -rf -- "$out"' EXIT
 
@@ -51,7 +53,7 @@ run store "$build/bench/appointment_store_bench" --benchmark_repetitions=3 \
 run merges "$build/bench/appointment_merge_bench" --benchmark_filter='Unchanged|Merge' \
   --benchmark_enable_random_interleaving=true --benchmark_repetitions=15 \
   --benchmark_report_aggregates_only=true
-awk '/^BM_WriteUnchangedFile_median/ { plain = $2 } /^BM_MergeChangedFile_median/ { merge = $2 }
+awk '/^BM_WriteUnchangedFile_median/ { plain = $2 } /^BM_MergeChangedFile.*_median/ { merge = $2 }
   END { if (plain > 0) printf "  merging write of 1,000 changed lines / plain write = %.2f (target <= 2)\n", merge / plain }' \
   "$out/merges" >>"$out/merges"
 run notes-pane env QT_QPA_PLATFORM=offscreen "$build/bench/notes_pane_bench"
@@ -59,7 +61,7 @@ run long-notes bash "$repo/bench/long_notes.sh" "$build" 3
 
 # Every line "<what> = <figure> (target <= <limit>)" of the outputs, as a row of the table.
 targets() {
-  cat "$out"/* | awk '
+  cat "$out"/{startup,edits,memory,merges,long-notes} | awk '
     match($0, /\(target (<=|<|within) [0-9.]+\)/) {
       line = $0
       target = substr(line, RSTART + 8, RLENGTH - 9)
@@ -115,8 +117,8 @@ shared machine differ by 10-30% from one to the next; the ratios, taken within o
 
 ## Latest run
 
-$(date -u +%Y-%m-%d), commit $commit; $cpu, $cores cores, Qt $qt, the files $files; $rounds
-rounds.
+$(date -u +%Y-%m-%d), commit $commit: $cpu, $cores cores, Qt $qt, the files $files, $rounds
+rounds; the machine's load average as the run began: $load.
 
 | target | figure | limit | |
 |---|---|---|---|
