@@ -86,7 +86,8 @@ if [[ -f $results ]]; then
   history=$(awk '/^## History/ { keep = 1 } keep' "$results")
 fi
 commit=$(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo unknown)
-git -C "$repo" diff --quiet HEAD 2>/dev/null || commit+=" with changes not committed"
+# Changes to the documents alone do not change a figure.
+git -C "$repo" diff --quiet HEAD -- . ':!*.md' 2>/dev/null || commit+=" with changes not committed"
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 cores=$(nproc)
 qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo unknown)
