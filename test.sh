@@ -36,15 +36,15 @@ step "sanitizer build" cmake --build "$here/build-sanitize" -j"$jobs"
 step "sanitizer suites and fuzzing" ctest --test-dir "$here/build-sanitize" --output-on-failure \
   -j"$jobs"
 
-# The unit and widget suites and the real program's starts under Xvfb, once more under
-# ThreadSanitizer: the start's reading threads, the parted passes, the closing thread. A tree of
-# its own (ThreadSanitizer cannot share one with AddressSanitizer) with the suites and the program
-# alone: no benchmarks, no fuzz targets, and not the kill test, which the other two builds run
-# (app/ThreadSanitizerOptions.cpp says what is suppressed and why).
+# The unit and widget suites and the real program under Xvfb, once more under ThreadSanitizer:
+# the start's reading threads, the parted passes, the closing thread. A tree of its own
+# (ThreadSanitizer cannot share one with AddressSanitizer) with the suites and the program alone:
+# no benchmarks, no fuzz targets (app/ThreadSanitizerOptions.cpp says what it leaves unchecked
+# and why).
 cmake -S "$here" -B "$here/build-tsan" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTARVEL_TSAN=ON \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 step "thread sanitizer build" cmake --build "$here/build-tsan" -j"$jobs"
 step "thread sanitizer suites" ctest --test-dir "$here/build-tsan" --output-on-failure \
-  -j"$jobs" -L 'unit|widget|e2e' -E '^e2e_kill_during_exit_save$'
+  -j"$jobs"
 echo "--- in all: $SECONDS s"
