@@ -26,11 +26,26 @@ std::atomic<int> refused = 0;
 
 }  // namespace
 
-void* operator new(std::size_t bytes) {
+namespace {
+void RefuseWhenAsked(std::size_t bytes) {
   if (refusing && bytes >= kRefusedFrom && std::this_thread::get_id() != testThread) {
     ++refused;
     throw std::bad_alloc();
   }
+}
+}  // namespace
+
+#ifdef TARVEL_WRAPPED_NEW
+// ThreadSanitizer's runtime defines operator new itself: the link sends every call of it here
+// instead (-Wl,--wrap=_Znwm), and this one goes on to the runtime's.
+extern "C" void* __real__Znwm(std::size_t bytes);
+extern "C" void* __wrap__Znwm(std::size_t bytes) {
+  RefuseWhenAsked(bytes);
+  return __real__Znwm(bytes);
+}
+#else
+void* operator new(std::size_t bytes) {
+  RefuseWhenAsked(bytes);
   if (void* block = std::malloc(bytes ? bytes : 1)) return block;
   throw std::bad_alloc();
 }
@@ -40,6 +55,7 @@ void operator delete(void* block) noexcept {
 void operator delete(void* block, std::size_t) noexcept {
   std::free(block);
 }
+#endif
 
 namespace {
 
