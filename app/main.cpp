@@ -36,14 +36,14 @@ int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any thread is started.
+  // Before anything runs beside this (the reading ahead, the engine's parts).
   ClaimQtMainThread();
   // Before any file is read: the folder of the diary is this run's alone.
   DiaryFolder carpeta = DiaryFolder::Hold(".");
   if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
 
-  // The files are mended first, then read on a thread of their own while the application and
-  // its windows are made. A failed repair is shown once there is an application to show it.
+  // The files are mended first, then read ahead while the application and its windows are made
+  // (book/DiaryReadAhead, beside this as the engine runs it). A failed repair is shown once there is an application to show it.
   const std::vector<std::exception_ptr> reparaciones = RepararArchivos();
   LecturaDelDiario lectura;
   // The collator's locale is the application's: the collator is made as soon as it exists.

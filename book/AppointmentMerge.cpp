@@ -5,7 +5,7 @@
 #include <bitset>
 #include <functional>
 
-#include "platform/runtime/InParts.h"
+#include "platform/runtime/engine/Engine.h"
 
 namespace {
 
@@ -91,12 +91,11 @@ std::uint64_t HashDeLinea(std::string_view linea) {
 CambiosDeMezcla MezclarCitas(std::span<const std::uint64_t> base,
                              std::span<const std::uint64_t> ours,
                              std::span<const std::uint64_t> theirs) {
-  // The two sides of a large file are counted side by side; a thread costs more than a small one.
+  // The two sides of a large file are counted side by side (as the engine finds it worth).
   std::vector<Cuenta> cuentas, deTheirs;
-  constexpr std::size_t kLineasParaDosPartes = 1 << 16;
-  const std::size_t partes =
-      base.size() + ours.size() + theirs.size() >= kLineasParaDosPartes ? 2 : 1;
-  InParts(partes, [&](std::size_t parte) {
+  const Engine& engine = CurrentEngine();
+  const std::size_t partes = engine.MergeSides(base.size() + ours.size() + theirs.size());
+  engine.RunParts(partes, [&](std::size_t parte) {
     if (parte == 0) Contar(base, ours, false, cuentas);
     if (parte == 1 || partes == 1) Contar(base, theirs, true, deTheirs);
   });

@@ -7,7 +7,6 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <optional>
 
 #include "book/AppointmentFileScan.h"
@@ -16,9 +15,8 @@
 #include "book/DateTexts.h"
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/InParts.h"
-#include "platform/runtime/LargeBlocks.h"
 #include "platform/runtime/TextFile.h"
+#include "platform/runtime/engine/Engine.h"
 
 namespace {
 
@@ -30,10 +28,7 @@ int Digito(char c) {
 
 // Appends the display line of a stored line: its display date, a blank, the shown description.
 void AnadirLineaVisible(std::string_view guardada, std::string& salida) {
-  // The display date's own text, one for each thread that builds shown lines.
-  thread_local std::string fecha;
-  FechaVisibleDeLineaGuardada(guardada, fecha);
-  salida += fecha;
+  AppendDisplayDate(guardada, salida);
   salida += ' ';
   salida += DescripcionDeLinea(guardada);
 }
@@ -59,26 +54,17 @@ bool HayLineaPasada(const TStrings& lineas) {
   const int numeroDeHoy = static_cast<int>(hoy.year()) * 10000 +
                           static_cast<int>(static_cast<unsigned>(hoy.month())) * 100 +
                           static_cast<int>(static_cast<unsigned>(hoy.day()));
-  // A million lines are looked at in parts side by side.
-  const auto n = static_cast<std::size_t>(lineas.Count());
-  const std::size_t partes = std::max<std::size_t>(1, std::min(PartsFor(lineas.ByteCount()), n));
+  // A million lines are looked at in stretches side by side (the engine's).
   std::atomic<bool> hallada = false;
-  InParts(partes, [&](std::size_t p) {
-    for (std::size_t i = n * p / partes; i < n * (p + 1) / partes && !hallada; ++i) {
+  CurrentEngine().ForStretches(static_cast<std::size_t>(lineas.Count()), lineas.ByteCount(),
+                               Pass::kPlain, [&](std::size_t desde, std::size_t hasta) {
+    for (std::size_t i = desde; i < hasta && !hallada; ++i) {
       const std::string_view linea = lineas.Get(static_cast<int>(i));
       const int numero = NumeroDeClave(linea);
       if (numero >= 0 ? numero < numeroDeHoy : DiaDeLineaGuardada(linea) < hoy) hallada = true;
     }
   });
   return hallada;
-}
-
-// Room for a vector of many numbers, on huge pages: the first touch of a million of them is
-// otherwise thousands of faults.
-template <class Numeros>
-void ReservarGrande(Numeros& numeros, std::size_t n) {
-  numeros.reserve(n);
-  AdviseHugePages(numeros.data(), numeros.capacity() * sizeof(typename Numeros::value_type));
 }
 
 std::string LineaVisible(std::string_view guardada) {
@@ -92,9 +78,7 @@ std::string LineaVisible(std::string_view guardada) {
 void ReconstruirVisible(const TStrings& oculta, TStrings& visible) {
   visible.FillSharing(oculta, kLongitudClave + 1, kMaxDescripcionVisible,
                       [&oculta](std::size_t i, std::string& salida) {
-                        thread_local std::string fecha;
-                        FechaVisibleDeLineaGuardada(oculta.Get(static_cast<int>(i)), fecha);
-                        salida += fecha;
+                        AppendDisplayDate(oculta.Get(static_cast<int>(i)), salida);
                         salida += ' ';
                       });
 }
@@ -234,16 +218,14 @@ bool Cargar(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* ba
 void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base) {
   const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kArchivoCitas) : nullptr;
 
-  // On huge pages: after a large sort gave its memory back, a million hashes on fresh small
-  // pages cost thousands of faults, a fifth of the exit's write.
+  // As a large block: after a large sort gave its memory back, a million hashes in fresh memory
+  // cost thousands of faults, a fifth of the exit's write.
   LineHashes escritas;
-  if (base) ReservarGrande(escritas, static_cast<std::size_t>(futuras.Count()));
+  if (base) ReserveLarge(escritas, static_cast<std::size_t>(futuras.Count()));
   TextFile archivo(kArchivoCitas);
   archivo.Rewrite();
-  // From a megabyte on, the lines are written in two parts side by side, and each part works out
-  // the hashes of the lines it has just written, into room that it is the first to touch. The
-  // system takes one write of a file at a time: while one part's bytes go in, the other copies
-  // its lines, and more parts would only wait their turn.
+  // The lines of a large list are written in parts (the engine's), and each part works out the
+  // hashes of the lines it has just written, into room that it is the first to touch.
   if (base) escritas.resize(static_cast<std::size_t>(futuras.Count()));
   std::function<void(int, int)> recordar;
   if (base) {
@@ -252,8 +234,7 @@ void Guardar(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base)
         escritas[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
     };
   }
-  constexpr std::size_t kBytesForTwoParts = 1 << 20;
-  archivo.WriteLnsInParts(futuras, futuras.ByteCount() >= kBytesForTwoParts ? 2 : 1, recordar);
+  archivo.WriteLns(futuras, recordar);
   if (resto) archivo.Write(*resto);
   archivo.Close();
   noLeido.held = true;
@@ -273,28 +254,27 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
   TStrings& futuras = listas.futuras;
   std::vector<std::uint64_t> ours;
   {
-    // The window's lines are hashed beside the read of the file, in parts of their own (where no
-    // thread can be had, when they are asked for). Nothing changes the list meanwhile.
-    auto hashesOurs = std::async(std::launch::async | std::launch::deferred, [&futuras] {
+    // The window's lines are hashed beside the read of the file (the engine's Beside), or when
+    // they are asked for. Nothing changes the list meanwhile.
+    const Engine& engine = CurrentEngine();
+    auto hashesOfOurs = engine.Beside([&futuras, &engine] {
       const auto n = static_cast<std::size_t>(futuras.Count());
       std::vector<std::uint64_t> hashes;
-      ReservarGrande(hashes, n);
+      ReserveLarge(hashes, n);
       hashes.resize(n);
-      // Half as many parts as a pass over them is worth: the read takes the other half.
-      const std::size_t partes =
-          std::max<std::size_t>(1, std::min(PartsFor(futuras.ByteCount()) / 2, n));
-      InParts(partes, [&](std::size_t p) {
-        for (std::size_t i = n * p / partes; i < n * (p + 1) / partes; ++i)
-          hashes[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
-      });
+      engine.ForStretches(n, futuras.ByteCount(), Pass::kBesideAnother,
+                          [&](std::size_t desde, std::size_t hasta) {
+                            for (std::size_t i = desde; i < hasta; ++i)
+                              hashes[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
+                          });
       return hashes;
     });
     TextFile leido(kArchivoCitas);
     // Most of the file is what was last read or written.
-    ReservarGrande(theirs.hashes, base.lines.size() + base.lines.size() / 8);
-    ReservarGrande(theirs.inicios, base.lines.size() + base.lines.size() / 8 + 1);
+    ReserveLarge(theirs.hashes, base.lines.size() + base.lines.size() / 8);
+    ReserveLarge(theirs.inicios, base.lines.size() + base.lines.size() / 8 + 1);
     LeerCitasDelArchivo(leido, kArchivoCitas, theirs);
-    ours = hashesOurs.get();
+    ours = hashesOfOurs.get();
     cambios = MezclarCitas(base.lines, ours, theirs.hashes);
     nuevas.reserve(cambios.anadidas.size());
     for (const int i : cambios.anadidas)
@@ -308,7 +288,7 @@ void GuardarMezcla(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsB
   std::vector<std::pair<int, std::string>> aFuturas;
   std::vector<std::string> aPasadas;
   LineHashes escritas;
-  ReservarGrande(escritas, ours.size() + nuevas.size());
+  ReserveLarge(escritas, ours.size() + nuevas.size());
   std::uint64_t bytesNuevos = 0;
   int indice = 0;  // in the upcoming list as it will be
 

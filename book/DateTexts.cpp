@@ -84,13 +84,17 @@ std::chrono::year_month_day DiaDeLineaGuardada(std::string_view linea) {
 
 // As FormatDateTime("dd/mm/yyyy") writes the display date.
 void FechaVisibleDeLineaGuardada(std::string_view linea, std::string& salida) {
+  salida.clear();
+  AppendDisplayDate(linea, salida);
+}
+
+void AppendDisplayDate(std::string_view linea, std::string& salida) {
   const auto fecha = FechaDeClaveCorriente(linea);
   if (!fecha) {
-    salida = FechaDeLineaGuardada(std::string(linea)).visible;
+    salida += FechaDeLineaGuardada(std::string(linea)).visible;
     return;
   }
   const char separador = FormatSettings.DateSeparator;
-  salida.clear();
   AnadirDosDigitos(salida, static_cast<unsigned>(fecha->day()));
   salida += separador;
   AnadirDosDigitos(salida, static_cast<unsigned>(fecha->month()));
