@@ -2,7 +2,7 @@
 // Sanitizer builds of the program and of every suite: any report fails the run. What Qt, fontconfig
 // and the X libraries keep for the life of the process is no leak; the list is built in, so it
 // holds wherever the checkout lives and whoever runs the suite (an unprivileged child may not read
-// the checkout). The leak checker leaves thread-local storage alone: walking glibc 2.36's dynamic
+// the checkout). The leak checker leaves the TLS alone (use_tls=0): walking glibc 2.36's dynamic
 // TLS crashes it.
 extern "C" const char* __asan_default_options() {
   return "detect_leaks=1:abort_on_error=1";
