@@ -105,11 +105,11 @@ class Engine {
   }
   // How many parts a write of a list of this many bytes is worth (1 or 2).
   std::size_t WriteParts(std::size_t bytes) const {
-    return SideBySide() && bytes >= limits_.twoPartWriteBytes ? 2 : 1;
+    return SideBySide() && limits_.parts != 1 && bytes >= limits_.twoPartWriteBytes ? 2 : 1;
   }
   // How many sides a merge of this many lines counts at once (1 or 2).
   std::size_t MergeSides(std::size_t lines) const {
-    return SideBySide() && lines >= limits_.twoSidedMergeLines ? 2 : 1;
+    return SideBySide() && limits_.parts != 1 && lines >= limits_.twoSidedMergeLines ? 2 : 1;
   }
 
   // Memory. Advice for a block of many bytes not yet touched (huge pages); the freed bytes of a

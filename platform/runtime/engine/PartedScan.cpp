@@ -33,7 +33,8 @@ std::optional<std::uint64_t> LineFrom(TextFile& file, std::uint64_t offset) {
 bool FastEngine::ScanInParts(TextFile& file, const std::string& name, ScannedLines& lines,
                              const LineValueMaker& makeValue, ScanEnd& end) const {
   const std::optional<FileStamp> stamp = file.Stamp();
-  if (!stamp || stamp->size < 0 ||
+  // One part (a test's limit) reads the file whole.
+  if (Limits().parts == 1 || !stamp || stamp->size < 0 ||
       static_cast<std::uint64_t>(stamp->size) < std::max<std::size_t>(2, Limits().partedReadBytes))
     return false;
   const auto size = static_cast<std::uint64_t>(stamp->size);
