@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/runtime/TStrings.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/runtime/Exceptions.h"
@@ -12,14 +14,38 @@ TStrings::~TStrings() {
   HandOverStore(store_.bytes);
 }
 
+namespace {
+
+// Under the address sanitizer a shared list's Get makes its line in new memory each time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreshLineForEachGet = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreshLineForEachGet = true;
+#else
+constexpr bool kFreshLineForEachGet = false;
+#endif
+#else
+constexpr bool kFreshLineForEachGet = false;
+#endif
+
+}  // namespace
+
 std::string_view TStrings::Get(int i) const {
   if (i < 0 || i >= Count())
     throw Exception("List index out of bounds (" + std::to_string(i) + ")");
   const Entry& e = store_.index[store_.head + static_cast<std::size_t>(i)];
   if (e.prefix == kOwnLine) return {store_.bytes.data() + e.offset, e.length};
-  made_.assign(store_.bytes.data() + e.prefix + 1, static_cast<unsigned char>(store_.bytes[e.prefix]));
-  made_.append(tails_->data() + e.offset, e.length);
-  return made_;
+  const OneUserAtATime::Use use(madeUsers_, "a list that shares its lines' rests");
+  const auto first = static_cast<unsigned char>(store_.bytes[e.prefix]);
+  const std::size_t n = first + e.length;
+  if (kFreshLineForEachGet || n > madeRoom_) {
+    made_ = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(n, 1));
+    madeRoom_ = n;
+  }
+  std::memcpy(made_.get(), store_.bytes.data() + e.prefix + 1, first);
+  std::memcpy(made_.get() + first, tails_->data() + e.offset, e.length);
+  return {made_.get(), n};
 }
 
 void TStrings::Delete(int i) {

@@ -6,6 +6,7 @@
 // already in order).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/runtime/LineOrder.h"
+#include "platform/runtime/OneUserAtATime.h"
 #include "platform/runtime/engine/LineStore.h"
 
 // Told of every change, so a view can follow the list.
@@ -35,7 +37,9 @@ class TStrings {
   int Count() const { return static_cast<int>(store_.Count()); }
   // Valid until the list changes. A line whose tail is shared (FillSharing) is made in a buffer
   // of the list's own: its view is valid until the next Get of the same list, and such a list is
-  // read by one thread at a time.
+  // read by one thread at a time. Both rules are checked: a Get from a second thread while one is
+  // under way stops the program (OneUserAtATime), and under the address sanitizer each such Get
+  // makes its buffer anew, so a view kept past the next Get reads freed memory and is reported.
   std::string_view Get(int i) const;
   std::string operator[](int i) const { return std::string(Get(i)); }
 
@@ -127,5 +131,8 @@ class TStrings {
   const TStrings* source_ = nullptr;
   std::string heldTails_;
   mutable TStrings* sharer_ = nullptr;
-  mutable std::string made_;
+  // The line Get made last, and its room.
+  mutable std::unique_ptr<char[]> made_;
+  mutable std::size_t madeRoom_ = 0;
+  mutable OneUserAtATime madeUsers_;
 };
