@@ -28,7 +28,7 @@ LineValue HashOfCheckedLine() {
 
 }  // namespace
 
-void LeerCitasDelArchivo(TextFile& archivo, const std::string& nombre, CitasDelArchivo& leidas) {
+void ScanAppointmentFile(TextFile& archivo, const std::string& nombre, FileAppointments& leidas) {
   ScannedLines lines;
   lines.values.swap(leidas.hashes);
   lines.starts.swap(leidas.inicios);
@@ -48,7 +48,7 @@ void LeerCitasDelArchivo(TextFile& archivo, const std::string& nombre, CitasDelA
   }
 }
 
-std::string LineaDelArchivo(TextFile& archivo, const CitasDelArchivo& leidas, std::size_t i) {
+std::string LineOfFile(TextFile& archivo, const FileAppointments& leidas, std::size_t i) {
   // The file is still open: the line is read again where it began, by the same rules.
   archivo.SeekLine(leidas.inicios[i]);
   return archivo.ReadLn();
