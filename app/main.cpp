@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
 
   // The files are mended first, then read ahead while the application and its windows are made
-  // (book/DiaryReadAhead, beside this as the engine runs it). A failed repair is shown once there is an application to show it.
+  // (book/DiaryReadAhead, beside this as the engine runs it). A failed repair is shown once there
+  // is an application to show it.
   const std::vector<std::exception_ptr> reparaciones = RepararArchivos();
   LecturaDelDiario lectura;
   // The collator's locale is the application's: the collator is made as soon as it exists.

@@ -18,7 +18,8 @@ namespace {
 // just read is not read again.
 LineValue HashOfCheckedLine() {
   return [lastKey = std::optional<std::string>()](std::string_view line) mutable {
-    if (line.size() < kLongitudClave || !lastKey || line.compare(0, kLongitudClave, *lastKey) != 0) {
+    if (line.size() < kLongitudClave || !lastKey ||
+        line.compare(0, kLongitudClave, *lastKey) != 0) {
       DiaDeLineaGuardada(line);
       if (line.size() >= kLongitudClave) lastKey = line.substr(0, kLongitudClave);
     }

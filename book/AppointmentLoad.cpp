@@ -9,15 +9,15 @@
 
 #include "book/AppointmentMerge.h"
 #include "book/AppointmentOrder.h"
-#include "book/DateTexts.h"
 #include "book/AppointmentStoreJobs.h"
+#include "book/DateTexts.h"
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/TextFile.h"
 
 bool LoadAppointments(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* base,
-          const std::function<void()>& esperarAjustes,
-          const std::function<void()>& esperarColacion) {
+                      const std::function<void()>& esperarAjustes,
+                      const std::function<void()>& esperarColacion) {
   bool ajustesListos = !esperarAjustes;
   const auto ajustes = [&] {
     if (!ajustesListos) esperarAjustes();

@@ -8,12 +8,13 @@
 #include "book/AppointmentFileScan.h"
 #include "book/AppointmentMerge.h"
 #include "book/AppointmentOrder.h"
-#include "book/DateTexts.h"
 #include "book/AppointmentStoreJobs.h"
+#include "book/DateTexts.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/engine/Engine.h"
 
-void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
+void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
+                            AppointmentsBase& base) {
   FileAppointments theirs;
   std::vector<std::string> nuevas;
   CambiosDeMezcla cambios;

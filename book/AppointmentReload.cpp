@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "book/AppointmentOrder.h"
-#include "book/DateTexts.h"
 #include "book/AppointmentStoreJobs.h"
+#include "book/DateTexts.h"
 #include "platform/runtime/engine/Engine.h"
 
 namespace {
@@ -38,14 +38,15 @@ bool HoldsAPastLine(const TStrings& lineas) {
                           static_cast<int>(static_cast<unsigned>(hoy.day()));
   // A million lines are looked at in stretches side by side (the engine's).
   std::atomic<bool> hallada = false;
-  CurrentEngine().ForStretches(static_cast<std::size_t>(lineas.Count()), lineas.ByteCount(),
-                               Pass::kPlain, [&](std::size_t desde, std::size_t hasta) {
-    for (std::size_t i = desde; i < hasta && !hallada; ++i) {
-      const std::string_view linea = lineas.Get(static_cast<int>(i));
-      const int numero = KeyAsNumber(linea);
-      if (numero >= 0 ? numero < numeroDeHoy : DiaDeLineaGuardada(linea) < hoy) hallada = true;
-    }
-  });
+  CurrentEngine().ForStretches(
+      static_cast<std::size_t>(lineas.Count()), lineas.ByteCount(), Pass::kPlain,
+      [&](std::size_t desde, std::size_t hasta) {
+        for (std::size_t i = desde; i < hasta && !hallada; ++i) {
+          const std::string_view linea = lineas.Get(static_cast<int>(i));
+          const int numero = KeyAsNumber(linea);
+          if (numero >= 0 ? numero < numeroDeHoy : DiaDeLineaGuardada(linea) < hoy) hallada = true;
+        }
+      });
   return hallada;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The shown lists: a display date and a blank before the description of each stored line.
 #include "book/AppointmentOrder.h"
-#include "book/DateTexts.h"
 #include "book/AppointmentStoreJobs.h"
+#include "book/DateTexts.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "book/AppointmentStore.h"
 
 #include "book/AppointmentOrder.h"
-#include "book/DateTexts.h"
 #include "book/AppointmentStoreJobs.h"
+#include "book/DateTexts.h"
 
 bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
   return LoadAppointments(listas, noLeido, &base);

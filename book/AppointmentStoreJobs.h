@@ -20,8 +20,8 @@ inline constexpr std::size_t kLongestShownDescription = 255;
 // keys is read while they are still being set. esperarColacion, when given as well, waits only
 // for the collator, which is all the sort needs: the sort then need not wait for the settings.
 bool LoadAppointments(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* base,
-          const std::function<void()>& esperarAjustes = {},
-          const std::function<void()>& esperarColacion = {});
+                      const std::function<void()>& esperarAjustes = {},
+                      const std::function<void()>& esperarColacion = {});
 // GuardarCitas of a file that nobody else changed since base (or without a base).
 void SaveAppointments(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base);
 // The write when another program changed the file: the merged lines in order, then what a load

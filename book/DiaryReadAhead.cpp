@@ -13,7 +13,7 @@
 namespace {
 
 template <class Step>
-void Paso(std::exception_ptr& error, Step paso) {
+void RunStep(std::exception_ptr& error, Step paso) {
   try {
     paso();
   } catch (...) {
@@ -23,7 +23,7 @@ void Paso(std::exception_ptr& error, Step paso) {
 
 // A diary of up to about a quarter of a million lines is read ahead; a larger one is read by the
 // window as before (the engine's readAheadBytes says why).
-bool CitasParaLeerAntes() {
+bool AppointmentsToReadAhead() {
   std::error_code sinTamano;
   const std::uintmax_t tamano = std::filesystem::file_size(kArchivoCitas, sinTamano);
   return sinTamano || tamano <= CurrentEngine().Limits().readAheadBytes;
@@ -37,7 +37,7 @@ LecturaDelDiario::LecturaDelDiario() {
   std::shared_future<void> ajustes = ajustes_.get_future().share();
   std::shared_future<void> colacion = colacion_.get_future().share();
   std::shared_future<void> localeDeColacion = localeDeColacion_.get_future().share();
-  if (!CitasParaLeerAntes()) citas_.reset();
+  if (!AppointmentsToReadAhead()) citas_.reset();
   try {
     // The collator takes as long to make as many lines take to read: it is made beside the
     // reading as soon as its locale is set, which is before the rest of the settings.
@@ -53,12 +53,12 @@ LecturaDelDiario::LecturaDelDiario() {
     });
     lecturaAparte_ = WorkBeside([this, ajustes, colacion] {
       PosicionLeida& p = *posicion_;
-      Paso(p.error, [&] { CargarPosicion(p.posicion); });
+      RunStep(p.error, [&] { CargarPosicion(p.posicion); });
       NotasLeidas& n = *notas_;
-      Paso(n.error, [&] { CargarNotas(n.texto, n.noLeido, n.base); });
+      RunStep(n.error, [&] { CargarNotas(n.texto, n.noLeido, n.base); });
       if (!citas_) return;
       CitasLeidas& c = *citas_;
-      Paso(c.error, [&] {
+      RunStep(c.error, [&] {
         c.hayPasadas = CargarCitas(
             {c.futuras, c.pasadas, c.futurasVisibles, c.pasadasVisibles}, c.noLeido, c.base,
             [&] {

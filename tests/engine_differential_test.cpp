@@ -53,8 +53,22 @@ std::string Day(std::mt19937& random, char separator = '-') {
 }
 
 const char* const kRests[] = {
-    "dentista", "Dentista", "comprar pan", "m\xE9" "dico", "ma\xF1" "ana", "MEDICO",
-    "reuni\xF3n", "a", "", "z z z", "\xC1rbol", "arbol", "cita 12", "cita 2",
+    "dentista",
+    "Dentista",
+    "comprar pan",
+    "m\xE9"
+    "dico",
+    "ma\xF1"
+    "ana",
+    "MEDICO",
+    "reuni\xF3n",
+    "a",
+    "",
+    "z z z",
+    "\xC1rbol",
+    "arbol",
+    "cita 12",
+    "cita 2",
 };
 
 std::vector<std::string> Appointments(std::size_t bytes, unsigned seed) {
@@ -84,8 +98,10 @@ std::vector<std::string> OddLines(unsigned seed) {
   }
   lines.push_back(std::string(1200, 'x'));                 // longer than the write buffer
   lines.push_back("2024-05-01;" + std::string(900, 'y'));  // long, with a key
-  lines.push_back("2024-05-01;a\x1A" "b");                 // a byte 26 inside a line
-  lines.push_back("2024-05");                              // shorter than a key
+  lines.push_back(
+      "2024-05-01;a\x1A"
+      "b");                    // a byte 26 inside a line
+  lines.push_back("2024-05");  // shorter than a key
   lines.push_back("");
   lines.push_back("2024-05-01");
   lines.push_back("2024-05-01;");
@@ -354,7 +370,11 @@ TEST_P(EngineDifferential, TheStoreLoadsSavesAndMergesAsOverTheReference) {
       {"appointments", FileOf(appointments), FileOf(changedLines)},
       {"a bad line", FileOf(appointments) + "2024-13-45;mala\r\n" + FileOf(appointments),
        FileOf(changedLines) + "no es una fecha\r\n" + FileOf(appointments)},
-      {"byte 26", FileOf(appointments) + "\x1A" "resto", FileOf(changedLines) + "\x1A" "otro"},
+      {"byte 26",
+       FileOf(appointments) + "\x1A"
+                              "resto",
+       FileOf(changedLines) + "\x1A"
+                              "otro"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

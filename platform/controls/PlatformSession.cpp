@@ -12,8 +12,8 @@
 #include "platform/controls/ExitSignals.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/FormatSettings.h"
-#include "platform/runtime/engine/Engine.h"
 #include "platform/runtime/QtMainThread.h"
+#include "platform/runtime/engine/Engine.h"
 
 namespace {
 

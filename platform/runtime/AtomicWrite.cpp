@@ -54,8 +54,8 @@ void TextFile::Impl::CommitReplacing() {
   // Renaming keeps inode, size and modification time: this is the stamp of the file in place.
   TakeStamp();
   if (const int err = fd.Close()) Fail(err);
-  if (Counted(FileOp::Rename,
-              [this] { return ::rename(tempPath.c_str(), targetPath.c_str()); }) != 0)
+  if (Counted(FileOp::Rename, [this] { return ::rename(tempPath.c_str(), targetPath.c_str()); }) !=
+      0)
     Fail(errno);
   tempPath.clear();
   SyncDirectory(DirectoryOf(targetPath));

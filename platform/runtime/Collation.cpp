@@ -172,13 +172,14 @@ CollationAhead::~CollationAhead() {
 }
 
 struct RestCollator::Own {
+  explicit Own(const QLocale& locale) : collator(locale) {}
   QCollator collator;
   OneUserAtATime users;
 };
 
 RestCollator::RestCollator() {
   // A collator of its own: copies of one QCollator share the same underlying collator.
-  own_ = std::make_unique<Own>(QCollator(DayCollator().locale()));
+  own_ = std::make_unique<Own>(DayCollator().locale());
   own_->collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
 

@@ -18,7 +18,6 @@ using file_calls::Fail;
 
 namespace {
 
-
 // The temporary file of a write of "name" is ".name." and the six letters or digits that
 // mkostemp puts in place of its XXXXXX.
 constexpr std::size_t kTemporarySuffix = 6;

@@ -23,8 +23,7 @@ void TextFile::Impl::CommitInPlace() {
   try {
     Allocate(fd.Get(), newSize);
     Flush();
-    if (Counted(FileOp::Truncate, [&] { return ::ftruncate(fd.Get(), newSize); }) != 0)
-      Fail(errno);
+    if (Counted(FileOp::Truncate, [&] { return ::ftruncate(fd.Get(), newSize); }) != 0) Fail(errno);
     Sync(fd.Get());
     TakeStamp();
     if (const int err = fd.Close()) Fail(err);

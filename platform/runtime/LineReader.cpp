@@ -11,7 +11,8 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 LineReader::LineReader(Source source, std::uint64_t offset, std::size_t blockBytes)
-    : source_(std::move(source)), blockBytes_(std::max<std::size_t>(1, blockBytes)),
+    : source_(std::move(source)),
+      blockBytes_(std::max<std::size_t>(1, blockBytes)),
       bufferOffset_(offset) {}
 
 bool LineReader::ReadMore() {

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A list made anew from a line maker: the old lines go first, and a failed fill leaves it empty.
-#include "platform/runtime/TStrings.h"
-
 #include <climits>
 #include <new>
 #include <stdexcept>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/TStrings.h"
 #include "platform/runtime/engine/Engine.h"
 
 // A fill that failed leaves the list empty, and says so as the list's own error when there was

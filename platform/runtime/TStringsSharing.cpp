@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Lists that share the rests of another list's lines (FillSharing), and what they do when the
 // other list drops, moves or swaps its store.
-#include "platform/runtime/TStrings.h"
-
 #include <algorithm>
 #include <climits>
 #include <new>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/TStrings.h"
 #include "platform/runtime/engine/Engine.h"
 
 void TStrings::StopSharing() noexcept {
@@ -42,7 +41,8 @@ void TStrings::OwnSharedTails() {
     if (from.prefix == kOwnLine) {
       own.append(store_.bytes, from.offset, from.length);
     } else {
-      own.append(store_.bytes, from.prefix + 1, static_cast<unsigned char>(store_.bytes[from.prefix]));
+      own.append(store_.bytes, from.prefix + 1,
+                 static_cast<unsigned char>(store_.bytes[from.prefix]));
       own.append(*tails_, from.offset, from.length);
     }
   }
@@ -84,8 +84,7 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
   LetGoOfLines();
   try {
     if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
-    const std::size_t parts =
-        CurrentEngine().PartsFor(source.ByteCount(), count, Pass::kBusy);
+    const std::size_t parts = CurrentEngine().PartsFor(source.ByteCount(), count, Pass::kBusy);
     auto first = [&](std::size_t p) { return count * p / parts; };
     const std::size_t room = FrontRoomFor(count);
     store_.index.reserve(room + count + count / 32);

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A sorted list put in order: at the end of an update, and when it is given an order.
-#include "platform/runtime/TStrings.h"
-
 #include <new>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/TStrings.h"
 #include "platform/runtime/engine/Engine.h"
 
 void TStrings::SetOrder(std::optional<LineOrder> order) {

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // A line put at its sorted place, or at a given index, without moving a million entries.
-#include "platform/runtime/TStrings.h"
-
 #include <climits>
 #include <functional>
 #include <new>
@@ -10,6 +8,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StoreGrowth.h"
+#include "platform/runtime/TStrings.h"
 
 int TStrings::Add(std::string_view line) {
   return Put(std::nullopt, line);
@@ -24,14 +23,16 @@ void TStrings::Insert(int index, std::string_view line) {
 int TStrings::Put(std::optional<std::size_t> at, std::string_view line) {
   std::size_t position = at.value_or(store_.index.size() - store_.head);
   try {
-    if (store_.index.size() - store_.head >= static_cast<std::size_t>(INT_MAX) || line.size() > UINT32_MAX) {
+    if (store_.index.size() - store_.head >= static_cast<std::size_t>(INT_MAX) ||
+        line.size() > UINT32_MAX) {
       throw std::length_error("list full");
     }
     // The line may be one of ours (Add(Get(i))): growing the store would move it.
     const std::less_equal<const char*> notAfter;
     const bool own = !store_.bytes.empty() && notAfter(store_.bytes.data(), line.data()) &&
                      !notAfter(store_.bytes.data() + store_.bytes.size(), line.data());
-    const std::size_t ownOffset = own ? static_cast<std::size_t>(line.data() - store_.bytes.data()) : 0;
+    const std::size_t ownOffset =
+        own ? static_cast<std::size_t>(line.data() - store_.bytes.data()) : 0;
     MakeRoom(store_.bytes, line.size());
     MakeRoom(store_.index, 1);
     if (own) line = std::string_view(store_.bytes.data() + ownOffset, line.size());
@@ -65,7 +66,8 @@ int TStrings::Put(std::optional<std::size_t> at, std::string_view line) {
               store_.index.begin() + static_cast<std::ptrdiff_t>(store_.head));
     store_.index[store_.head + position] = entry;
   } else {
-    store_.index.insert(store_.index.begin() + static_cast<std::ptrdiff_t>(store_.head + position), entry);
+    store_.index.insert(store_.index.begin() + static_cast<std::ptrdiff_t>(store_.head + position),
+                        entry);
   }
   store_.liveBytes += line.size();
   if (updateDepth_ > 0) return order_ && !at ? -1 : static_cast<int>(position);

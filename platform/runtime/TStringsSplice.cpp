@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Many lines dropped and put in one pass over a list, its entries moved where they stand.
-#include "platform/runtime/TStrings.h"
-
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StoreGrowth.h"
+#include "platform/runtime/TStrings.h"
 
 void TStrings::Splice(const std::vector<int>& drop,
                       const std::vector<std::pair<int, std::string>>& put) {
@@ -35,7 +34,8 @@ void TStrings::Splice(const std::vector<int>& drop,
   }
   // Room is made: nothing below allocates. The entries are moved where they stand, twice at
   // most, instead of being copied into a new index.
-  for (const int i : drop) store_.liveBytes -= LengthOf(store_.index[store_.head + static_cast<std::size_t>(i)]);
+  for (const int i : drop)
+    store_.liveBytes -= LengthOf(store_.index[store_.head + static_cast<std::size_t>(i)]);
   store_.liveBytes += putBytes;
   for (const auto& [at, line] : put) store_.bytes.append(line);
 

@@ -74,7 +74,6 @@ std::size_t TextFile::ReadBytes(char* into, std::size_t size) {
   return s.reader->TakeBytes(into, size);
 }
 
-
 std::string ReadFileBytesFrom(const std::string& name, std::uint64_t offset) {
   Fd fd = OpenForReading(name);
   struct stat st {};

@@ -128,7 +128,8 @@ void TextFile::WriteLnsInParts(const TStrings& lines, std::size_t parts,
   }
 }
 
-void TextFile::WriteLns(const TStrings& lines, const std::function<void(int first, int last)>& alongside) {
+void TextFile::WriteLns(const TStrings& lines,
+                        const std::function<void(int first, int last)>& alongside) {
   WriteLnsInParts(lines, CurrentEngine().WriteParts(lines.ByteCount()), alongside);
 }
 

@@ -12,12 +12,12 @@
 #include "platform/runtime/engine/LargeBlocks.h"
 #include "platform/runtime/engine/PackedKeys.h"
 
-bool SortInBuckets(LineStore& store, const LineOrder& order, bool shared, const FastEngine& engine) {
+bool SortInBuckets(LineStore& store, const LineOrder& order, bool shared,
+                   const FastEngine& engine) {
   const std::size_t n = store.index.size();
   const std::size_t keyBytes = order.keyBytes;
   const EngineLimits& limits = engine.Limits();
-  if (shared || keyBytes > kPackedKeyBytes || store.liveBytes < limits.bucketSortBytes ||
-      n < 2)
+  if (shared || keyBytes > kPackedKeyBytes || store.liveBytes < limits.bucketSortBytes || n < 2)
     return false;
   // The lines must lie in the store in index order, so each part of the first pass reads its
   // stretch of the store front to back and can give it back behind it.
@@ -41,7 +41,8 @@ bool SortInBuckets(LineStore& store, const LineOrder& order, bool shared, const 
   std::vector<PartSorter> sorters;
   std::size_t buckets = 0;
   try {
-    const std::size_t wanted = std::clamp<std::size_t>(store.liveBytes / limits.bytesPerBucket, 2, 4096);
+    const std::size_t wanted =
+        std::clamp<std::size_t>(store.liveBytes / limits.bytesPerBucket, 2, 4096);
     const std::size_t samples = std::min(n, wanted * 32);
     std::vector<SortItem> sample;
     sample.reserve(samples);

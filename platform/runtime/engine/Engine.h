@@ -99,9 +99,9 @@ class Engine {
   // work() run beside the caller (where a thread can be had) or at the future's get().
   template <class Work>
   auto Beside(Work work) const -> std::future<std::invoke_result_t<Work>> {
-    return std::async(SideBySide() ? std::launch::async | std::launch::deferred
-                                   : std::launch::deferred,
-                      std::move(work));
+    return std::async(
+        SideBySide() ? std::launch::async | std::launch::deferred : std::launch::deferred,
+        std::move(work));
   }
   // How many parts a write of a list of this many bytes is worth (1 or 2).
   std::size_t WriteParts(std::size_t bytes) const {

@@ -12,7 +12,8 @@ FastEngine::FastEngine(EngineLimits limits)
     : Engine(limits),
       maxParts_(limits.parts > 0
                     ? limits.parts
-                    : std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8)) {}
+                    : std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8)) {
+}
 
 std::size_t FastEngine::PartsFor(std::size_t bytes, std::size_t count, Pass pass) const {
   const std::size_t perPart = std::max<std::size_t>(1, Limits().bytesPerPart);
@@ -62,10 +63,9 @@ SortOutcome FastEngine::Sort(LineStore& store, const LineOrder& order, bool shar
   } catch (const std::bad_alloc&) {
     // No room for the quick way: the same order, the slow way, in place.
     store.DropHead();
-    std::sort(store.index.begin(), store.index.end(),
-              [&](const LineEntry& a, const LineEntry& b) {
-                return order.Compare(store.Line(a), store.Line(b)) < 0;
-              });
+    std::sort(store.index.begin(), store.index.end(), [&](const LineEntry& a, const LineEntry& b) {
+      return order.Compare(store.Line(a), store.Line(b)) < 0;
+    });
     return SortOutcome::kIndexInOrderStoreAsItIs;
   }
 }
