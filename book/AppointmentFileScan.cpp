@@ -9,6 +9,7 @@
 #include "book/DateTexts.h"
 #include "book/KeptPart.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/LineReader.h"
 #include "platform/runtime/LineScan.h"
 
 namespace {
@@ -50,7 +51,17 @@ void ScanAppointmentFile(TextFile& archivo, const std::string& nombre, FileAppoi
 }
 
 std::string LineOfFile(TextFile& archivo, const FileAppointments& leidas, std::size_t i) {
-  // The file is still open: the line is read again where it began, by the same rules.
-  archivo.SeekLine(leidas.inicios[i]);
-  return archivo.ReadLn();
+  // The file is still open: just the line's bytes are read again, and taken by the same rules.
+  const std::uint64_t desde = leidas.inicios[i];
+  archivo.SeekLine(desde);
+  std::string bytes(static_cast<std::size_t>(leidas.inicios[i + 1] - desde), '\0');
+  std::size_t leido = 0;
+  while (leido < bytes.size()) {
+    const std::size_t n = archivo.ReadBytes(bytes.data() + leido, bytes.size() - leido);
+    if (n == 0) break;
+    leido += n;
+  }
+  bytes.resize(leido);
+  std::string copia;
+  return std::string(LineReader::LineOf(bytes, copia));
 }

@@ -272,6 +272,13 @@ ScanResult Scan(const std::string& bytes, std::size_t room) {
   return {lines.values, lines.starts, end.offset, end.error != nullptr, end.ctrlZ};
 }
 
+// A file of lines of appointments of exactly this many bytes.
+std::string SizedFile(std::size_t bytes) {
+  std::string file = FileOf(Appointments(bytes, 17));
+  file.resize(bytes - 2, 'p');
+  return file + "\r\n";
+}
+
 TEST_P(EngineDifferential, TheScanOfAFileGivesTheLinesOfTheReference) {
   const std::vector<std::string> appointments = Appointments(9000, 5);
   std::vector<std::string> shortLines(400, "x");
@@ -293,6 +300,9 @@ TEST_P(EngineDifferential, TheScanOfAFileGivesTheLinesOfTheReference) {
       {"dense at the end", FileOf(std::vector<std::string>(20, std::string(300, 'l'))) +
                                FileOf(std::vector<std::string>(2000, "s"))},
       {"small", "a\r\nb\r\n"},
+      // Just below and at the size from which a file is scanned in parts.
+      {"one byte short of the parted scan", SizedFile(2499)},
+      {"just large enough for the parted scan", SizedFile(2500)},
   };
   for (const File& f : files) {
     SCOPED_TRACE(f.name);
@@ -375,6 +385,10 @@ TEST_P(EngineDifferential, TheStoreLoadsSavesAndMergesAsOverTheReference) {
                               "resto",
        FileOf(changedLines) + "\x1A"
                               "otro"},
+      // Fewer lines than a merge counts side by side, fewer bytes than a write takes in parts.
+      {"a few lines",
+       FileOf(std::vector<std::string>(appointments.begin(), appointments.begin() + 12)),
+       FileOf(std::vector<std::string>(appointments.begin() + 2, appointments.begin() + 14))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -63,17 +63,20 @@ LineReader::Next LineReader::Read(std::string_view& line) {
     }
     searched = line_ + seen;
   }
-  line = std::string_view(buffer_.data() + line_, lineEnd - line_);
+  line = LineOf(std::string_view(buffer_.data() + line_, lineEnd - line_), withoutCr_);
   line_ = next;
+  return Next::kLine;
+}
+
+std::string_view LineReader::LineOf(std::string_view raw, std::string& copy) {
+  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
   // Neither the CR of a CR LF nor a lone CR is part of a line. Most lines have only the first,
   // and stay where they are.
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (std::memchr(line.data(), '\r', line.size())) {
-    withoutCr_.assign(line);
-    std::erase(withoutCr_, '\r');
-    line = withoutCr_;
-  }
-  return Next::kLine;
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  if (!std::memchr(raw.data(), '\r', raw.size())) return raw;
+  copy.assign(raw);
+  std::erase(copy, '\r');
+  return copy;
 }
 
 std::size_t LineReader::TakeBytes(char* into, std::size_t size) {

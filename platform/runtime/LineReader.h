@@ -34,6 +34,11 @@ class LineReader {
   // Goes on from offset, where the caller has put the source.
   void Restart(std::uint64_t offset);
 
+  // The line that raw holds, up to and with its LF (or the file's end), by the same rules: the
+  // bytes without the LF and without any CR; a view into raw, or into copy where a CR had to go.
+  // For a reader that knows where a line begins and ends and reads just its bytes.
+  static std::string_view LineOf(std::string_view raw, std::string& copy);
+
  private:
   // Reads the next block after what the buffer holds, keeping the line being read; false at the
   // physical end.
