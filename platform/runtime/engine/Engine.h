@@ -121,8 +121,8 @@ class Engine {
   // The sorted line store (LineStore.h; its head dropped). True when the lines stand in order.
   virtual bool InOrder(const LineStore& store, const LineOrder& order) const = 0;
   // Puts the lines in order. shared: another list reads the store's bytes, which must then stay
-  // where they are until the store is handed over. Throws nothing but what make or the collator
-  // throws; without room it sorts the index in place.
+  // where they are until the store is handed over. Without room for its quick ways it sorts the
+  // index in place; it throws only what the collator throws.
   virtual SortOutcome Sort(LineStore& store, const LineOrder& order, bool shared) const = 0;
   // Copies the lines into a new store in index order (with room for some more), dropping any
   // garbage; returns the old store. Throws bad_alloc, and then leaves the store as it was.
@@ -154,7 +154,8 @@ class Engine {
 
 // The engine in use: the fast one with the machine's part count, unless a test set another.
 const Engine& CurrentEngine();
-// The fast engine and the reference engine with these limits.
+// A fast engine with these limits (the part count and the thresholds a test sets), and the
+// reference engine.
 std::unique_ptr<Engine> MakeFastEngine(EngineLimits limits);
 std::unique_ptr<Engine> MakeReferenceEngine();
 
