@@ -24,7 +24,7 @@ LineValue HashOfCheckedLine() {
       DiaDeLineaGuardada(line);
       if (line.size() >= kLongitudClave) lastKey = line.substr(0, kLongitudClave);
     }
-    return HashDeLinea(line);
+    return LineHash(line);
   };
 }
 

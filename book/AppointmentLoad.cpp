@@ -105,7 +105,7 @@ bool LoadAppointments(const ListasDeCitas& listas, KeptPart& noLeido, Appointmen
         } else {
           futuras.Add(linea);
         }
-        if (base) leidas.push_back(HashDeLinea(linea));
+        if (base) leidas.push_back(LineHash(linea));
       } catch (...) {
         noLeido.KeepFrom(kArchivoCitas, inicio);
         throw;

@@ -85,13 +85,13 @@ int ResultOverOurs(int d, int e) {
 
 }  // namespace
 
-std::uint64_t HashDeLinea(std::string_view linea) {
+std::uint64_t LineHash(std::string_view linea) {
   return std::hash<std::string_view>{}(linea);
 }
 
-CambiosDeMezcla MezclarCitas(std::span<const std::uint64_t> base,
-                             std::span<const std::uint64_t> ours,
-                             std::span<const std::uint64_t> theirs) {
+MergeChanges MergeAppointmentLines(std::span<const std::uint64_t> base,
+                                   std::span<const std::uint64_t> ours,
+                                   std::span<const std::uint64_t> theirs) {
   // The two sides of a large file are counted side by side (as the engine finds it worth).
   std::vector<SurplusCount> counts, theirsCounts;
   const Engine& engine = CurrentEngine();
@@ -105,7 +105,7 @@ CambiosDeMezcla MezclarCitas(std::span<const std::uint64_t> base,
     return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
   });
 
-  CambiosDeMezcla cambios;
+  MergeChanges cambios;
   // Lines of which ours loses copies: which copies is found in one pass over ours.
   std::vector<std::pair<std::uint64_t, int>> toDrop;
   for (std::size_t first = 0; first < counts.size();) {
@@ -118,13 +118,13 @@ CambiosDeMezcla MezclarCitas(std::span<const std::uint64_t> base,
     // A gain is always one that theirs has over the base, so its surplus holds enough copies.
     for (std::size_t k = first; k < last && change > 0; ++k) {
       if (counts[k].fromTheirs && counts[k].sign > 0) {
-        cambios.anadidas.push_back(counts[k].index);
+        cambios.added.push_back(counts[k].index);
         --change;
       }
     }
     first = last;
   }
-  std::sort(cambios.anadidas.begin(), cambios.anadidas.end());
+  std::sort(cambios.added.begin(), cambios.added.end());
 
   if (!toDrop.empty()) {
     // Most lines of ours lose nothing: a small filter turns them away before any search.
@@ -137,7 +137,7 @@ CambiosDeMezcla MezclarCitas(std::span<const std::uint64_t> base,
           std::lower_bound(toDrop.begin(), toDrop.end(), std::pair<std::uint64_t, int>(ours[i], 0));
       if (it == toDrop.end() || it->first != ours[i] || it->second == 0) continue;
       --it->second;
-      cambios.quitadas.push_back(static_cast<int>(i));
+      cambios.dropped.push_back(static_cast<int>(i));
     }
   }
   return cambios;

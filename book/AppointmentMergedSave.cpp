@@ -17,7 +17,7 @@ void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
                             AppointmentsBase& base) {
   FileAppointments theirs;
   std::vector<std::string> nuevas;
-  CambiosDeMezcla cambios;
+  MergeChanges cambios;
   TStrings& futuras = listas.futuras;
   std::vector<std::uint64_t> ours;
   {
@@ -32,7 +32,7 @@ void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
       engine.ForStretches(n, futuras.ByteCount(), Pass::kBesideAnother,
                           [&](std::size_t desde, std::size_t hasta) {
                             for (std::size_t i = desde; i < hasta; ++i)
-                              hashes[i] = HashDeLinea(futuras.Get(static_cast<int>(i)));
+                              hashes[i] = LineHash(futuras.Get(static_cast<int>(i)));
                           });
       return hashes;
     });
@@ -42,9 +42,9 @@ void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
     ReserveLarge(theirs.inicios, base.lines.size() + base.lines.size() / 8 + 1);
     ScanAppointmentFile(leido, kArchivoCitas, theirs);
     ours = hashesOfOurs.get();
-    cambios = MezclarCitas(base.lines, ours, theirs.hashes);
-    nuevas.reserve(cambios.anadidas.size());
-    for (const int i : cambios.anadidas)
+    cambios = MergeAppointmentLines(base.lines, ours, theirs.hashes);
+    nuevas.reserve(cambios.added.size());
+    for (const int i : cambios.added)
       nuevas.push_back(LineOfFile(leido, theirs, static_cast<std::size_t>(i)));
   }
   std::stable_sort(nuevas.begin(), nuevas.end(), [](std::string_view a, std::string_view b) {
@@ -64,7 +64,7 @@ void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
   std::vector<TextFile::LineRun> trozos;
   const auto tomarNueva = [&](std::string_view linea) {
     trozos.push_back({.lines = nullptr, .first = 0, .last = 0, .line = linea});
-    escritas.push_back(HashDeLinea(linea));
+    escritas.push_back(LineHash(linea));
     bytesNuevos += linea.size() + 2;
     if (DiaDeLineaGuardada(linea) < hoy) {
       aPasadas.emplace_back(linea);
@@ -92,14 +92,14 @@ void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
   std::size_t quitada = 0, nueva = 0;
   for (int i = 0; i < n;) {
     while (nueva < nuevas.size() && lugares[nueva] == i) tomarNueva(nuevas[nueva++]);
-    if (quitada < cambios.quitadas.size() && cambios.quitadas[quitada] == i) {
+    if (quitada < cambios.dropped.size() && cambios.dropped[quitada] == i) {
       ++quitada;
       ++i;
       continue;
     }
     // Up to the next line that goes out or comes in.
     int fin = n;
-    if (quitada < cambios.quitadas.size()) fin = std::min(fin, cambios.quitadas[quitada]);
+    if (quitada < cambios.dropped.size()) fin = std::min(fin, cambios.dropped[quitada]);
     if (nueva < nuevas.size()) fin = std::min(fin, lugares[nueva]);
     trozos.push_back({.lines = &futuras, .first = i, .last = fin, .line = {}});
     escritas.insert(escritas.end(), ours.begin() + i, ours.begin() + fin);
@@ -117,8 +117,8 @@ void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
   if (theirs.resto && !theirs.resto->empty()) {
     // What the file holds before the kept bytes: the window's lines that stay and the new ones.
     std::uint64_t tamano = futuras.ByteCount() + bytesNuevos +
-                           2 * static_cast<std::uint64_t>(n - std::ssize(cambios.quitadas));
-    for (const int i : cambios.quitadas) tamano -= futuras.Get(i).size();
+                           2 * static_cast<std::uint64_t>(n - std::ssize(cambios.dropped));
+    for (const int i : cambios.dropped) tamano -= futuras.Get(i).size();
     noLeido.active = true;
     noLeido.offset = tamano;
     noLeido.bytes = std::move(theirs.resto);
@@ -128,10 +128,10 @@ void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
   }
   try {
     const bool alineadas = listas.futurasVisibles.Count() == futuras.Count();
-    futuras.Splice(cambios.quitadas, aFuturas);
+    futuras.Splice(cambios.dropped, aFuturas);
     if (alineadas) {
       for (auto& [at, linea] : aFuturas) linea = ShownLineOf(linea);
-      listas.futurasVisibles.Splice(cambios.quitadas, aFuturas);
+      listas.futurasVisibles.Splice(cambios.dropped, aFuturas);
     } else {
       RebuildShownList(futuras, listas.futurasVisibles);
     }

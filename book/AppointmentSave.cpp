@@ -22,7 +22,7 @@ void SaveAppointments(const TStrings& futuras, KeptPart& noLeido, AppointmentsBa
   if (base) {
     recordar = [&](int desde, int hasta) {
       for (int i = desde; i < hasta; ++i)
-        escritas[static_cast<std::size_t>(i)] = HashDeLinea(futuras.Get(i));
+        escritas[static_cast<std::size_t>(i)] = LineHash(futuras.Get(i));
     };
   }
   archivo.WriteLns(futuras, recordar);
