@@ -39,7 +39,7 @@ step "sanitizer suites and fuzzing" ctest --test-dir "$here/build-sanitize" --ou
 # The unit and widget suites and the real program under Xvfb, once more under ThreadSanitizer:
 # the start's reading threads, the parted passes, the closing thread. A tree of its own
 # (ThreadSanitizer cannot share one with AddressSanitizer) with the suites and the program alone:
-# no benchmarks, no fuzz targets (app/ThreadSanitizerOptions.cpp says what it leaves unchecked
+# no benchmarks, no fuzz targets (sanitizers/ThreadSanitizerOptions.cpp says what it leaves unchecked
 # and why).
 cmake -S "$here" -B "$here/build-tsan" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTARVEL_TSAN=ON \

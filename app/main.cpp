@@ -52,8 +52,9 @@ int AbrirVentana(int& argc, char** argv) {
   DiaryFolder carpeta = DiaryFolder::Hold(".");
   if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
 
-  // The files are mended first, then read on a thread of their own while the application and
-  // its windows are made. A failed repair is shown once there is an application to show it.
+  // The files are mended first, then read ahead while the application and its windows are made
+  // (book/DiaryReadAhead, beside this as the engine runs it). A failed repair is shown once there
+  // is an application to show it.
   const std::vector<std::exception_ptr> reparaciones = RepararArchivos();
   LecturaDelDiario lectura;
   // The collator's locale is the application's: the collator is made as soon as it exists.
@@ -104,7 +105,7 @@ int NotYetAvailable(const char* option) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any thread is started.
+  // Before anything runs beside this (the reading ahead, the engine's parts).
   ClaimQtMainThread();
   const auto parsed = ParseCommandLine(argc, argv);
   if (const auto* error = std::get_if<CommandLineError>(&parsed)) {

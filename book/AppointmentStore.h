@@ -42,7 +42,8 @@ bool GuardarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBa
 bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
                            int indiceNuevo);
 
-// CargarCitas on a thread that may start before the locale settings and the collator's locale
+// CargarCitas for the reading ahead (book/DiaryReadAhead, run beside the window's making by the
+// engine's WorkBeside), which may start before the locale settings and the collator's locale
 // are set: esperarAjustes waits until they are, and is called before the first thing that needs
 // them (a key of an unusual form, the sort, the display dates). esperarColacion, when given,
 // waits until the collator is made, and the sort waits for it alone.

@@ -23,11 +23,11 @@ std::string Part(const std::string& text, std::size_t start, std::size_t length)
   return start < text.size() ? text.substr(start, length) : std::string();
 }
 
-int Digito(char c) {
+int DigitValue(char c) {
   return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-void AnadirDosDigitos(std::string& texto, unsigned valor) {
+void AppendTwoDigits(std::string& texto, unsigned valor) {
   texto += static_cast<char>('0' + valor / 10 % 10);
   texto += static_cast<char>('0' + valor % 10);
 }
@@ -66,7 +66,7 @@ std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_vie
   int d[8];
   constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
   for (int i = 0; i < 8; ++i) {
-    d[i] = Digito(linea[posiciones[i]]);
+    d[i] = DigitValue(linea[posiciones[i]]);
     if (d[i] < 0) return std::nullopt;
   }
   const int anio = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
@@ -84,20 +84,24 @@ std::chrono::year_month_day DiaDeLineaGuardada(std::string_view linea) {
 
 // As FormatDateTime("dd/mm/yyyy") writes the display date.
 void FechaVisibleDeLineaGuardada(std::string_view linea, std::string& salida) {
+  salida.clear();
+  AppendDisplayDate(linea, salida);
+}
+
+void AppendDisplayDate(std::string_view linea, std::string& salida) {
   const auto fecha = FechaDeClaveCorriente(linea);
   if (!fecha) {
-    salida = FechaDeLineaGuardada(std::string(linea)).visible;
+    salida += FechaDeLineaGuardada(std::string(linea)).visible;
     return;
   }
   const char separador = FormatSettings.DateSeparator;
-  salida.clear();
-  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->day()));
+  AppendTwoDigits(salida, static_cast<unsigned>(fecha->day()));
   salida += separador;
-  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->month()));
+  AppendTwoDigits(salida, static_cast<unsigned>(fecha->month()));
   salida += separador;
   const int anio = static_cast<int>(fecha->year());
-  AnadirDosDigitos(salida, static_cast<unsigned>(anio / 100));
-  AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
+  AppendTwoDigits(salida, static_cast<unsigned>(anio / 100));
+  AppendTwoDigits(salida, static_cast<unsigned>(anio % 100));
 }
 
 TDateTime LeerFecha(const std::string& texto) {

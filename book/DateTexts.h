@@ -38,6 +38,8 @@ std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_vie
 // is reused.
 std::chrono::year_month_day DiaDeLineaGuardada(std::string_view lineaGuardada);
 void FechaVisibleDeLineaGuardada(std::string_view lineaGuardada, std::string& visible);
+// The same, appended to salida.
+void AppendDisplayDate(std::string_view lineaGuardada, std::string& salida);
 
 // A display date or a typed date, day-month-year with the locale's separator. Throws
 // EConvertError naming the text.

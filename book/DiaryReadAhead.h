@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The diary's three files read on a thread of their own at start-up, while the application and
-// its windows are made: the position, the notes and the appointments, in the order and exactly
+// The diary's three files read at start-up beside the making of the application and its windows
+// (the engine's WorkBeside): the position, the notes and the appointments, in the order and exactly
 // as the window's creation loads them, into values that the window then takes instead of reading.
 // A step that failed keeps its error, for the window to show at that step.
 #include <exception>
@@ -9,13 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "book/AppointmentOrder.h"
 #include "book/FileBase.h"
 #include "book/KeptPart.h"
 #include "book/PositionFile.h"
 #include "platform/runtime/TStrings.h"
+#include "platform/runtime/engine/WorkBeside.h"
 
 struct PosicionLeida {
   Posicion posicion;
@@ -59,7 +59,7 @@ class LecturaDelDiario {
 
   // Each step's result, once, after the reading has ended (this waits for it, so only after
   // AjustesListos); nullptr when it was taken already, when the reading left it to the window or
-  // no thread could be had for the reading.
+  // could not be done beside (WorkBeside).
   std::unique_ptr<PosicionLeida> TomarPosicion();
   std::unique_ptr<NotasLeidas> TomarNotas();
   std::unique_ptr<CitasLeidas> TomarCitas();
@@ -76,6 +76,6 @@ class LecturaDelDiario {
   bool localeDeColacionDado_ = false;
   // Set once the collator of the settings is made.
   std::promise<void> colacion_;
-  std::thread hiloColacion_;
-  std::thread hilo_;
+  WorkBeside colacionAparte_;
+  WorkBeside lecturaAparte_;
 };

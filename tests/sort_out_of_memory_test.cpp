@@ -16,6 +16,7 @@
 
 #include "platform/runtime/LineOrder.h"
 #include "platform/runtime/TStrings.h"
+#include "platform/runtime/engine/Engine.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ namespace {
 constexpr LineOrder kDayOrder{10};
 
 TEST(SortOutOfMemory, APartThatRunsOutLeavesTheListToTheSlowSort) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: the sort has one part";
+  // Two parts, whatever the machine.
+  EngineForTests engine(MakeFastEngine({.parts = 2}));
   // Two days: the first part sorts the larger on this thread, the second the other on a thread
   // of its own, whose blocks for it are refused.
   // Megabytes of them, so the sort runs in parts.

@@ -13,8 +13,8 @@
 #include "platform/controls/ExitSignals.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/FormatSettings.h"
-#include "platform/runtime/LargeBlocks.h"
 #include "platform/runtime/QtMainThread.h"
+#include "platform/runtime/engine/Engine.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void SetDesktopFileName(const std::string& applicationId) {
 TPlatformSession::TPlatformSession(int& argc, char** argv,
                                    const std::function<void()>& applicationMade)
     : arguments_(PlatformArguments(argc, argv)) {
-  KeepLargeBlocksInTheHeap();
+  CurrentEngine().PrepareHeapForLargeLists();
   // Before any thread that may use Qt starts.
   ClaimQtMainThread();
   // What the look and the first window wait for is made while Qt starts.
