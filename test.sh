@@ -45,6 +45,10 @@ cmake -S "$here" -B "$here/build-tsan" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUIL
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTARVEL_TSAN=ON \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 step "thread sanitizer build" cmake --build "$here/build-tsan" -j"$jobs"
+# The reminders' suites are left out here: they start the tests' own session bus from a process
+# whose Qt D-Bus thread runs, and clang 14's ThreadSanitizer runtime fails its own check in that
+# fork ("CHECK failed: tsan_rtl.cpp"). The reminders start no thread of their own; the other two
+# builds run those suites.
 step "thread sanitizer suites" ctest --test-dir "$here/build-tsan" --output-on-failure \
-  -j"$jobs"
+  -j"$jobs" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest)\.'
 echo "--- in all: $SECONDS s"
