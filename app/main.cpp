@@ -9,15 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "CalendarCommands.h"
 #include "CommandLine.h"
-#include "book/DiaryFiles.h"
-#include "book/DiaryReadAhead.h"
+#include "DiaryStartup.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/LostDisplay.h"
 #include "platform/controls/PlatformSession.h"
@@ -27,7 +25,6 @@
 #include "reminders/LoginAutostart.h"
 #include "reminders/NotifyCommand.h"
 #include "ui/Tarvel.h"
-#include "ui/TarvelFiles.h"
 #include "ui/TarvelImport.h"
 #include "ui/frmAcercaDe.h"
 #include "util/Utilidades.h"
@@ -52,27 +49,15 @@ int AbrirVentana(int& argc, char** argv) {
   DiaryFolder carpeta = DiaryFolder::Hold(".");
   if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
 
-  // The files are mended first, then read ahead while the application and its windows are made
-  // (book/DiaryReadAhead, beside this as the engine runs it). A failed repair is shown once there
-  // is an application to show it.
-  const std::vector<std::exception_ptr> reparaciones = RepararArchivos();
-  LecturaDelDiario lectura;
-  // The collator's locale is the application's: the collator is made as soon as it exists.
-  TPlatformSession platform(argc, argv, [&lectura] { lectura.LocaleDeColacionListo(); });
-  lectura.AjustesListos();
+  // The files are mended, then read ahead while the application and its windows are made.
+  DiaryStartup startup(argc, argv);
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
   SaveWhenTheDisplayIsLost();
-  // A box's loop may take a change of the locale settings, which the reading uses.
-  if (!reparaciones.empty()) lectura.Esperar();
-  for (const std::exception_ptr& error : reparaciones)
-    Application.Guard([&error] { std::rethrow_exception(error); });
-  UsarLecturaDelDiario(&lectura);
-  Application.CreateForm(frmTarvel);
-  UsarLecturaDelDiario(nullptr);
+  startup.CreateMainWindow();
   // Calendars that other starts import go into the window's lists.
-  carpeta.AnswerImportRequests(ImportarEnLaVentana);
+  carpeta.AnswerImportRequests(ImportIntoWindow);
   Application.CreateForm(frmAcerca);
   // A start asked to end (a signal or the session's end while a start-up box was up) goes on to
   // its exit sequence at once, saving as any exit does.

@@ -21,7 +21,7 @@ LineValue HashOfCheckedLine() {
   return [lastKey = std::optional<std::string>()](std::string_view line) mutable {
     if (line.size() < kLongitudClave || !lastKey ||
         line.compare(0, kLongitudClave, *lastKey) != 0) {
-      DiaDeLineaGuardada(line);
+      DayOfStoredLine(line);
       if (line.size() >= kLongitudClave) lastKey = line.substr(0, kLongitudClave);
     }
     return LineHash(line);

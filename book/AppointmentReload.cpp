@@ -44,7 +44,7 @@ bool HoldsAPastLine(const TStrings& lineas) {
         for (std::size_t i = desde; i < hasta && !hallada; ++i) {
           const std::string_view linea = lineas.Get(static_cast<int>(i));
           const int numero = KeyAsNumber(linea);
-          if (numero >= 0 ? numero < numeroDeHoy : DiaDeLineaGuardada(linea) < hoy) hallada = true;
+          if (numero >= 0 ? numero < numeroDeHoy : DayOfStoredLine(linea) < hoy) hallada = true;
         }
       });
   return hallada;
@@ -52,8 +52,8 @@ bool HoldsAPastLine(const TStrings& lineas) {
 
 }  // namespace
 
-bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
-                           int indiceNuevo) {
+bool ReloadAfterAddition(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase& base,
+                         int indiceNuevo) {
   TStrings& futuras = listas.futuras;
   TStrings& visibles = listas.futurasVisibles;
   // The file holds the lines of the upcoming list and nothing else, and the shown list holds the

@@ -10,7 +10,7 @@ namespace {
 void AppendShownLine(std::string_view guardada, std::string& salida) {
   AppendDisplayDate(guardada, salida);
   salida += ' ';
-  salida += DescripcionDeLinea(guardada);
+  salida += DescriptionOfLine(guardada);
 }
 
 }  // namespace
@@ -31,16 +31,16 @@ void RebuildShownList(const TStrings& oculta, TStrings& visible) {
                       });
 }
 
-void ReconstruirListasVisibles(const ListasDeCitas& listas) {
+void RebuildShownLists(const AppointmentLists& listas) {
   RebuildShownList(listas.futuras, listas.futurasVisibles);
   RebuildShownList(listas.pasadas, listas.pasadasVisibles);
 }
 
-std::string LineaGuardada(const std::string& clave, const std::string& descripcion) {
+std::string StoredLine(const std::string& clave, const std::string& descripcion) {
   return clave + ";" + descripcion;
 }
 
-std::string_view DescripcionDeLinea(std::string_view lineaGuardada) {
+std::string_view DescriptionOfLine(std::string_view lineaGuardada) {
   if (lineaGuardada.size() <= kLongitudClave + 1) return {};
   return lineaGuardada.substr(kLongitudClave + 1, kLongestShownDescription);
 }

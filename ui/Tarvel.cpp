@@ -173,14 +173,14 @@ void GuardarDatos() {
 
 void AplicarAjustesRegionales() {
   TfrmTarvel& w = *frmTarvel;
-  ReconstruirCitasVisibles();
-  w.SetCaption(FechaDeTitulo(w.calCalendario.CalendarDate()));
+  RebuildShownAppointments();
+  w.SetCaption(TitleDate(w.calCalendario.CalendarDate()));
   w.calCalendario.Invalidate();
 }
 
 void ActualizarFecha() {
   TfrmTarvel& w = *frmTarvel;
   const TDateTime fecha = w.calCalendario.CalendarDate();
-  w.SetCaption(FechaDeTitulo(fecha));
+  w.SetCaption(TitleDate(fecha));
   SeleccionarCitaDelDia();
 }

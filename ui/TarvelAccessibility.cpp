@@ -11,5 +11,5 @@ void NombrarControles(TfrmTarvel& w) {
   w.lstCalendario.SetAccessibleName(w.Label2.Caption());
   w.lstCalendarioViejo.SetAccessibleName(w.Label3.Caption());
   w.imgFondo.SetAccessibleName("Mi tarvel");
-  w.calCalendario.SetDayNames(FechaDeTitulo);
+  w.calCalendario.SetDayNames(TitleDate);
 }
