@@ -31,12 +31,12 @@
 
 namespace {
 
-constexpr auto kEsperaAlPrimero = std::chrono::seconds(2);
+constexpr auto kFirstRunAnswerWait = std::chrono::seconds(2);
 
 // Another run has this diary open: it shows its window, and this one touches no file. Only when
 // it does not answer does this run say so itself.
-int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
-  if (carpeta.AskHolderToRaise(kEsperaAlPrimero)) return 0;
+int SecondStart(const DiaryFolder& carpeta, int& argc, char** argv) {
+  if (carpeta.AskHolderToRaise(kFirstRunAnswerWait)) return 0;
   TPlatformSession platform(argc, argv);
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
@@ -44,10 +44,10 @@ int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
   return 0;
 }
 
-int AbrirVentana(int& argc, char** argv) {
+int RunWindow(int& argc, char** argv) {
   // Before any file is read: the folder of the diary is this run's alone.
   DiaryFolder carpeta = DiaryFolder::Hold(".");
-  if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
+  if (!carpeta.Held()) return SecondStart(carpeta, argc, argv);
 
   // The files are mended, then read ahead while the application and its windows are made.
   DiaryStartup startup(argc, argv);
@@ -148,5 +148,5 @@ int main(int argc, char** argv) {
   int toolkitCount = static_cast<int>(toolkit.size());
   if (line.action == CommandLine::Action::OpenCalendar)
     return OpenCalendar(line.file, toolkitCount, pointers.data());
-  return AbrirVentana(toolkitCount, pointers.data());
+  return RunWindow(toolkitCount, pointers.data());
 }

@@ -18,7 +18,7 @@ int DigitValue(char c) {
 // The digits of the usual key "yyyy-mm-dd" as the number yyyymmdd, which orders like the date,
 // or -1 when the line does not begin with them.
 int KeyAsNumber(std::string_view linea) {
-  if (linea.size() < kLongitudClave) return -1;
+  if (linea.size() < kKeyLength) return -1;
   constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
   int numero = 0;
   for (const int p : posiciones) {

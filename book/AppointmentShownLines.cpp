@@ -24,7 +24,7 @@ std::string ShownLineOf(std::string_view guardada) {
 // Line i of the shown list is the display line of line i of the hidden one. The shown list keeps
 // only the display dates: the descriptions are read where the hidden list keeps them.
 void RebuildShownList(const TStrings& oculta, TStrings& visible) {
-  visible.FillSharing(oculta, kLongitudClave + 1, kLongestShownDescription,
+  visible.FillSharing(oculta, kKeyLength + 1, kLongestShownDescription,
                       [&oculta](std::size_t i, std::string& salida) {
                         AppendDisplayDate(oculta.Get(static_cast<int>(i)), salida);
                         salida += ' ';
@@ -41,6 +41,6 @@ std::string StoredLine(const std::string& clave, const std::string& descripcion)
 }
 
 std::string_view DescriptionOfLine(std::string_view lineaGuardada) {
-  if (lineaGuardada.size() <= kLongitudClave + 1) return {};
-  return lineaGuardada.substr(kLongitudClave + 1, kLongestShownDescription);
+  if (lineaGuardada.size() <= kKeyLength + 1) return {};
+  return lineaGuardada.substr(kKeyLength + 1, kLongestShownDescription);
 }

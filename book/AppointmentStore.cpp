@@ -42,12 +42,11 @@ int SeleccionarCitaDelDia(const TStrings& futuras, TDateTime dia) {
   int hasta = futuras.Count();
   while (desde < hasta) {
     const int medio = desde + (hasta - desde) / 2;
-    if (futuras.Get(medio).substr(0, kLongitudClave) < clave)
+    if (futuras.Get(medio).substr(0, kKeyLength) < clave)
       desde = medio + 1;
     else
       hasta = medio;
   }
-  if (desde < futuras.Count() && futuras.Get(desde).substr(0, kLongitudClave) == clave)
-    return desde;
+  if (desde < futuras.Count() && futuras.Get(desde).substr(0, kKeyLength) == clave) return desde;
   return -1;
 }

@@ -47,7 +47,7 @@ std::string TitleDate(TDateTime fecha) {
 }
 
 std::string ReorderedKey(const std::string& lineaGuardada) {
-  const std::string clave = Part(lineaGuardada, 0, kLongitudClave);
+  const std::string clave = Part(lineaGuardada, 0, kKeyLength);
   return Part(clave, 8, 2) + "/" + Part(clave, 5, 2) + "/" + Part(clave, 0, 4);
 }
 
@@ -62,7 +62,7 @@ LineDate DateOfStoredLine(const std::string& lineaGuardada) {
 // Reading the reordered key of "yyyy-mm-dd" with "/" takes exactly these digits as day, month and
 // year, whatever stands at the places of the dashes: so the digits alone give the same date.
 std::optional<std::chrono::year_month_day> DateOfUsualKey(std::string_view linea) {
-  if (linea.size() < kLongitudClave) return std::nullopt;
+  if (linea.size() < kKeyLength) return std::nullopt;
   int d[8];
   constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
   for (int i = 0; i < 8; ++i) {

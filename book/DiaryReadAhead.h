@@ -18,7 +18,7 @@
 #include "platform/runtime/engine/WorkBeside.h"
 
 struct PositionRead {
-  Posicion posicion;
+  WindowPosition posicion;
   std::exception_ptr error;
 };
 

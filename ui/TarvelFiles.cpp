@@ -81,7 +81,7 @@ void ReloadAfterAddition(int indiceNuevo) {
 bool GuardarCitas() {
   TfrmTarvel& w = *frmTarvel;
   bool mezclada = false;
-  GuardarORescatar(
+  SaveOrRescue(
       kArchivoCitas,
       [&] {
         mezclada =
@@ -131,7 +131,7 @@ void GuardarNotas() {
     if (mezclado) w.mmoNotas.SetText(*mezclado);
   });
   const std::string texto = w.mmoNotas.Text();
-  GuardarORescatar(
+  SaveOrRescue(
       kArchivoNotas,
       [&] { GuardarNotas(texto, w.partesNoLeidas.notas, w.basesDeArchivos.notas, mezclado); },
       [&] { return NotesForRescue(texto, w.partesNoLeidas.notas); });
@@ -139,7 +139,7 @@ void GuardarNotas() {
 
 void CargarPosicion() {
   TfrmTarvel& w = *frmTarvel;
-  Posicion posicion;
+  WindowPosition posicion;
   const AtScopeExit colocar([&] {
     if (posicion.top) w.SetTop(*posicion.top);
     if (posicion.left) w.SetLeft(*posicion.left);

@@ -18,7 +18,7 @@ namespace {
 
 // Takes out one copy of each added line again: the write failed, and what the window shows is
 // what is saved.
-void QuitarAnadidas(TStrings& futuras, const std::vector<std::string>& anadidas) {
+void RemoveAdded(TStrings& futuras, const std::vector<std::string>& anadidas) {
   std::unordered_map<std::string_view, std::size_t> quedan;
   for (const std::string& linea : anadidas) ++quedan[linea];
   std::vector<int> quitar;
@@ -58,7 +58,7 @@ std::string ImportIntoWindow(const std::string& ruta) {
   try {
     GuardarCitas();
   } catch (const Exception& error) {
-    QuitarAnadidas(listas.futuras, nuevas);
+    RemoveAdded(listas.futuras, nuevas);
     // Shown by the window once the other start has its answer.
     QTimer::singleShot(0, qApp, [fallo = std::current_exception()] {
       Application.Guard([&fallo] { std::rethrow_exception(fallo); });
