@@ -16,6 +16,7 @@
 #include "CalendarCommands.h"
 #include "CommandLine.h"
 #include "DiaryStartup.h"
+#include "book/DiaryReadAhead.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/LostDisplay.h"
 #include "platform/controls/PlatformSession.h"
