@@ -9,14 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "CalendarCommands.h"
 #include "CommandLine.h"
-#include "book/DiaryFiles.h"
+#include "DiaryStartup.h"
 #include "book/DiaryReadAhead.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/LostDisplay.h"
@@ -27,19 +26,18 @@
 #include "reminders/LoginAutostart.h"
 #include "reminders/NotifyCommand.h"
 #include "ui/Tarvel.h"
-#include "ui/TarvelFiles.h"
 #include "ui/TarvelImport.h"
 #include "ui/frmAcercaDe.h"
 #include "util/Utilidades.h"
 
 namespace {
 
-constexpr auto kEsperaAlPrimero = std::chrono::seconds(2);
+constexpr auto kFirstRunAnswerWait = std::chrono::seconds(2);
 
 // Another run has this diary open: it shows its window, and this one touches no file. Only when
 // it does not answer does this run say so itself.
-int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
-  if (carpeta.AskHolderToRaise(kEsperaAlPrimero)) return 0;
+int SecondStart(const DiaryFolder& carpeta, int& argc, char** argv) {
+  if (carpeta.AskHolderToRaise(kFirstRunAnswerWait)) return 0;
   TPlatformSession platform(argc, argv);
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
@@ -47,32 +45,20 @@ int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
   return 0;
 }
 
-int AbrirVentana(int& argc, char** argv) {
+int RunWindow(int& argc, char** argv) {
   // Before any file is read: the folder of the diary is this run's alone.
   DiaryFolder carpeta = DiaryFolder::Hold(".");
-  if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
+  if (!carpeta.Held()) return SecondStart(carpeta, argc, argv);
 
-  // The files are mended first, then read ahead while the application and its windows are made
-  // (book/DiaryReadAhead, beside this as the engine runs it). A failed repair is shown once there
-  // is an application to show it.
-  const std::vector<std::exception_ptr> reparaciones = RepararArchivos();
-  LecturaDelDiario lectura;
-  // The collator's locale is the application's: the collator is made as soon as it exists.
-  TPlatformSession platform(argc, argv, [&lectura] { lectura.LocaleDeColacionListo(); });
-  lectura.AjustesListos();
+  // The files are mended, then read ahead while the application and its windows are made.
+  DiaryStartup startup(argc, argv);
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
   SaveWhenTheDisplayIsLost();
-  // A box's loop may take a change of the locale settings, which the reading uses.
-  if (!reparaciones.empty()) lectura.Esperar();
-  for (const std::exception_ptr& error : reparaciones)
-    Application.Guard([&error] { std::rethrow_exception(error); });
-  UsarLecturaDelDiario(&lectura);
-  Application.CreateForm(frmTarvel);
-  UsarLecturaDelDiario(nullptr);
+  startup.CreateMainWindow();
   // Calendars that other starts import go into the window's lists.
-  carpeta.AnswerImportRequests(ImportarEnLaVentana);
+  carpeta.AnswerImportRequests(ImportIntoWindow);
   Application.CreateForm(frmAcerca);
   // A start asked to end (a signal or the session's end while a start-up box was up) goes on to
   // its exit sequence at once, saving as any exit does.
@@ -163,5 +149,5 @@ int main(int argc, char** argv) {
   int toolkitCount = static_cast<int>(toolkit.size());
   if (line.action == CommandLine::Action::OpenCalendar)
     return OpenCalendar(line.file, toolkitCount, pointers.data());
-  return AbrirVentana(toolkitCount, pointers.data());
+  return RunWindow(toolkitCount, pointers.data());
 }

@@ -19,10 +19,9 @@ namespace {
 // just read is not read again.
 LineValue HashOfCheckedLine() {
   return [lastKey = std::optional<std::string>()](std::string_view line) mutable {
-    if (line.size() < kLongitudClave || !lastKey ||
-        line.compare(0, kLongitudClave, *lastKey) != 0) {
-      DiaDeLineaGuardada(line);
-      if (line.size() >= kLongitudClave) lastKey = line.substr(0, kLongitudClave);
+    if (line.size() < kKeyLength || !lastKey || line.compare(0, kKeyLength, *lastKey) != 0) {
+      DayOfStoredLine(line);
+      if (line.size() >= kKeyLength) lastKey = line.substr(0, kKeyLength);
     }
     return LineHash(line);
   };

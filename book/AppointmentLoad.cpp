@@ -15,7 +15,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/TextFile.h"
 
-bool LoadAppointments(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* base,
+bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase* base,
                       const std::function<void()>& esperarAjustes,
                       const std::function<void()>& esperarColacion) {
   bool ajustesListos = !esperarAjustes;
@@ -35,7 +35,7 @@ bool LoadAppointments(const ListasDeCitas& listas, KeptPart& noLeido, Appointmen
     noLeido.OpenFailed();
     ajustes();
     // The hidden lists are as they were; the shown ones follow them, as after every load.
-    ReconstruirListasVisibles(listas);
+    RebuildShownLists(listas);
     throw;
   }
 
@@ -68,7 +68,7 @@ bool LoadAppointments(const ListasDeCitas& listas, KeptPart& noLeido, Appointmen
     futuras.EndUpdate();
     pasadas.EndUpdate();
     ajustes();
-    ReconstruirListasVisibles(listas);
+    RebuildShownLists(listas);
   };
   bool hayPasadas = false;
   const std::chrono::year_month_day hoy = DateToYmd(Date());
@@ -97,9 +97,9 @@ bool LoadAppointments(const ListasDeCitas& listas, KeptPart& noLeido, Appointmen
         }
         archivo.ReadLn(linea);
         // A key of another form is read with the locale settings.
-        const std::optional<std::chrono::year_month_day> rapida = FechaDeClaveCorriente(linea);
+        const std::optional<std::chrono::year_month_day> rapida = DateOfUsualKey(linea);
         if (!rapida) ajustes();
-        if ((rapida ? *rapida : DiaDeLineaGuardada(linea)) < hoy) {
+        if ((rapida ? *rapida : DayOfStoredLine(linea)) < hoy) {
           pasadas.Add(linea);
           hayPasadas = true;
         } else {

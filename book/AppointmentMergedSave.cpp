@@ -13,7 +13,7 @@
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/engine/Engine.h"
 
-void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
+void SaveMergedAppointments(const AppointmentLists& listas, KeptPart& noLeido,
                             AppointmentsBase& base) {
   FileAppointments theirs;
   std::vector<std::string> nuevas;
@@ -66,7 +66,7 @@ void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido,
     trozos.push_back({.lines = nullptr, .first = 0, .last = 0, .line = linea});
     escritas.push_back(LineHash(linea));
     bytesNuevos += linea.size() + 2;
-    if (DiaDeLineaGuardada(linea) < hoy) {
+    if (DayOfStoredLine(linea) < hoy) {
       aPasadas.emplace_back(linea);
     } else {
       aFuturas.emplace_back(indice++, std::string(linea));

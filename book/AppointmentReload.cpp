@@ -18,7 +18,7 @@ int DigitValue(char c) {
 // The digits of the usual key "yyyy-mm-dd" as the number yyyymmdd, which orders like the date,
 // or -1 when the line does not begin with them.
 int KeyAsNumber(std::string_view linea) {
-  if (linea.size() < kLongitudClave) return -1;
+  if (linea.size() < kKeyLength) return -1;
   constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
   int numero = 0;
   for (const int p : posiciones) {
@@ -44,7 +44,7 @@ bool HoldsAPastLine(const TStrings& lineas) {
         for (std::size_t i = desde; i < hasta && !hallada; ++i) {
           const std::string_view linea = lineas.Get(static_cast<int>(i));
           const int numero = KeyAsNumber(linea);
-          if (numero >= 0 ? numero < numeroDeHoy : DiaDeLineaGuardada(linea) < hoy) hallada = true;
+          if (numero >= 0 ? numero < numeroDeHoy : DayOfStoredLine(linea) < hoy) hallada = true;
         }
       });
   return hallada;
@@ -52,8 +52,8 @@ bool HoldsAPastLine(const TStrings& lineas) {
 
 }  // namespace
 
-bool CargarCitasTrasAnadir(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
-                           int indiceNuevo) {
+bool ReloadAfterAddition(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase& base,
+                         int indiceNuevo) {
   TStrings& futuras = listas.futuras;
   TStrings& visibles = listas.futurasVisibles;
   // The file holds the lines of the upcoming list and nothing else, and the shown list holds the

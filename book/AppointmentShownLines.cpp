@@ -10,7 +10,7 @@ namespace {
 void AppendShownLine(std::string_view guardada, std::string& salida) {
   AppendDisplayDate(guardada, salida);
   salida += ' ';
-  salida += DescripcionDeLinea(guardada);
+  salida += DescriptionOfLine(guardada);
 }
 
 }  // namespace
@@ -24,23 +24,23 @@ std::string ShownLineOf(std::string_view guardada) {
 // Line i of the shown list is the display line of line i of the hidden one. The shown list keeps
 // only the display dates: the descriptions are read where the hidden list keeps them.
 void RebuildShownList(const TStrings& oculta, TStrings& visible) {
-  visible.FillSharing(oculta, kLongitudClave + 1, kLongestShownDescription,
+  visible.FillSharing(oculta, kKeyLength + 1, kLongestShownDescription,
                       [&oculta](std::size_t i, std::string& salida) {
                         AppendDisplayDate(oculta.Get(static_cast<int>(i)), salida);
                         salida += ' ';
                       });
 }
 
-void ReconstruirListasVisibles(const ListasDeCitas& listas) {
+void RebuildShownLists(const AppointmentLists& listas) {
   RebuildShownList(listas.futuras, listas.futurasVisibles);
   RebuildShownList(listas.pasadas, listas.pasadasVisibles);
 }
 
-std::string LineaGuardada(const std::string& clave, const std::string& descripcion) {
+std::string StoredLine(const std::string& clave, const std::string& descripcion) {
   return clave + ";" + descripcion;
 }
 
-std::string_view DescripcionDeLinea(std::string_view lineaGuardada) {
-  if (lineaGuardada.size() <= kLongitudClave + 1) return {};
-  return lineaGuardada.substr(kLongitudClave + 1, kLongestShownDescription);
+std::string_view DescriptionOfLine(std::string_view lineaGuardada) {
+  if (lineaGuardada.size() <= kKeyLength + 1) return {};
+  return lineaGuardada.substr(kKeyLength + 1, kLongestShownDescription);
 }

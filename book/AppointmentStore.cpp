@@ -7,15 +7,15 @@
 #include "book/AppointmentStoreJobs.h"
 #include "book/DateTexts.h"
 
-bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
+bool CargarCitas(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase& base) {
   return LoadAppointments(listas, noLeido, &base);
 }
 
-bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido) {
+bool CargarCitas(const AppointmentLists& listas, KeptPart& noLeido) {
   return LoadAppointments(listas, noLeido, nullptr);
 }
 
-bool CargarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base,
+bool CargarCitas(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase& base,
                  const std::function<void()>& esperarAjustes,
                  const std::function<void()>& esperarColacion) {
   return LoadAppointments(listas, noLeido, &base, esperarAjustes, esperarColacion);
@@ -25,7 +25,7 @@ void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {
   SaveAppointments(futuras, noLeido, nullptr);
 }
 
-bool GuardarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base) {
+bool GuardarCitas(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase& base) {
   if (base.ChangedOutside(kArchivoCitas)) {
     SaveMergedAppointments(listas, noLeido, base);
     return true;
@@ -35,19 +35,18 @@ bool GuardarCitas(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBa
 }
 
 int SeleccionarCitaDelDia(const TStrings& futuras, TDateTime dia) {
-  const std::string clave = ClaveDeFecha(dia);
+  const std::string clave = KeyOfDate(dia);
   // The hidden list is sorted by the lines' first ten bytes, so the first line of the day is where
   // a search by them lands; a list of a million lines answers a change of day at once.
   int desde = 0;
   int hasta = futuras.Count();
   while (desde < hasta) {
     const int medio = desde + (hasta - desde) / 2;
-    if (futuras.Get(medio).substr(0, kLongitudClave) < clave)
+    if (futuras.Get(medio).substr(0, kKeyLength) < clave)
       desde = medio + 1;
     else
       hasta = medio;
   }
-  if (desde < futuras.Count() && futuras.Get(desde).substr(0, kLongitudClave) == clave)
-    return desde;
+  if (desde < futuras.Count() && futuras.Get(desde).substr(0, kKeyLength) == clave) return desde;
   return -1;
 }

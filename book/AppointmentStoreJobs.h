@@ -19,14 +19,15 @@ inline constexpr std::size_t kLongestShownDescription = 255;
 // needs them (a key read by the full reading, the sort, the display dates), so a file of usual
 // keys is read while they are still being set. esperarColacion, when given as well, waits only
 // for the collator, which is all the sort needs: the sort then need not wait for the settings.
-bool LoadAppointments(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase* base,
+bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase* base,
                       const std::function<void()>& esperarAjustes = {},
                       const std::function<void()>& esperarColacion = {});
 // GuardarCitas of a file that nobody else changed since base (or without a base).
 void SaveAppointments(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base);
 // The write when another program changed the file: the merged lines in order, then what a load
 // of the file now would keep unread. The lists take the result only once it is written.
-void SaveMergedAppointments(const ListasDeCitas& listas, KeptPart& noLeido, AppointmentsBase& base);
+void SaveMergedAppointments(const AppointmentLists& listas, KeptPart& noLeido,
+                            AppointmentsBase& base);
 
 // Line i of the shown list is the display line of line i of the hidden one.
 void RebuildShownList(const TStrings& oculta, TStrings& visible);

@@ -31,7 +31,7 @@ bool AppointmentsToReadAhead() {
 
 }  // namespace
 
-LecturaDelDiario::LecturaDelDiario() {
+DiaryReadAhead::DiaryReadAhead() {
   // The lists are made here, before the application exists.
   CurrentEngine().PrepareHeapForLargeLists();
   std::shared_future<void> ajustes = ajustes_.get_future().share();
@@ -52,12 +52,12 @@ LecturaDelDiario::LecturaDelDiario() {
       colacion_.set_value();
     });
     lecturaAparte_ = WorkBeside([this, ajustes, colacion] {
-      PosicionLeida& p = *posicion_;
+      PositionRead& p = *posicion_;
       RunStep(p.error, [&] { CargarPosicion(p.posicion); });
-      NotasLeidas& n = *notas_;
+      NotesRead& n = *notas_;
       RunStep(n.error, [&] { CargarNotas(n.texto, n.noLeido, n.base); });
       if (!citas_) return;
-      CitasLeidas& c = *citas_;
+      AppointmentsRead& c = *citas_;
       RunStep(c.error, [&] {
         c.hayPasadas = CargarCitas(
             {c.futuras, c.pasadas, c.futurasVisibles, c.pasadasVisibles}, c.noLeido, c.base,
@@ -74,45 +74,45 @@ LecturaDelDiario::LecturaDelDiario() {
     posicion_.reset();
     notas_.reset();
     citas_.reset();
-    AjustesListos();
+    SettingsReady();
     colacionAparte_.Wait();
   }
 }
 
-LecturaDelDiario::~LecturaDelDiario() {
-  AjustesListos();
-  Esperar();
+DiaryReadAhead::~DiaryReadAhead() {
+  SettingsReady();
+  Wait();
 }
 
-void LecturaDelDiario::LocaleDeColacionListo() {
+void DiaryReadAhead::CollationLocaleReady() {
   if (localeDeColacionDado_) return;
   localeDeColacionDado_ = true;
   localeDeColacion_.set_value();
 }
 
-void LecturaDelDiario::AjustesListos() {
-  LocaleDeColacionListo();
+void DiaryReadAhead::SettingsReady() {
+  CollationLocaleReady();
   if (ajustesDados_) return;
   ajustesDados_ = true;
   ajustes_.set_value();
 }
 
-void LecturaDelDiario::Esperar() {
+void DiaryReadAhead::Wait() {
   lecturaAparte_.Wait();
   colacionAparte_.Wait();
 }
 
-std::unique_ptr<PosicionLeida> LecturaDelDiario::TomarPosicion() {
-  Esperar();
+std::unique_ptr<PositionRead> DiaryReadAhead::TakePosition() {
+  Wait();
   return std::move(posicion_);
 }
 
-std::unique_ptr<NotasLeidas> LecturaDelDiario::TomarNotas() {
-  Esperar();
+std::unique_ptr<NotesRead> DiaryReadAhead::TakeNotes() {
+  Wait();
   return std::move(notas_);
 }
 
-std::unique_ptr<CitasLeidas> LecturaDelDiario::TomarCitas() {
-  Esperar();
+std::unique_ptr<AppointmentsRead> DiaryReadAhead::TakeAppointments() {
+  Wait();
   return std::move(citas_);
 }

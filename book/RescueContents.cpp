@@ -9,7 +9,7 @@ const std::string* KeptBytes(const KeptPart& noLeido) {
 
 }  // namespace
 
-std::string NotasParaRescate(const std::string& texto, const KeptPart& noLeido) {
+std::string NotesForRescue(const std::string& texto, const KeptPart& noLeido) {
   const std::string* resto = KeptBytes(noLeido);
   if (!resto) return texto;
   std::string contenido = texto;
@@ -17,7 +17,7 @@ std::string NotasParaRescate(const std::string& texto, const KeptPart& noLeido) 
   return contenido + *resto;
 }
 
-std::string CitasParaRescate(const TStrings& futuras, const KeptPart& noLeido) {
+std::string AppointmentsForRescue(const TStrings& futuras, const KeptPart& noLeido) {
   std::string contenido;
   contenido.reserve(futuras.ByteCount() + 2 * static_cast<std::size_t>(futuras.Count()));
   for (int i = 0; i < futuras.Count(); ++i) {

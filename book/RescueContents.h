@@ -9,6 +9,6 @@
 #include "platform/runtime/TStrings.h"
 
 // "Tarvel.ddt": the notes text as it is; a kept part starts on a line of its own.
-std::string NotasParaRescate(const std::string& texto, const KeptPart& noLeido);
+std::string NotesForRescue(const std::string& texto, const KeptPart& noLeido);
 // "Calendario.ddt": each upcoming line followed by CR LF, then the kept part.
-std::string CitasParaRescate(const TStrings& futuras, const KeptPart& noLeido);
+std::string AppointmentsForRescue(const TStrings& futuras, const KeptPart& noLeido);

@@ -89,7 +89,7 @@ std::optional<std::int64_t> InstantKey(icaltimetype t) {
 }
 
 std::string Key(year_month_day day) {
-  return ClaveDeFecha(YmdToDate(day));
+  return KeyOfDate(YmdToDate(day));
 }
 
 // The description in code page 1252, "?" for what it lacks, a blank for a line break (a stored

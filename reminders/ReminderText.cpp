@@ -54,12 +54,12 @@ std::optional<ReminderText> ReminderTextFor(const TStrings& upcoming, TDateTime 
     const std::string_view line = upcoming.Get(i);
     std::chrono::year_month_day dia;
     try {
-      dia = DiaDeLineaGuardada(line);
+      dia = DayOfStoredLine(line);
     } catch (const EConvertError&) {
       continue;  // a list a load filled holds none; a reminder never stops at one
     }
-    if (dia == hoy) text.today << Shown(DescripcionDeLinea(line));
-    if (dia == manana) text.tomorrow << Shown(DescripcionDeLinea(line));
+    if (dia == hoy) text.today << Shown(DescriptionOfLine(line));
+    if (dia == manana) text.tomorrow << Shown(DescriptionOfLine(line));
   }
   if (text.today.isEmpty() && text.tomorrow.isEmpty()) return std::nullopt;
   text.summary = QStringLiteral("Hoy: ") + CountOf(text.today.size());

@@ -345,7 +345,7 @@ struct StoreResult {
 StoreResult RunStore(const std::string& file, const std::string& changed) {
   StoreResult r;
   TStrings upcoming{kOrdenDeCitas}, past{kOrdenDeCitas}, shownUpcoming, shownPast;
-  const ListasDeCitas listas{upcoming, past, shownUpcoming, shownPast};
+  const AppointmentLists listas{upcoming, past, shownUpcoming, shownPast};
   KeptPart kept;
   AppointmentsBase base;
   WriteFileBytes(kArchivoCitas, file);

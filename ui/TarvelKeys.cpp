@@ -7,7 +7,7 @@
 // and errors. Delete belongs to the upcoming list alone: in the notes pane it deletes a character;
 // there Ctrl+H and Ctrl+M edit too (the notes pane keeps them), and elsewhere they press their
 // buttons. Tab passes over the past list while it is out of view.
-void AsignarTeclas(TfrmTarvel& w) {
+void AssignKeys(TfrmTarvel& w) {
   w.spdNuevo.SetShortCut("Ctrl+N");
   w.spdEliminar.SetShortCut("Del", &w.lstCalendario);
   w.spdAntes.SetShortCut("Ctrl+PgUp");

@@ -28,29 +28,29 @@ std::string PathText(const std::string& path) {
                          const std::function<std::string()>& contenido) {
   try {
     const std::string ruta = WriteRescueFile(archivo, contenido());
-    throw EErrorWithNotice(message, AvisoDeRescate(archivo, ruta), kIconInformation);
+    throw EErrorWithNotice(message, RescueNotice(archivo, ruta), kIconInformation);
   } catch (const EErrorWithNotice&) {
     throw;
   } catch (const std::exception& rescue) {
-    throw EErrorWithNotice(message, AvisoDeRescateFallido(archivo, MessageOf(rescue)), kIconStop);
+    throw EErrorWithNotice(message, FailedRescueNotice(archivo, MessageOf(rescue)), kIconStop);
   }
 }
 
 }  // namespace
 
-std::string AvisoDeRescate(const std::string& archivo, const std::string& ruta) {
+std::string RescueNotice(const std::string& archivo, const std::string& ruta) {
   return Ansi("No se pudo guardar ") + archivo + Ansi(". Lo que tenía la ventana está en ") +
          PathText(ruta);
 }
 
-std::string AvisoDeRescateFallido(const std::string& archivo, const std::string& error) {
+std::string FailedRescueNotice(const std::string& archivo, const std::string& error) {
   return Ansi("No se pudo guardar ") + archivo + Ansi(" ni hacer una copia de rescate en ") +
          PathText(RescueFolder()) + " (" + error +
          Ansi("). Lo que tenía la ventana no está guardado.");
 }
 
-void GuardarORescatar(const char* archivo, const std::function<void()>& guardar,
-                      const std::function<std::string()>& contenido) {
+void SaveOrRescue(const char* archivo, const std::function<void()>& guardar,
+                  const std::function<std::string()>& contenido) {
   try {
     guardar();
   } catch (const ENotesMergeUnavailable&) {

@@ -10,10 +10,10 @@
 // whose notice names that file ("No se pudo guardar Calendario.ddt. Lo que tenía la ventana está
 // en ..."), or says that the rescue failed too and why. An error of a write that went through (the
 // notes written in both versions for want of the merge library) goes on as it is.
-void GuardarORescatar(const char* archivo, const std::function<void()>& guardar,
-                      const std::function<std::string()>& contenido);
+void SaveOrRescue(const char* archivo, const std::function<void()>& guardar,
+                  const std::function<std::string()>& contenido);
 
 // The notice's texts (code page 1252), for a rescue file at ruta and for a rescue that failed
 // with the message error.
-std::string AvisoDeRescate(const std::string& archivo, const std::string& ruta);
-std::string AvisoDeRescateFallido(const std::string& archivo, const std::string& error);
+std::string RescueNotice(const std::string& archivo, const std::string& ruta);
+std::string FailedRescueNotice(const std::string& archivo, const std::string& error);
