@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds everything and runs every test: once in the Debian package's
-# build, with the package's checks, and once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, where any report fails the run, together with the fuzz targets for a
-# few seconds each.
+# build, with the package's checks; once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, together with the fuzz targets for a few seconds each; and the
+# suites and the real program's starts once more under ThreadSanitizer. Any sanitizer report
+# fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/setup.sh" test
@@ -17,6 +18,7 @@ step() {
 }
 step "format" "$here/scripts/check-format.sh"
 step "licence lines" "$here/scripts/check-spdx.sh"
+step "includes" "$here/scripts/check-includes.sh"
 
 # The Debian package, built with its suites, which run on the program as it is packaged; then
 # lintian, the metadata validators, and the packaged program started under Xvfb.
@@ -33,3 +35,20 @@ cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_
 step "sanitizer build" cmake --build "$here/build-sanitize" -j"$jobs"
 step "sanitizer suites and fuzzing" ctest --test-dir "$here/build-sanitize" --output-on-failure \
   -j"$jobs"
+
+# The unit and widget suites and the real program under Xvfb, once more under ThreadSanitizer:
+# the start's reading threads, the parted passes, the closing thread. A tree of its own
+# (ThreadSanitizer cannot share one with AddressSanitizer) with the suites and the program alone:
+# no benchmarks, no fuzz targets (sanitizers/ThreadSanitizerOptions.cpp says what it leaves unchecked
+# and why).
+cmake -S "$here" -B "$here/build-tsan" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTARVEL_TSAN=ON \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
+step "thread sanitizer build" cmake --build "$here/build-tsan" -j"$jobs"
+# The reminders' suites are left out here: they start the tests' own session bus from a process
+# whose Qt D-Bus thread runs, and clang 14's ThreadSanitizer runtime fails its own check in that
+# fork ("CHECK failed: tsan_rtl.cpp"). The reminders start no thread of their own; the other two
+# builds run those suites.
+step "thread sanitizer suites" ctest --test-dir "$here/build-tsan" --output-on-failure \
+  -j"$jobs" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest)\.'
+echo "--- in all: $SECONDS s"

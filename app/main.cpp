@@ -9,35 +9,36 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "CalendarCommands.h"
 #include "CommandLine.h"
-#include "book/DiaryFiles.h"
+#include "DiaryStartup.h"
 #include "book/DiaryReadAhead.h"
 #include "caldav/SyncCommands.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/LostDisplay.h"
 #include "platform/controls/PlatformSession.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/DiaryFolder.h"
 #include "platform/runtime/QtMainThread.h"
+#include "reminders/LoginAutostart.h"
+#include "reminders/NotifyCommand.h"
 #include "ui/Tarvel.h"
-#include "ui/TarvelFiles.h"
 #include "ui/TarvelImport.h"
 #include "ui/frmAcercaDe.h"
 #include "util/Utilidades.h"
 
 namespace {
 
-constexpr auto kEsperaAlPrimero = std::chrono::seconds(2);
+constexpr auto kFirstRunAnswerWait = std::chrono::seconds(2);
 
 // Another run has this diary open: it shows its window, and this one touches no file. Only when
 // it does not answer does this run say so itself.
-int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
-  if (carpeta.AskHolderToRaise(kEsperaAlPrimero)) return 0;
+int SecondStart(const DiaryFolder& carpeta, int& argc, char** argv) {
+  if (carpeta.AskHolderToRaise(kFirstRunAnswerWait)) return 0;
   TPlatformSession platform(argc, argv);
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
@@ -45,33 +46,27 @@ int SegundoInicio(const DiaryFolder& carpeta, int& argc, char** argv) {
   return 0;
 }
 
-int AbrirVentana(int& argc, char** argv) {
+int RunWindow(int& argc, char** argv) {
   // Before any file is read: the folder of the diary is this run's alone.
   DiaryFolder carpeta = DiaryFolder::Hold(".");
-  if (!carpeta.Held()) return SegundoInicio(carpeta, argc, argv);
+  if (!carpeta.Held()) return SecondStart(carpeta, argc, argv);
 
-  // The files are mended first, then read on a thread of their own while the application and
-  // its windows are made. A failed repair is shown once there is an application to show it.
-  const std::vector<std::exception_ptr> reparaciones = RepararArchivos();
-  LecturaDelDiario lectura;
-  // The collator's locale is the application's: the collator is made as soon as it exists.
-  TPlatformSession platform(argc, argv, [&lectura] { lectura.LocaleDeColacionListo(); });
-  lectura.AjustesListos();
+  // The files are mended, then read ahead while the application and its windows are made.
+  DiaryStartup startup(argc, argv);
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
-  // A box's loop may take a change of the locale settings, which the reading uses.
-  if (!reparaciones.empty()) lectura.Esperar();
-  for (const std::exception_ptr& error : reparaciones)
-    Application.Guard([&error] { std::rethrow_exception(error); });
-  UsarLecturaDelDiario(&lectura);
-  Application.CreateForm(frmTarvel);
-  UsarLecturaDelDiario(nullptr);
+  SaveWhenTheDisplayIsLost();
+  startup.CreateMainWindow();
   // Calendars that other starts import go into the window's lists.
-  carpeta.AnswerImportRequests(ImportarEnLaVentana);
+  carpeta.AnswerImportRequests(ImportIntoWindow);
   Application.CreateForm(frmAcerca);
-  frmTarvel->Show();
-  Application.Run();
+  // A start asked to end (a signal or the session's end while a start-up box was up) goes on to
+  // its exit sequence at once, saving as any exit does.
+  if (!Application.Ending()) {
+    frmTarvel->Show();
+    Application.Run();
+  }
   Application.DestroyForms();
   return 0;
 }
@@ -89,15 +84,10 @@ bool HasADisplay(const std::vector<std::string>& toolkitArguments) {
          !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-int NotYetAvailable(const char* option) {
-  std::fprintf(stderr, "mi-tarvel: %s aún no está disponible.\n", option);
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any thread is started.
+  // Before anything runs beside this (the reading ahead, the engine's parts).
   ClaimQtMainThread();
   const auto parsed = ParseCommandLine(argc, argv);
   if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
@@ -126,9 +116,10 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Import:
       return ImportCalendar(line.file);
     case CommandLine::Action::Notify:
-      return NotYetAvailable("--notify");
+      // Without -C, the home folder's diary, as the desktop's menu opens it.
+      return RunNotify(line.directory.empty() ? "" : ".", line.toolkitArguments);
     case CommandLine::Action::NotifyAtLogin:
-      return NotYetAvailable("--notify-at-login");
+      return SetNotifyAtLogin(line.notifyAtLogin);
     case CommandLine::Action::SyncSetup:
       return RunSyncSetup(line.syncUrl, line.syncUser);
     case CommandLine::Action::Sync:
@@ -154,5 +145,5 @@ int main(int argc, char** argv) {
   int toolkitCount = static_cast<int>(toolkit.size());
   if (line.action == CommandLine::Action::OpenCalendar)
     return OpenCalendar(line.file, toolkitCount, pointers.data());
-  return AbrirVentana(toolkitCount, pointers.data());
+  return RunWindow(toolkitCount, pointers.data());
 }

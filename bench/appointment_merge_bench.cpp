@@ -89,7 +89,7 @@ struct Diary {
     utimensat(AT_FDCWD, "outside", times, 0);
     fs::rename("outside", kArchivoCitas);
   }
-  ListasDeCitas Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
+  AppointmentLists Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
 
   TStrings upcoming{kOrdenDeCitas}, past{kOrdenDeCitas}, shownUpcoming, shownPast;
   KeptPart kept;

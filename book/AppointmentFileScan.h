@@ -12,7 +12,7 @@
 
 #include "platform/runtime/TextFile.h"
 
-struct CitasDelArchivo {
+struct FileAppointments {
   std::vector<std::uint64_t> hashes;
   // Where each line begins in the file, and after them where the lines end.
   std::vector<std::uint64_t> inicios;
@@ -22,6 +22,6 @@ struct CitasDelArchivo {
 
 // Opens archivo (which names nombre) for reading and reads it into leidas. Throws the open's
 // EInOutError, or a read's when even the bytes to keep cannot be read.
-void LeerCitasDelArchivo(TextFile& archivo, const std::string& nombre, CitasDelArchivo& leidas);
-// Line i of what LeerCitasDelArchivo read, as a load holds it, read again from the file still open.
-std::string LineaDelArchivo(TextFile& archivo, const CitasDelArchivo& leidas, std::size_t i);
+void ScanAppointmentFile(TextFile& archivo, const std::string& nombre, FileAppointments& leidas);
+// Line i of what ScanAppointmentFile read, as a load holds it, read again from the file still open.
+std::string LineOfFile(TextFile& archivo, const FileAppointments& leidas, std::size_t i);

@@ -14,17 +14,17 @@
 #include <string_view>
 #include <vector>
 
-std::uint64_t HashDeLinea(std::string_view linea);
+std::uint64_t LineHash(std::string_view linea);
 
-struct CambiosDeMezcla {
+struct MergeChanges {
   // Indices into ours of the lines the result no longer has, ascending.
-  std::vector<int> quitadas;
+  std::vector<int> dropped;
   // Indices into theirs of the lines the result gains, ascending.
-  std::vector<int> anadidas;
+  std::vector<int> added;
 
-  bool Vacios() const { return quitadas.empty() && anadidas.empty(); }
+  bool None() const { return dropped.empty() && added.empty(); }
 };
 
-CambiosDeMezcla MezclarCitas(std::span<const std::uint64_t> base,
-                             std::span<const std::uint64_t> ours,
-                             std::span<const std::uint64_t> theirs);
+MergeChanges MergeAppointmentLines(std::span<const std::uint64_t> base,
+                                   std::span<const std::uint64_t> ours,
+                                   std::span<const std::uint64_t> theirs);

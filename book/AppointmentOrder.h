@@ -8,7 +8,7 @@
 #include "platform/runtime/LineOrder.h"
 
 // The stored key "yyyy-mm-dd" at the start of every stored line.
-inline constexpr std::size_t kLongitudClave = 10;
+inline constexpr std::size_t kKeyLength = 10;
 
 // The order of the hidden lists of stored lines.
-inline constexpr LineOrder kOrdenDeCitas{kLongitudClave};
+inline constexpr LineOrder kOrdenDeCitas{kKeyLength};

@@ -23,50 +23,50 @@ std::string Part(const std::string& text, std::size_t start, std::size_t length)
   return start < text.size() ? text.substr(start, length) : std::string();
 }
 
-int Digito(char c) {
+int DigitValue(char c) {
   return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-void AnadirDosDigitos(std::string& texto, unsigned valor) {
+void AppendTwoDigits(std::string& texto, unsigned valor) {
   texto += static_cast<char>('0' + valor / 10 % 10);
   texto += static_cast<char>('0' + valor % 10);
 }
 
 }  // namespace
 
-std::string ClaveDeFecha(TDateTime fecha) {
+std::string KeyOfDate(TDateTime fecha) {
   return FormatDateTime("yyyy-mm-dd", fecha);
 }
 
-std::string FechaVisible(TDateTime fecha) {
+std::string DisplayDate(TDateTime fecha) {
   return FormatDateTime("dd/mm/yyyy", fecha);
 }
 
-std::string FechaDeTitulo(TDateTime fecha) {
+std::string TitleDate(TDateTime fecha) {
   return FormatDateTime("d mmmm yyyy", fecha);
 }
 
-std::string ClaveReordenada(const std::string& lineaGuardada) {
-  const std::string clave = Part(lineaGuardada, 0, kLongitudClave);
+std::string ReorderedKey(const std::string& lineaGuardada) {
+  const std::string clave = Part(lineaGuardada, 0, kKeyLength);
   return Part(clave, 8, 2) + "/" + Part(clave, 5, 2) + "/" + Part(clave, 0, 4);
 }
 
-FechaDeLinea FechaDeLineaGuardada(const std::string& lineaGuardada) {
+LineDate DateOfStoredLine(const std::string& lineaGuardada) {
   // The reordered key always has "/", so it is read with "/" under every locale.
-  const TDateTime primera = StrToDate(ClaveReordenada(lineaGuardada), DayMonthYear('/'));
-  FechaDeLinea resultado{0, FechaVisible(primera)};
-  resultado.fecha = LeerFecha(resultado.visible);
+  const TDateTime primera = StrToDate(ReorderedKey(lineaGuardada), DayMonthYear('/'));
+  LineDate resultado{0, DisplayDate(primera)};
+  resultado.fecha = ReadDate(resultado.visible);
   return resultado;
 }
 
 // Reading the reordered key of "yyyy-mm-dd" with "/" takes exactly these digits as day, month and
 // year, whatever stands at the places of the dashes: so the digits alone give the same date.
-std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_view linea) {
-  if (linea.size() < kLongitudClave) return std::nullopt;
+std::optional<std::chrono::year_month_day> DateOfUsualKey(std::string_view linea) {
+  if (linea.size() < kKeyLength) return std::nullopt;
   int d[8];
   constexpr int posiciones[8] = {0, 1, 2, 3, 5, 6, 8, 9};
   for (int i = 0; i < 8; ++i) {
-    d[i] = Digito(linea[posiciones[i]]);
+    d[i] = DigitValue(linea[posiciones[i]]);
     if (d[i] < 0) return std::nullopt;
   }
   const int anio = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
@@ -77,33 +77,37 @@ std::optional<std::chrono::year_month_day> FechaDeClaveCorriente(std::string_vie
                                      std::chrono::day(dia)};
 }
 
-std::chrono::year_month_day DiaDeLineaGuardada(std::string_view linea) {
-  if (auto rapida = FechaDeClaveCorriente(linea)) return *rapida;
-  return DateToYmd(FechaDeLineaGuardada(std::string(linea)).fecha);
+std::chrono::year_month_day DayOfStoredLine(std::string_view linea) {
+  if (auto rapida = DateOfUsualKey(linea)) return *rapida;
+  return DateToYmd(DateOfStoredLine(std::string(linea)).fecha);
 }
 
 // As FormatDateTime("dd/mm/yyyy") writes the display date.
-void FechaVisibleDeLineaGuardada(std::string_view linea, std::string& salida) {
-  const auto fecha = FechaDeClaveCorriente(linea);
+void DisplayDateOfStoredLine(std::string_view linea, std::string& salida) {
+  salida.clear();
+  AppendDisplayDate(linea, salida);
+}
+
+void AppendDisplayDate(std::string_view linea, std::string& salida) {
+  const auto fecha = DateOfUsualKey(linea);
   if (!fecha) {
-    salida = FechaDeLineaGuardada(std::string(linea)).visible;
+    salida += DateOfStoredLine(std::string(linea)).visible;
     return;
   }
   const char separador = FormatSettings.DateSeparator;
-  salida.clear();
-  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->day()));
+  AppendTwoDigits(salida, static_cast<unsigned>(fecha->day()));
   salida += separador;
-  AnadirDosDigitos(salida, static_cast<unsigned>(fecha->month()));
+  AppendTwoDigits(salida, static_cast<unsigned>(fecha->month()));
   salida += separador;
   const int anio = static_cast<int>(fecha->year());
-  AnadirDosDigitos(salida, static_cast<unsigned>(anio / 100));
-  AnadirDosDigitos(salida, static_cast<unsigned>(anio % 100));
+  AppendTwoDigits(salida, static_cast<unsigned>(anio / 100));
+  AppendTwoDigits(salida, static_cast<unsigned>(anio % 100));
 }
 
-TDateTime LeerFecha(const std::string& texto) {
+TDateTime ReadDate(const std::string& texto) {
   return StrToDate(texto, DayMonthYear(FormatSettings.DateSeparator));
 }
 
-bool EsPasada(TDateTime fecha) {
+bool IsPast(TDateTime fecha) {
   return Date() > std::trunc(fecha);
 }

@@ -7,20 +7,20 @@
 #include "platform/runtime/InPlaceCopy.h"
 #include "platform/runtime/TextFile.h"
 
-static_assert(std::string_view(kArchivosDelDiario[0]) == kArchivoCitas);
-static_assert(std::string_view(kArchivosDelDiario[1]) == kArchivoNotas);
-static_assert(std::string_view(kArchivosDelDiario[2]) == kArchivoPosicion);
+static_assert(std::string_view(kDiaryFiles[0]) == kArchivoCitas);
+static_assert(std::string_view(kDiaryFiles[1]) == kArchivoNotas);
+static_assert(std::string_view(kDiaryFiles[2]) == kArchivoPosicion);
 
-void RepararArchivo(const char* nombre) {
+void RepairFile(const char* nombre) {
   RemoveLeftoverTemporaries(nombre);
   RestoreInterruptedWrite(nombre);
 }
 
-std::vector<std::exception_ptr> RepararArchivos() {
+std::vector<std::exception_ptr> RepairDiaryFiles() {
   std::vector<std::exception_ptr> errores;
-  for (const char* archivo : kArchivosDelDiario) {
+  for (const char* archivo : kDiaryFiles) {
     try {
-      RepararArchivo(archivo);
+      RepairFile(archivo);
     } catch (...) {
       errores.push_back(std::current_exception());
     }

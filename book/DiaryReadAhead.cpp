@@ -8,12 +8,12 @@
 #include "book/AppointmentStore.h"
 #include "book/NotesFile.h"
 #include "platform/runtime/Collation.h"
-#include "platform/runtime/LargeBlocks.h"
+#include "platform/runtime/engine/Engine.h"
 
 namespace {
 
 template <class Step>
-void Paso(std::exception_ptr& error, Step paso) {
+void RunStep(std::exception_ptr& error, Step paso) {
   try {
     paso();
   } catch (...) {
@@ -21,32 +21,27 @@ void Paso(std::exception_ptr& error, Step paso) {
   }
 }
 
-// A diary of up to about a quarter of a million lines is read here. A larger one is read by the
-// window as before: its blocks of many megabytes, made on a second thread, come from that
-// thread's own memory pool, which hands them back to the system and faults them in again, and its
-// sort then shares the machine with the making of the windows; measured, a million lines started
-// later this way than in the window.
-constexpr std::uintmax_t kMayorArchivoLeidoAntes = 16u << 20;
-
-bool CitasParaLeerAntes() {
+// A diary of up to about a quarter of a million lines is read ahead; a larger one is read by the
+// window as before (the engine's readAheadBytes says why).
+bool AppointmentsToReadAhead() {
   std::error_code sinTamano;
   const std::uintmax_t tamano = std::filesystem::file_size(kArchivoCitas, sinTamano);
-  return sinTamano || tamano <= kMayorArchivoLeidoAntes;
+  return sinTamano || tamano <= CurrentEngine().Limits().readAheadBytes;
 }
 
 }  // namespace
 
-LecturaDelDiario::LecturaDelDiario() {
+DiaryReadAhead::DiaryReadAhead() {
   // The lists are made here, before the application exists.
-  KeepLargeBlocksInTheHeap();
+  CurrentEngine().PrepareHeapForLargeLists();
   std::shared_future<void> ajustes = ajustes_.get_future().share();
   std::shared_future<void> colacion = colacion_.get_future().share();
   std::shared_future<void> localeDeColacion = localeDeColacion_.get_future().share();
-  if (!CitasParaLeerAntes()) citas_.reset();
+  if (!AppointmentsToReadAhead()) citas_.reset();
   try {
     // The collator takes as long to make as many lines take to read: it is made beside the
     // reading as soon as its locale is set, which is before the rest of the settings.
-    hiloColacion_ = std::thread([this, localeDeColacion] {
+    colacionAparte_ = WorkBeside([this, localeDeColacion] {
       localeDeColacion.wait();
       if (!citas_) return;
       try {
@@ -56,14 +51,14 @@ LecturaDelDiario::LecturaDelDiario() {
       }
       colacion_.set_value();
     });
-    hilo_ = std::thread([this, ajustes, colacion] {
-      PosicionLeida& p = *posicion_;
-      Paso(p.error, [&] { CargarPosicion(p.posicion); });
-      NotasLeidas& n = *notas_;
-      Paso(n.error, [&] { CargarNotas(n.texto, n.noLeido, n.base); });
+    lecturaAparte_ = WorkBeside([this, ajustes, colacion] {
+      PositionRead& p = *posicion_;
+      RunStep(p.error, [&] { CargarPosicion(p.posicion); });
+      NotesRead& n = *notas_;
+      RunStep(n.error, [&] { CargarNotas(n.texto, n.noLeido, n.base); });
       if (!citas_) return;
-      CitasLeidas& c = *citas_;
-      Paso(c.error, [&] {
+      AppointmentsRead& c = *citas_;
+      RunStep(c.error, [&] {
         c.hayPasadas = CargarCitas(
             {c.futuras, c.pasadas, c.futurasVisibles, c.pasadasVisibles}, c.noLeido, c.base,
             [&] {
@@ -74,50 +69,50 @@ LecturaDelDiario::LecturaDelDiario() {
       });
     });
   } catch (const std::system_error&) {
-    // No thread: the window reads its files itself, and the collator is not made before its
+    // Nothing beside: the window reads its files itself, and the collator is not made before its
     // locale is set.
     posicion_.reset();
     notas_.reset();
     citas_.reset();
-    AjustesListos();
-    if (hiloColacion_.joinable()) hiloColacion_.join();
+    SettingsReady();
+    colacionAparte_.Wait();
   }
 }
 
-LecturaDelDiario::~LecturaDelDiario() {
-  AjustesListos();
-  Esperar();
+DiaryReadAhead::~DiaryReadAhead() {
+  SettingsReady();
+  Wait();
 }
 
-void LecturaDelDiario::LocaleDeColacionListo() {
+void DiaryReadAhead::CollationLocaleReady() {
   if (localeDeColacionDado_) return;
   localeDeColacionDado_ = true;
   localeDeColacion_.set_value();
 }
 
-void LecturaDelDiario::AjustesListos() {
-  LocaleDeColacionListo();
+void DiaryReadAhead::SettingsReady() {
+  CollationLocaleReady();
   if (ajustesDados_) return;
   ajustesDados_ = true;
   ajustes_.set_value();
 }
 
-void LecturaDelDiario::Esperar() {
-  if (hilo_.joinable()) hilo_.join();
-  if (hiloColacion_.joinable()) hiloColacion_.join();
+void DiaryReadAhead::Wait() {
+  lecturaAparte_.Wait();
+  colacionAparte_.Wait();
 }
 
-std::unique_ptr<PosicionLeida> LecturaDelDiario::TomarPosicion() {
-  Esperar();
+std::unique_ptr<PositionRead> DiaryReadAhead::TakePosition() {
+  Wait();
   return std::move(posicion_);
 }
 
-std::unique_ptr<NotasLeidas> LecturaDelDiario::TomarNotas() {
-  Esperar();
+std::unique_ptr<NotesRead> DiaryReadAhead::TakeNotes() {
+  Wait();
   return std::move(notas_);
 }
 
-std::unique_ptr<CitasLeidas> LecturaDelDiario::TomarCitas() {
-  Esperar();
+std::unique_ptr<AppointmentsRead> DiaryReadAhead::TakeAppointments() {
+  Wait();
   return std::move(citas_);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The diary's three files read on a thread of their own at start-up, while the application and
-// its windows are made: the position, the notes and the appointments, in the order and exactly
+// The diary's three files read at start-up beside the making of the application and its windows
+// (the engine's WorkBeside): the position, the notes and the appointments, in the order and exactly
 // as the window's creation loads them, into values that the window then takes instead of reading.
 // A step that failed keeps its error, for the window to show at that step.
 #include <exception>
@@ -9,20 +9,20 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "book/AppointmentOrder.h"
 #include "book/FileBase.h"
 #include "book/KeptPart.h"
 #include "book/PositionFile.h"
 #include "platform/runtime/TStrings.h"
+#include "platform/runtime/engine/WorkBeside.h"
 
-struct PosicionLeida {
-  Posicion posicion;
+struct PositionRead {
+  WindowPosition posicion;
   std::exception_ptr error;
 };
 
-struct NotasLeidas {
+struct NotesRead {
   std::optional<std::string> texto;
   KeptPart noLeido;
   NotesBase base;
@@ -30,7 +30,7 @@ struct NotasLeidas {
 };
 
 // The four appointment lists as CargarCitas leaves them.
-struct CitasLeidas {
+struct AppointmentsRead {
   TStrings futuras{kOrdenDeCitas};
   TStrings pasadas{kOrdenDeCitas};
   TStrings futurasVisibles;
@@ -41,41 +41,41 @@ struct CitasLeidas {
   std::exception_ptr error;
 };
 
-class LecturaDelDiario {
+class DiaryReadAhead {
  public:
   // Starts reading, in the current directory. The files' repairs must be done.
-  LecturaDelDiario();
+  DiaryReadAhead();
   // Waits for the reading (letting it go on to the end first).
-  ~LecturaDelDiario();
-  LecturaDelDiario(const LecturaDelDiario&) = delete;
-  LecturaDelDiario& operator=(const LecturaDelDiario&) = delete;
+  ~DiaryReadAhead();
+  DiaryReadAhead(const DiaryReadAhead&) = delete;
+  DiaryReadAhead& operator=(const DiaryReadAhead&) = delete;
 
   // The collator's locale is set (the application is made): the collator is made from now,
-  // beside the reading, and the sort may run once it is. AjustesListos implies it.
-  void LocaleDeColacionListo();
+  // beside the reading, and the sort may run once it is. SettingsReady implies it.
+  void CollationLocaleReady();
   // The locale settings and the collator's locale are set: what needs them may run now. Until
   // then the reading stops before its first use of them.
-  void AjustesListos();
+  void SettingsReady();
 
   // Each step's result, once, after the reading has ended (this waits for it, so only after
-  // AjustesListos); nullptr when it was taken already, when the reading left it to the window or
-  // no thread could be had for the reading.
-  std::unique_ptr<PosicionLeida> TomarPosicion();
-  std::unique_ptr<NotasLeidas> TomarNotas();
-  std::unique_ptr<CitasLeidas> TomarCitas();
-  // Waits until the reading has ended; only after AjustesListos.
-  void Esperar();
+  // SettingsReady); nullptr when it was taken already, when the reading left it to the window or
+  // could not be done beside (WorkBeside).
+  std::unique_ptr<PositionRead> TakePosition();
+  std::unique_ptr<NotesRead> TakeNotes();
+  std::unique_ptr<AppointmentsRead> TakeAppointments();
+  // Waits until the reading has ended; only after SettingsReady.
+  void Wait();
 
  private:
-  std::unique_ptr<PosicionLeida> posicion_ = std::make_unique<PosicionLeida>();
-  std::unique_ptr<NotasLeidas> notas_ = std::make_unique<NotasLeidas>();
-  std::unique_ptr<CitasLeidas> citas_ = std::make_unique<CitasLeidas>();
+  std::unique_ptr<PositionRead> posicion_ = std::make_unique<PositionRead>();
+  std::unique_ptr<NotesRead> notas_ = std::make_unique<NotesRead>();
+  std::unique_ptr<AppointmentsRead> citas_ = std::make_unique<AppointmentsRead>();
   std::promise<void> ajustes_;
   bool ajustesDados_ = false;
   std::promise<void> localeDeColacion_;
   bool localeDeColacionDado_ = false;
   // Set once the collator of the settings is made.
   std::promise<void> colacion_;
-  std::thread hiloColacion_;
-  std::thread hilo_;
+  WorkBeside colacionAparte_;
+  WorkBeside lecturaAparte_;
 };

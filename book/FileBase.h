@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/FileStamp.h"
-#include "platform/runtime/LargeBlocks.h"
+#include "platform/runtime/engine/UnsetAllocator.h"
 
 struct SeenFile {
   // Whether this run read or wrote the file (or found it missing) at all.

@@ -10,7 +10,7 @@ namespace {
 // Reads the open file's text as a load does; a read that fails, also the one the end test makes,
 // keeps that line and the rest in noLeido, and the error goes on with leido holding the lines
 // before it.
-void LeerNotas(TextFile& archivo, std::string& leido, KeptPart& noLeido) {
+void ReadNotesFrom(TextFile& archivo, std::string& leido, KeptPart& noLeido) {
   bool hastaCtrlZ = false;
   for (;;) {
     const std::uint64_t inicio = archivo.NextLineOffset();
@@ -32,7 +32,7 @@ void LeerNotas(TextFile& archivo, std::string& leido, KeptPart& noLeido) {
   noLeido.Loaded(hastaCtrlZ);
 }
 
-void Cargar(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase* base) {
+void LoadNotes(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase* base) {
   if (!FileExists(kArchivoNotas)) {
     if (base) *base = NotesBase{{.known = true, .stamp = std::nullopt}, {}};
     return;
@@ -55,7 +55,7 @@ void Cargar(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase* bas
     base->text = leido;
   };
   try {
-    LeerNotas(archivo, leido, noLeido);
+    ReadNotesFrom(archivo, leido, noLeido);
   } catch (...) {
     // The pane holds the lines read so far.
     recordar();
@@ -67,16 +67,16 @@ void Cargar(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase* bas
 }
 
 // The text as a load of it reads it back: every line ends with CR LF.
-std::string ComoSeLee(const std::string& texto) {
+std::string AsReadBack(const std::string& texto) {
   if (texto.empty() || texto.ends_with("\r\n")) return texto;
   return texto + "\r\n";
 }
 
 // Returns the stamp of the file written.
-std::optional<FileStamp> Escribir(const std::string& texto, const std::string* resto) {
+std::optional<FileStamp> WriteNotesFile(const std::string& texto, const std::string* resto) {
   std::string contenido = texto;
   // What was never read starts on a line of its own.
-  if (resto && !resto->empty()) contenido = ComoSeLee(contenido) + *resto;
+  if (resto && !resto->empty()) contenido = AsReadBack(contenido) + *resto;
   TextFile archivo(kArchivoNotas);
   archivo.Rewrite();
   archivo.Write(contenido);
@@ -84,28 +84,28 @@ std::optional<FileStamp> Escribir(const std::string& texto, const std::string* r
   return archivo.Stamp();
 }
 
-void Guardar(const std::string& texto, KeptPart& noLeido, NotesBase* base) {
+void SaveNotes(const std::string& texto, KeptPart& noLeido, NotesBase* base) {
   const auto stamp =
-      Escribir(texto, noLeido.active ? &noLeido.BytesForWrite(kArchivoNotas) : nullptr);
+      WriteNotesFile(texto, noLeido.active ? &noLeido.BytesForWrite(kArchivoNotas) : nullptr);
   noLeido.held = true;
   if (base) {
     base->known = true;
     base->stamp = stamp;
-    base->text = ComoSeLee(texto);
+    base->text = AsReadBack(texto);
   }
 }
 
 // Another program changed the file: the file now is read as a load reads it, its text merged
 // with the pane's, and what a load would keep unread of it goes after the merge.
-void GuardarMezcla(const std::string& texto, KeptPart& noLeido, NotesBase& base,
-                   std::optional<std::string>& mezclado) {
+void SaveMergedNotes(const std::string& texto, KeptPart& noLeido, NotesBase& base,
+                     std::optional<std::string>& mezclado) {
   std::string theirs;
   KeptPart resto;
   {
     TextFile archivo(kArchivoNotas);
     archivo.Reset();
     try {
-      LeerNotas(archivo, theirs, resto);
+      ReadNotesFrom(archivo, theirs, resto);
     } catch (...) {
       // When even the rest cannot be read, the write fails and the file stays as it is.
       if (!resto.bytes) throw;
@@ -115,12 +115,12 @@ void GuardarMezcla(const std::string& texto, KeptPart& noLeido, NotesBase& base,
   std::optional<ENotesMergeUnavailable> sinMezcla;
   std::string resultado;
   try {
-    resultado = MezclarNotas(base.text, ComoSeLee(texto), theirs);
+    resultado = MergeNotes(base.text, AsReadBack(texto), theirs);
   } catch (const ENotesMergeUnavailable& error) {
-    resultado = AmbasVersiones(ComoSeLee(texto), theirs);
+    resultado = BothVersions(AsReadBack(texto), theirs);
     sinMezcla = error;
   }
-  const auto stamp = Escribir(resultado, resto.active ? &*resto.bytes : nullptr);
+  const auto stamp = WriteNotesFile(resultado, resto.active ? &*resto.bytes : nullptr);
   if (resto.active && !resto.bytes->empty()) {
     noLeido.active = true;
     noLeido.offset = resultado.size();
@@ -139,21 +139,21 @@ void GuardarMezcla(const std::string& texto, KeptPart& noLeido, NotesBase& base,
 }  // namespace
 
 void CargarNotas(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase& base) {
-  Cargar(texto, noLeido, &base);
+  LoadNotes(texto, noLeido, &base);
 }
 
 void CargarNotas(std::optional<std::string>& texto, KeptPart& noLeido) {
-  Cargar(texto, noLeido, nullptr);
+  LoadNotes(texto, noLeido, nullptr);
 }
 
 void GuardarNotas(const std::string& texto, KeptPart& noLeido, NotesBase& base,
                   std::optional<std::string>& mezclado) {
   if (base.ChangedOutside(kArchivoNotas))
-    GuardarMezcla(texto, noLeido, base, mezclado);
+    SaveMergedNotes(texto, noLeido, base, mezclado);
   else
-    Guardar(texto, noLeido, &base);
+    SaveNotes(texto, noLeido, &base);
 }
 
 void GuardarNotas(const std::string& texto, KeptPart& noLeido) {
-  Guardar(texto, noLeido, nullptr);
+  SaveNotes(texto, noLeido, nullptr);
 }

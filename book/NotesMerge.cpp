@@ -13,28 +13,28 @@ namespace {
 // libgit2 and the libraries it pulls in (TLS, SSH, Kerberos, ...) are loaded only by a merge
 // that needs them, not by every start. It sets up its allocator and settings once per process,
 // and lets them go at exit.
-class Biblioteca {
+class MergeLibrary {
  public:
-  explicit Biblioteca(const std::string& nombre) : biblioteca_(nombre) {
+  explicit MergeLibrary(const std::string& nombre) : biblioteca_(nombre) {
     iniciar_ = biblioteca_.Find<decltype(git_libgit2_init)>("git_libgit2_init");
     terminar_ = biblioteca_.Find<decltype(git_libgit2_shutdown)>("git_libgit2_shutdown");
     mezclar_ = biblioteca_.Find<decltype(git_merge_file)>("git_merge_file");
     liberar_ = biblioteca_.Find<decltype(git_merge_file_result_free)>("git_merge_file_result_free");
-    if (Lista()) iniciar_();
+    if (Ready()) iniciar_();
   }
-  ~Biblioteca() {
-    if (Lista()) terminar_();
+  ~MergeLibrary() {
+    if (Ready()) terminar_();
   }
-  Biblioteca(const Biblioteca&) = delete;
-  Biblioteca& operator=(const Biblioteca&) = delete;
+  MergeLibrary(const MergeLibrary&) = delete;
+  MergeLibrary& operator=(const MergeLibrary&) = delete;
 
-  bool Lista() const { return iniciar_ && terminar_ && mezclar_ && liberar_; }
-  const std::string& PorQueFalta() const { return biblioteca_.Error(); }
+  bool Ready() const { return iniciar_ && terminar_ && mezclar_ && liberar_; }
+  const std::string& WhyMissing() const { return biblioteca_.Error(); }
 
   // The merge of the library, or nothing when it does not merge the texts (it takes one with a
   // NUL for binary).
-  std::optional<std::string> Mezclar(const std::string& base, const std::string& ours,
-                                     const std::string& theirs) {
+  std::optional<std::string> Merge(const std::string& base, const std::string& ours,
+                                   const std::string& theirs) {
     const git_merge_file_input ancestro = Entrada(base);
     const git_merge_file_input nuestro = Entrada(ours);
     const git_merge_file_input suyo = Entrada(theirs);
@@ -65,40 +65,40 @@ class Biblioteca {
   decltype(&git_merge_file_result_free) liberar_ = nullptr;
 };
 
-std::string& NombreDeLaBiblioteca() {
+std::string& LibraryName() {
   static std::string nombre = TARVEL_LIBGIT2_SONAME;
   return nombre;
 }
 
-std::unique_ptr<Biblioteca>& LaBiblioteca() {
-  static std::unique_ptr<Biblioteca> biblioteca;
+std::unique_ptr<MergeLibrary>& LoadedLibrary() {
+  static std::unique_ptr<MergeLibrary> biblioteca;
   return biblioteca;
 }
 
 }  // namespace
 
-std::string AmbasVersiones(const std::string& ours, const std::string& theirs) {
+std::string BothVersions(const std::string& ours, const std::string& theirs) {
   return ours + theirs;
 }
 
-std::string MezclarNotas(const std::string& base, const std::string& ours,
-                         const std::string& theirs) {
+std::string MergeNotes(const std::string& base, const std::string& ours,
+                       const std::string& theirs) {
   if (theirs == base || theirs == ours) return ours;
   if (ours == base) return theirs;
 
-  std::unique_ptr<Biblioteca>& biblioteca = LaBiblioteca();
-  if (!biblioteca) biblioteca = std::make_unique<Biblioteca>(NombreDeLaBiblioteca());
-  if (!biblioteca->Lista())
+  std::unique_ptr<MergeLibrary>& biblioteca = LoadedLibrary();
+  if (!biblioteca) biblioteca = std::make_unique<MergeLibrary>(LibraryName());
+  if (!biblioteca->Ready())
     throw ENotesMergeUnavailable(
         Ansi("Las notas no se pudieron mezclar con los cambios de otro programa (") +
-        biblioteca->PorQueFalta() +
+        biblioteca->WhyMissing() +
         Ansi("): se guardaron las dos versiones, primero la de la ventana."));
-  if (std::optional<std::string> mezcla = biblioteca->Mezclar(base, ours, theirs)) return *mezcla;
+  if (std::optional<std::string> mezcla = biblioteca->Merge(base, ours, theirs)) return *mezcla;
   // A text the library does not merge: both versions, so nothing of either is lost.
-  return AmbasVersiones(ours, theirs);
+  return BothVersions(ours, theirs);
 }
 
 void SetNotesMergeLibraryForTesting(const std::string& name) {
-  NombreDeLaBiblioteca() = name;
-  LaBiblioteca().reset();
+  LibraryName() = name;
+  LoadedLibrary().reset();
 }

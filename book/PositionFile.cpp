@@ -6,7 +6,7 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/TextFile.h"
 
-void CargarPosicion(Posicion& posicion) {
+void CargarPosicion(WindowPosition& posicion) {
   if (FileExists(kArchivoPosicion)) {
     TextFile archivo(kArchivoPosicion);
     archivo.Reset();

@@ -5,7 +5,7 @@
 
 inline constexpr const char* kArchivoPosicion = "Tarvel.ini";
 
-struct Posicion {
+struct WindowPosition {
   std::optional<int> top;
   std::optional<int> left;
 };
@@ -13,5 +13,5 @@ struct Posicion {
 // Reads Top, then Left, setting each as it is read, so a bad Left still gives the Top. A first
 // start (no file) writes the design position 100, 100 and sets nothing: the window keeps its
 // design position in this run.
-void CargarPosicion(Posicion& posicion);
+void CargarPosicion(WindowPosition& posicion);
 void GuardarPosicion(int top, int left);

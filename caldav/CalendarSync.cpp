@@ -266,13 +266,13 @@ SyncReport SyncRun::Once(SyncState& state) {
       ++upcomingOf[key];
     }
   }
-  const CambiosDeMezcla here = MezclarCitas(base, mine, theirs);
-  const CambiosDeMezcla there = MezclarCitas(base, theirs, mine);
+  const MergeChanges here = MergeAppointmentLines(base, mine, theirs);
+  const MergeChanges there = MergeAppointmentLines(base, theirs, mine);
 
   // The server's part first: each resource whose every upcoming line goes, and a new resource
   // for each line that comes.
   std::map<QString, int> goingOf;
-  for (const int i : there.quitadas) ++goingOf[*theirLines[static_cast<std::size_t>(i)].key];
+  for (const int i : there.dropped) ++goingOf[*theirLines[static_cast<std::size_t>(i)].key];
   std::vector<DavRequest> requests;
   struct Step {
     bool put;
@@ -293,7 +293,7 @@ SyncReport SyncRun::Once(SyncState& state) {
   const auto stamp = floor<seconds>(system_clock::now());
   QString collectionPath = target_.collection.path(QUrl::FullyDecoded);
   if (!collectionPath.endsWith(QLatin1Char('/'))) collectionPath += QLatin1Char('/');
-  for (const int i : there.anadidas) {
+  for (const int i : there.added) {
     const std::string& line = ours[mineIndex[static_cast<std::size_t>(i)]];
     // The UID of the line's first copy that the collection does not hold yet.
     for (std::size_t occurrence = 0;; ++occurrence) {
@@ -343,11 +343,11 @@ SyncReport SyncRun::Once(SyncState& state) {
   // Then the diary's part, through its own write.
   std::vector<std::size_t> removed;
   std::vector<std::string> removedLines, added;
-  for (const int i : here.quitadas) {
+  for (const int i : here.dropped) {
     removed.push_back(mineIndex[static_cast<std::size_t>(i)]);
     removedLines.push_back(ours[removed.back()]);
   }
-  for (const int i : here.anadidas) {
+  for (const int i : here.added) {
     const TheirLine& t = theirLines[static_cast<std::size_t>(i)];
     // Only a resource read in this sync can bring a line the base lacks.
     if (t.line < t.resource->texts.size()) added.push_back(t.resource->texts[t.line]);

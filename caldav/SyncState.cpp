@@ -38,7 +38,7 @@ std::uint64_t SyncHashOfLine(std::string_view storedLine) {
 
 std::int32_t SyncDayOfLine(std::string_view storedLine) {
   try {
-    const std::chrono::year_month_day day = DiaDeLineaGuardada(storedLine);
+    const std::chrono::year_month_day day = DayOfStoredLine(storedLine);
     if (!day.ok()) return 0;
     return static_cast<int>(day.year()) * 10000 +
            static_cast<int>(static_cast<unsigned>(day.month())) * 100 +

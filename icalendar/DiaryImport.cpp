@@ -20,7 +20,7 @@ namespace {
 // Same day and same description, whatever form the line's key has in the file.
 std::string Appointment(std::string_view line) {
   try {
-    return ClaveDeFecha(YmdToDate(DiaDeLineaGuardada(line))) + ";" +
+    return KeyOfDate(YmdToDate(DayOfStoredLine(line))) + ";" +
            std::string(line.size() > 11 ? line.substr(11) : "");
   } catch (const Exception&) {
     return std::string(line);
@@ -69,7 +69,7 @@ ImportCounts ImportIntoDiary(const CalendarImport& calendar, std::string& loadEr
   TStrings past{kOrdenDeCitas};
   TStrings shownUpcoming;
   TStrings shownPast;
-  const ListasDeCitas lists{upcoming, past, shownUpcoming, shownPast};
+  const AppointmentLists lists{upcoming, past, shownUpcoming, shownPast};
   KeptPart kept;
   AppointmentsBase base;
   try {

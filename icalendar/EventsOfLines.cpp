@@ -89,7 +89,7 @@ std::string StampText(std::chrono::sys_seconds stamp) {
 
 std::optional<std::chrono::year_month_day> DayOfLine(std::string_view line) {
   try {
-    const auto day = DiaDeLineaGuardada(line);
+    const auto day = DayOfStoredLine(line);
     // DTEND is the next day: it must still have four digits.
     if (!day.ok() || day.year() < std::chrono::year(1) || day.year() > std::chrono::year(9999))
       return std::nullopt;

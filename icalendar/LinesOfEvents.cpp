@@ -37,6 +37,14 @@ struct IteratorFree {
   void operator()(icalrecur_iterator* i) const { icalrecur_iterator_free(i); }
 };
 using RecurIterator = std::unique_ptr<icalrecur_iterator, IteratorFree>;
+// libical keeps the texts it hands out in a ring of its own for each thread; a calendar read
+// lets it go, so an import leaves nothing of libical's behind.
+struct TemporaryTextsFreed {
+  TemporaryTextsFreed() = default;
+  TemporaryTextsFreed(const TemporaryTextsFreed&) = delete;
+  TemporaryTextsFreed& operator=(const TemporaryTextsFreed&) = delete;
+  ~TemporaryTextsFreed() { icalmemory_free_ring(); }
+};
 
 // An instant as the diary sees it: its local day, and its local time when it has one.
 struct LocalTime {
@@ -81,7 +89,7 @@ std::optional<std::int64_t> InstantKey(icaltimetype t) {
 }
 
 std::string Key(year_month_day day) {
-  return ClaveDeFecha(YmdToDate(day));
+  return KeyOfDate(YmdToDate(day));
 }
 
 // The description in code page 1252, "?" for what it lacks, a blank for a line break (a stored
@@ -330,6 +338,7 @@ std::vector<std::string> CalendarImport::Lines() const {
 
 CalendarImport LinesOfCalendar(std::string_view calendarText, sys_days today) {
   CheckCalendarShape(calendarText);
+  const TemporaryTextsFreed freed;
   // A malformed value is the event's problem, never a reason to stop the program.
   icalerror_set_errors_are_fatal(0);
   const std::string text(calendarText);

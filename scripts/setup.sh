@@ -17,7 +17,7 @@ build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-
 # Testing it, measuring it, and building and checking the Debian package.
 test_packages=(
   libgtest-dev googletest libbenchmark-dev clang-format clang libclang-rt-14-dev lld
-  xvfb xauth openbox xdotool x11-utils imagemagick util-linux
+  xvfb xauth openbox xdotool x11-utils imagemagick util-linux dbus-daemon
   debhelper dpkg-dev lintian desktop-file-utils appstream
   libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
   calcurse khal tzdata

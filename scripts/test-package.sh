@@ -45,6 +45,10 @@ echo "--- desktop-file-validate"
 entries=("$root"/usr/share/applications/*.desktop)
 [[ ${#entries[@]} -eq 1 && -f ${entries[0]} ]] || fail "the package holds ${#entries[@]} desktop entries, not one"
 desktop-file-validate "${entries[0]}" || fail "desktop-file-validate rejects ${entries[0]##*/}"
+autostart="$root/etc/xdg/autostart/mi-tarvel-notify.desktop"
+[[ -f $autostart ]] || fail "the package holds no autostart entry for the notification at log-in"
+desktop-file-validate "$autostart" || fail "desktop-file-validate rejects ${autostart##*/}"
+grep -qx 'Exec=mi-tarvel --notify' "$autostart" || fail "the autostart entry does not run --notify"
 echo "--- appstreamcli validate-tree --no-net"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the installed tree"
 
@@ -57,9 +61,10 @@ grep -qx "Icon=$id" "${entries[0]}" || fail "the desktop entry's Icon is not $id
 grep -q "<id>$id</id>" "$metainfo" || fail "the AppStream id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the AppStream data does not launch $id.desktop"
-for size in 32x32 64x64 128x128; do
+for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256; do
   [[ -f $root/usr/share/icons/hicolor/$size/apps/$id.png ]] || fail "no $size icon named $id.png"
 done
+[[ -f $root/usr/share/icons/hicolor/scalable/apps/$id.svg ]] || fail "no scalable icon named $id.svg"
 echo "application id $id: desktop entry, AppStream data and icons agree"
 
 echo "--- the packaged program under Xvfb"

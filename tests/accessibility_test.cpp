@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/controls/InputBox.h"
@@ -99,7 +100,6 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowHasItsRoleNameAndActions) {
       {"Label1", &w.Label1, B::StaticText, "Notas", false, ""},
       {"Label2", &w.Label2, B::StaticText, "Citas", false, ""},
       {"Label3", &w.Label3, B::StaticText, "Citas pasadas", false, ""},
-      {"Label4", &w.Label4, B::StaticText, "", false, ""},
       {"Label5", &w.Label5, B::StaticText,
        Ansi(" Advertencia: al cerrar la tarvel las citas pasadas se eliminarán "), false, ""},
       {"spdAcerca", &w.spdAcerca, B::Button, "Acerca de...", true, "F1"},
@@ -113,26 +113,86 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowHasItsRoleNameAndActions) {
   QAccessibleInterface* frame = Of(w);
   EXPECT_EQ(frame->role(), QAccessible::Window);
   EXPECT_EQ(NameOf(frame), "10 marzo 2024");
-  // The hidden lists are storage: not in the tree.
+  // The hidden lists are storage, and the blank label over the notes pane's edge is a patch of
+  // colour: neither is in the tree.
   EXPECT_EQ(ChildrenOf(frame), WidgetsOf(table));
 }
 
-TEST_F(AccessibilityTest, EveryControlOfTheAboutWindowHasItsRoleNameAndActions) {
-  TfrmAcerca& a = *about;
-  const std::vector<Seen> table = {
-      {"lblVersion", &a.lblVersion, B::StaticText, "Mi Tarvel", false, ""},
-      {"Label1", &a.Label1, B::StaticText, Ansi(TARVEL_NOTICE), false, ""},
-      {"Image1", &a.Image1, B::Graphic, "Retrato", false, ""},
-      {"Label2", &a.Label2, B::Link, Ansi(TARVEL_WEB_ADDRESS), true, ""},
-      {"Label3", &a.Label3, B::Link, "cerrar", true, ""},
-      {"Label4", &a.Label4, B::StaticText, "v 2.0", false, ""},
-  };
-  for (const Seen& s : table) ExpectSeen(s);
+// The application is named as the program is, its display name left unset (the X11 platform
+// would append it to every window title), and the windows are its children.
+TEST_F(AccessibilityTest, TheApplicationIsMiTarvel) {
+  QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->role(), QAccessible::Application);
+  EXPECT_EQ(NameOf(app), "Mi Tarvel");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+  bool found = false;
+  for (int i = 0; i < app->childCount(); ++i) {
+    QAccessibleInterface* child = app->child(i);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(app->indexOfChild(child), i);
+    found = found || child->object() == window->Widget();
+  }
+  EXPECT_TRUE(found);
+}
 
-  QAccessibleInterface* dialog = Of(a);
-  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
-  EXPECT_EQ(NameOf(dialog), "Acerca de...");
-  EXPECT_EQ(ChildrenOf(dialog), WidgetsOf(table));
+// Every object of the tree that claims the keyboard focus, depth first.
+void CollectFocused(QAccessibleInterface* iface, std::vector<std::string>& focused) {
+  if (!iface) return;
+  if (iface->state().focused) focused.push_back(NameOf(iface));
+  for (int i = 0; i < iface->childCount(); ++i) CollectFocused(iface->child(i), focused);
+}
+std::vector<std::string> Focused() {
+  std::vector<std::string> focused;
+  CollectFocused(QAccessible::queryAccessibleInterface(qApp), focused);
+  return focused;
+}
+
+// One object at a time: the notes pane itself (not the area it draws in), the selected day
+// (not the calendar's table), the list's line the keyboard is on (not the list, nor the lines
+// another list has its marker on), the list when it has no such line.
+TEST_F(AccessibilityTest, OnlyOneObjectClaimsTheFocus) {
+  window->lstCalendario.SetItemIndex(0);
+  window->lstCalendarioViejo.SetItemIndex(0);
+  window->mmoNotas.SetFocus();
+  EXPECT_EQ(Focused(), std::vector<std::string>{"Notas"});
+  window->calCalendario.SetFocus();
+  EXPECT_EQ(Focused(), std::vector<std::string>{"10 marzo 2024"});
+  window->lstCalendario.SetFocus();
+  EXPECT_EQ(Focused(), std::vector<std::string>{Lines(window->lstCalendario)[0]});
+  window->lstCalendario.Items.Clear();
+  EXPECT_EQ(Focused(), std::vector<std::string>{"Citas"});
+}
+
+// Out of the collapsed window's view, the past list and its lines are not showing, as its title
+// is not; expanded, they are.
+TEST_F(AccessibilityTest, ThePastListShowsOnlyInTheExpandedWindow) {
+  ASSERT_EQ(window->Height(), 410);
+  for (bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+    QAccessibleInterface* list = Of(window->lstCalendarioViejo);
+    ASSERT_GE(list->childCount(), 1);
+    EXPECT_EQ(list->state().offscreen, !expanded);
+    EXPECT_EQ(list->child(0)->state().offscreen, !expanded);
+    EXPECT_EQ(Of(window->Label3)->state().offscreen, !expanded);
+    EXPECT_FALSE(Of(window->lstCalendario)->state().offscreen);
+    window->spdVerViejo.Click();
+  }
+}
+
+// The About window's controls take no focus, so the window holds it itself while it is up.
+TEST_F(AccessibilityTest, TheAboutWindowHoldsTheFocusWhileUp) {
+  QWidget* focusedInAbout = nullptr;
+  std::vector<std::string> claims;
+  whileAboutUp = [&] {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(about->Widget()));
+    focusedInAbout = QApplication::focusWidget();
+    claims = Focused();
+  };
+  window->spdAcerca.Click();
+  ASSERT_EQ(aboutShowings, 1);
+  EXPECT_EQ(focusedInAbout, about->Widget());
+  EXPECT_EQ(claims, std::vector<std::string>{"Acerca de..."});
 }
 
 TEST_F(AccessibilityTest, TheLinksPressAsTheyAreClicked) {
@@ -247,6 +307,25 @@ TEST_F(CalendarTableTest, IsAMonthUnderItsWeekdayNames) {
   EXPECT_EQ(friday->columnHeaderCells().first()->role(), QAccessible::ColumnHeader);
   EXPECT_EQ(NameOf(friday->columnHeaderCells().first()), "vie");
   EXPECT_EQ(SelectedName(), "10 marzo 2024");
+}
+
+// Asked by rows and columns, as the AT-SPI table is, the table tells the selected day's row and
+// column, which cross at its cell.
+TEST_F(CalendarTableTest, TellsTheSelectedDaysRowAndColumn) {
+  QAccessibleTableInterface* table = Table();
+  for (const auto& [date, row, column] :
+       {std::tuple{EncodeDate(2024, 3, 10), 1, 6}, std::tuple{EncodeDate(2024, 3, 11), 2, 0},
+        std::tuple{EncodeDate(2024, 3, 1), 0, 4}}) {
+    window->calCalendario.SetCalendarDate(date);
+    EXPECT_EQ(table->selectedRows(), QList<int>{row});
+    EXPECT_EQ(table->selectedColumns(), QList<int>{column});
+    EXPECT_EQ(table->selectedRowCount(), 1);
+    EXPECT_EQ(table->selectedColumnCount(), 1);
+    EXPECT_TRUE(table->isRowSelected(row));
+    EXPECT_FALSE(table->isRowSelected(row == 0 ? 1 : 0));
+    EXPECT_TRUE(table->isColumnSelected(column));
+    EXPECT_TRUE(table->cellAt(row, column)->tableCellInterface()->isSelected());
+  }
 }
 
 TEST_F(CalendarTableTest, TheSelectedCellFollowsEveryChangeOfDateAndIsAnnounced) {

@@ -238,16 +238,40 @@ TEST_F(CalendarTest, ReleasingTheMouseOnADayPicksIt) {
   EXPECT_EQ(calendar.CalendarDate(), DateOf(2024, 9, 20));
 }
 
+// The day under the release counts, wherever the press was: on another day, on a blank cell or
+// on the weekday names.
+TEST_F(CalendarTest, APressDraggedToAnotherDayPicksTheDayUnderTheRelease) {
+  ShowForm();
+  const struct {
+    QPoint press, release;
+    unsigned day;
+  } drags[] = {
+      {CentreOf(4, 0), CentreOf(4, 1), 17},  // Monday 16th to Tuesday 17th
+      {CentreOf(1, 0), CentreOf(2, 2), 4},   // a blank cell before the 1st to the 4th
+      {CentreOf(0, 3), CentreOf(5, 0), 23},  // the weekday names to the 23rd
+  };
+  int expectedChanges = 0;
+  for (const auto& drag : drags) {
+    SCOPED_TRACE(drag.day);
+    QTest::mousePress(&Grid(), Qt::LeftButton, {}, drag.press);
+    QTest::mouseMove(&Grid(), drag.release);
+    QTest::mouseRelease(&Grid(), Qt::LeftButton, {}, drag.release);
+    EXPECT_EQ(changes, ++expectedChanges);
+    EXPECT_EQ(calendar.CalendarDate(), DateOf(2024, 9, drag.day));
+  }
+}
+
 TEST_F(CalendarTest, PicksNothingOffADayOrOnTheSelectedOne) {
   ShowForm();
   const struct {
     QPoint press, release;
   } misses[] = {
-      {CentreOf(4, 0), CentreOf(4, 1)},  // released on another day
+      {CentreOf(4, 0), CentreOf(0, 1)},  // a press on a day released on the weekday names
       {CentreOf(1, 0), CentreOf(1, 0)},  // a blank cell before the 1st
       {CentreOf(6, 3), CentreOf(6, 3)},  // a blank cell after the 30th
       {CentreOf(0, 3), CentreOf(0, 3)},  // the weekday names
       {CentreOf(3, 6), CentreOf(3, 6)},  // the 15th, already selected
+      {CentreOf(4, 0), CentreOf(3, 6)},  // a press on a day released on the selected one
   };
   for (const auto& miss : misses) {
     QTest::mousePress(&Grid(), Qt::LeftButton, {}, miss.press);

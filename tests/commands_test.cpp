@@ -114,7 +114,7 @@ TEST_F(CommandsTest, AdditionOnPastDayIsAnnouncedAndLeavesAtNextWrite) {
   EXPECT_EQ(PastStored(), Texts{"2024-03-04;viejo"});
   EXPECT_EQ(Past(), Texts{"04/03/2024 viejo"});
   EXPECT_TRUE(Upcoming().empty());
-  EXPECT_EQ(MessageTexts(), Texts{"Hay citas caducadas"});
+  ASSERT_EQ(MessageTexts(), Texts{"Hay citas caducadas"});
   // With the information icon and the window's caption, the day's date at that moment.
   EXPECT_EQ(messages[0].style, 64u);
   EXPECT_EQ(messages[0].caption, "4 marzo 2024");

@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -274,19 +275,29 @@ TEST(Memo, EnterAndShiftEnterStartANewLine) {
   EXPECT_EQ(memo.Text(), "a\r\nb\r\nc");
 }
 
-TEST(Memo, RefusesCharactersOutsideCodePage1252WhereverTheyComeFrom) {
+// A character code page 1252 lacks shows as "?" where it was typed or pasted, and the notes
+// hold that "?": nothing goes without a sign.
+TEST(Memo, ShowsCharactersOutsideCodePage1252AsQuestionMarksWhereverTheyComeFrom) {
   TForm form;
   TMemo memo(form);
   form.Show();
   QPlainTextEdit* edit = EditOf(memo);
 
-  Type(edit, QString::fromUtf8("xőy€😀z"));
-  EXPECT_EQ(memo.Text(), Ansi("xy€z"));
+  Type(edit, QString::fromUtf8("x\u65E5\u672Cy\u20AC\U0001F600z"));
+  EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("x??y\u20AC?z"));
+  EXPECT_EQ(memo.Text(), Ansi("x??y€?z"));
 
   memo.Clear();
   QApplication::clipboard()->setText(QString::fromUtf8("Dentista ✓ 10h — ñ 😀"));
   edit->paste();
-  EXPECT_EQ(memo.Text(), Ansi("Dentista  10h — ñ "));
+  EXPECT_EQ(memo.Text(), Ansi("Dentista ? 10h — ñ ?"));
+
+  // A committed input-method text too.
+  memo.Clear();
+  QInputMethodEvent composed;
+  composed.setCommitString(QString::fromUtf8("\u65E5\u672C\u00F1"));
+  QApplication::sendEvent(edit, &composed);
+  EXPECT_EQ(memo.Text(), Ansi("??ñ"));
 
   // A Ctrl-Z at the start of a line would end the notes file there for the next load.
   memo.Clear();
@@ -337,16 +348,28 @@ TEST(Memo, ALongLineIsHeldInPiecesAndComesBackByteForByte) {
   EXPECT_LE(LongestBlock(EditOf(memo)), kPiece + 1);
 }
 
-// Two pieces of one line: "aaa...a" and "bbb...b", each kPiece long.
+// Two pieces of one line, "aaa...abbb...b" (kPiece of each), whose join the shown pane has moved
+// to where the line wraps: n characters stand before it.
 TEST(Memo, EditsWhereTwoPiecesMeetChangeOnlyWhatTheUserChanged) {
   TForm form;
   TMemo memo(form);
   form.Show();
   QPlainTextEdit* edit = EditOf(memo);
-  const std::string a(kPiece, 'a');
-  const std::string b(kPiece, 'b');
-  const int endOfFirst = kPiece;         // after the last a
-  const int startOfSecond = kPiece + 2;  // before the first b
+  const std::string ab = std::string(kPiece, 'a') + std::string(kPiece, 'b');
+  const auto shownPieces = [&] {
+    memo.SetText(ab);
+    memo.Widget()->grab();  // painted: the join stands where the line wraps
+    return static_cast<int>(edit->document()->begin().text().size()) - 1;
+  };
+  const int n = shownPieces();
+  ASSERT_GT(n, kPiece / 2);
+  ASSERT_LT(n, static_cast<int>(ab.size()));
+  const int endOfFirst = n;         // after the first piece's last character
+  const int startOfSecond = n + 2;  // before the second piece's first character
+  const auto with = [&](int at, const std::string& typed) {
+    return ab.substr(0, at) + typed + ab.substr(at);
+  };
+  const auto without = [&](int at, int count) { return ab.substr(0, at) + ab.substr(at + count); };
   struct Case {
     const char* what;
     int from;  // cursor; a selection from here to `to` when to >= 0
@@ -359,43 +382,43 @@ TEST(Memo, EditsWhereTwoPiecesMeetChangeOnlyWhatTheUserChanged) {
   };
   const auto type = [edit](const char* t) { return [edit, t] { QTest::keyClicks(edit, t); }; };
   const std::vector<Case> cases = {
-      {"typing at the first piece's end", endOfFirst, -1, type("X"), a + "X" + b},
-      {"typing at the second piece's start", startOfSecond, -1, type("X"), a + "X" + b},
+      {"typing at the first piece's end", endOfFirst, -1, type("X"), with(n, "X")},
+      {"typing at the second piece's start", startOfSecond, -1, type("X"), with(n, "X")},
       {"Backspace at the first piece's end", endOfFirst, -1, key(Qt::Key_Backspace),
-       a.substr(1) + b},
+       without(n - 1, 1)},
       {"Backspace at the second piece's start", startOfSecond, -1, key(Qt::Key_Backspace),
-       a.substr(1) + b},
-      {"Delete at the first piece's end", endOfFirst, -1, key(Qt::Key_Delete), a + b.substr(1)},
-      {"Delete at the second piece's start", startOfSecond, -1, key(Qt::Key_Delete),
-       a + b.substr(1)},
-      {"Enter at the first piece's end", endOfFirst, -1, key(Qt::Key_Return), a + "\r\n" + b},
-      {"Enter at the second piece's start", startOfSecond, -1, key(Qt::Key_Return), a + "\r\n" + b},
+       without(n - 1, 1)},
+      {"Delete at the first piece's end", endOfFirst, -1, key(Qt::Key_Delete), without(n, 1)},
+      {"Delete at the second piece's start", startOfSecond, -1, key(Qt::Key_Delete), without(n, 1)},
+      {"Enter at the first piece's end", endOfFirst, -1, key(Qt::Key_Return), with(n, "\r\n")},
+      {"Enter at the second piece's start", startOfSecond, -1, key(Qt::Key_Return),
+       with(n, "\r\n")},
       {"Right arrow onto the second piece, then typing", endOfFirst, -1,
        [&] {
          QTest::keyClick(edit, Qt::Key_Right);
          QTest::keyClicks(edit, "X");
        },
-       a + "X" + b},
+       with(n, "X")},
       {"typing where a click after the first piece's last character puts the cursor",
-       endOfFirst + 1, -1, type("X"), a + "X" + b},
+       endOfFirst + 1, -1, type("X"), with(n, "X")},
       {"a selection across the join, deleted", endOfFirst - 1, startOfSecond + 1,
-       key(Qt::Key_Delete), a.substr(1) + b.substr(1)},
+       key(Qt::Key_Delete), without(n - 1, 2)},
       {"a selection up to the first piece's end, typed over", 5, endOfFirst, type("X"),
-       a.substr(0, 5) + "X" + b},
+       ab.substr(0, 5) + "X" + ab.substr(n)},
       {"Ctrl+Backspace at the second piece's start", startOfSecond, -1,
-       key(Qt::Key_Backspace, Qt::ControlModifier), b},
+       key(Qt::Key_Backspace, Qt::ControlModifier), ab.substr(n)},
       {"Ctrl+Delete at the first piece's end", endOfFirst, -1,
-       key(Qt::Key_Delete, Qt::ControlModifier), a},
+       key(Qt::Key_Delete, Qt::ControlModifier), ab.substr(0, n)},
       {"typing, then undoing it", endOfFirst, -1,
        [&] {
          QTest::keyClicks(edit, "XY");
          edit->undo();
        },
-       a + b},
+       ab},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    memo.SetText(a + b);
+    ASSERT_EQ(shownPieces(), n);
     QTextCursor cursor(edit->document());
     cursor.setPosition(c.from);
     if (c.to >= 0) cursor.setPosition(c.to, QTextCursor::KeepAnchor);
@@ -404,13 +427,13 @@ TEST(Memo, EditsWhereTwoPiecesMeetChangeOnlyWhatTheUserChanged) {
     EXPECT_EQ(memo.Text(), c.text);
   }
 
-  memo.SetText(a + b);
+  shownPieces();
   QTextCursor cursor(edit->document());
   cursor.setPosition(endOfFirst - 2);
   cursor.setPosition(startOfSecond + 2, QTextCursor::KeepAnchor);
   edit->setTextCursor(cursor);
   edit->copy();
-  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "aabb");
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), ab.substr(n - 2, 4));
 }
 
 TEST(Memo, PastingAMegabyteWithoutBlanksKeepsItWhole) {

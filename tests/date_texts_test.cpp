@@ -7,6 +7,8 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -231,6 +233,48 @@ TEST(DateTimeTest, TheClockSeamFixesTodayAndNow) {
   EXPECT_GT(Now(), Ymd(2020, 1, 1));
 }
 
+// Today comes from the system's clock through the zone rules, for any time the clock can hold:
+// also past the year 2262, where a count of nanoseconds since 1970 no longer fits 64 bits.
+TEST(DateTimeTest, TodayIsTheLocalDayOfAnyTimeTheClockCanHold) {
+  const char* oldZone = std::getenv("TZ");
+  const std::optional<std::string> savedZone =
+      oldZone ? std::optional<std::string>(oldZone) : std::nullopt;
+  struct Case {
+    const char* zone;
+    std::time_t seconds;
+    long nanoseconds;
+    TDateTime today;
+    double hours;
+  };
+  // 9999-12-31 00:00:00 UTC is 253402214400 s after 1970.
+  const Case cases[] = {
+      {"UTC", 0, 0, Ymd(1970, 1, 1), 0},
+      {"UTC", 1709640000, 0, Ymd(2024, 3, 5), 12},
+      {"UTC", 9223372036LL, 854775807, Ymd(2262, 4, 11), 23.8},
+      {"UTC", 9223372037LL, 0, Ymd(2262, 4, 11), 23.8},
+      {"UTC", 253402214400LL + 43200, 0, Ymd(9999, 12, 31), 12},
+      {"UTC", 253402214400LL + 86399, 999999999, Ymd(9999, 12, 31), 23.99},
+      {"Pacific/Kiritimati", 253402214400LL - 14 * 3600, 0, Ymd(9999, 12, 31), 0},
+      {"America/Los_Angeles", 253402214400LL + 86400, 0, Ymd(9999, 12, 31), 16},
+      {"Europe/Madrid", -1, 0, Ymd(1970, 1, 1), 0.99},
+      {"UTC", -2209161600LL, 0, Ymd(1899, 12, 30), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.seconds));
+    setenv("TZ", c.zone, 1);
+    tzset();
+    SetSystemTimeForTesting(timespec{c.seconds, c.nanoseconds});
+    EXPECT_EQ(Date(), c.today);
+    EXPECT_NEAR((Now() - Date()) * 24, c.hours, 0.2);
+  }
+  SetSystemTimeForTesting(std::nullopt);
+  if (savedZone)
+    setenv("TZ", savedZone->c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
 using ProgramDateTextsTest = DatesTest;
 
 TEST_F(ProgramDateTextsTest, ReordersTheKeyOfAStoredLine) {
@@ -246,18 +290,18 @@ TEST_F(ProgramDateTextsTest, ReordersTheKeyOfAStoredLine) {
       {"20", "//20"},
       {"", "//"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ClaveReordenada(c.line), c.key) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(ReorderedKey(c.line), c.key) << c.line;
 }
 
 TEST_F(ProgramDateTextsTest, ReadsTheDateOfAStoredLine) {
   FormatSettings = Settings("dd/mm/yyyy", '/');
-  FechaDeLinea f = FechaDeLineaGuardada("2024-03-05;Dentista");
+  LineDate f = DateOfStoredLine("2024-03-05;Dentista");
   EXPECT_EQ(f.fecha, Ymd(2024, 3, 5));
   EXPECT_EQ(f.visible, "05/03/2024");
-  f = FechaDeLineaGuardada("2024-03-5");
+  f = DateOfStoredLine("2024-03-5");
   EXPECT_EQ(f.fecha, Ymd(2024, 3, 5));
   EXPECT_EQ(f.visible, "05/03/2024");
-  f = FechaDeLineaGuardada("0024-03-05;x");
+  f = DateOfStoredLine("0024-03-05;x");
   EXPECT_EQ(f.fecha, Ymd(24, 3, 5));
   EXPECT_EQ(f.visible, "05/03/0024");
 
@@ -271,7 +315,7 @@ TEST_F(ProgramDateTextsTest, ReadsTheDateOfAStoredLine) {
       {"abcd-ef-gh;x", "gh/ef/abcd"},
   };
   for (const auto& c : bad) {
-    EXPECT_EQ(ConvertErrorOf([&] { FechaDeLineaGuardada(c.line); }),
+    EXPECT_EQ(ConvertErrorOf([&] { DateOfStoredLine(c.line); }),
               "'" + c.named + "' is not a valid date")
         << c.line;
   }
@@ -344,17 +388,17 @@ TEST_F(ProgramDateTextsTest, TheQuickReadingOfAStoredKeyAgreesWithTheFullOne) {
     for (const std::string& key : keys) {
       SCOPED_TRACE("key \"" + key + "\" with '" + std::string(1, separator) + "'");
       const ReadLine full = Reading([&](ReadLine& r) {
-        const FechaDeLinea f = FechaDeLineaGuardada(key);
+        const LineDate f = DateOfStoredLine(key);
         r.day = DateToYmd(f.fecha);
         r.visible = f.visible;
       });
       const ReadLine store = Reading([&](ReadLine& r) {
-        r.day = DiaDeLineaGuardada(key);
-        FechaVisibleDeLineaGuardada(key, r.visible);
+        r.day = DayOfStoredLine(key);
+        DisplayDateOfStoredLine(key, r.visible);
       });
       ASSERT_EQ(store, full);
 
-      const auto fast = FechaDeClaveCorriente(key);
+      const auto fast = DateOfUsualKey(key);
       if (fast) {
         ++quick;
         ASSERT_EQ(fast, full.day);
@@ -377,11 +421,11 @@ TEST_F(ProgramDateTextsTest, TheQuickReadingOfAStoredKeyAgreesWithTheFullOne) {
 TEST_F(ProgramDateTextsTest, WritesTheThreeTexts) {
   FormatSettings = Settings("dd/mm/yyyy", '/');
   FormatSettings.LongMonthNames[2] = "marzo";
-  EXPECT_EQ(ClaveDeFecha(Ymd(2024, 3, 5)), "2024-03-05");
-  EXPECT_EQ(FechaVisible(Ymd(2024, 3, 5)), "05/03/2024");
-  EXPECT_EQ(FechaDeTitulo(Ymd(2024, 3, 5)), "5 marzo 2024");
-  EXPECT_EQ(ClaveDeFecha(Ymd(24, 3, 5)), "0024-03-05");
-  EXPECT_EQ(FechaVisible(Ymd(24, 3, 5)), "05/03/0024");
+  EXPECT_EQ(KeyOfDate(Ymd(2024, 3, 5)), "2024-03-05");
+  EXPECT_EQ(DisplayDate(Ymd(2024, 3, 5)), "05/03/2024");
+  EXPECT_EQ(TitleDate(Ymd(2024, 3, 5)), "5 marzo 2024");
+  EXPECT_EQ(KeyOfDate(Ymd(24, 3, 5)), "0024-03-05");
+  EXPECT_EQ(DisplayDate(Ymd(24, 3, 5)), "05/03/0024");
 }
 
 // Whatever the locale's order and separator, every date the program writes reads back as itself.
@@ -396,32 +440,32 @@ TEST_F(ProgramDateTextsTest, DatesReadBackUnderEveryLocale) {
     FormatSettings = locale;
     const std::string sep(1, locale.DateSeparator);
 
-    const FechaDeLinea f = FechaDeLineaGuardada("2024-12-25;Navidad");
+    const LineDate f = DateOfStoredLine("2024-12-25;Navidad");
     EXPECT_EQ(f.fecha, Ymd(2024, 12, 25));
     EXPECT_EQ(f.visible, "25" + sep + "12" + sep + "2024");
-    EXPECT_EQ(FechaDeLineaGuardada("2024-03-05;x").fecha, Ymd(2024, 3, 5));
+    EXPECT_EQ(DateOfStoredLine("2024-03-05;x").fecha, Ymd(2024, 3, 5));
 
     for (const TDateTime d :
          {Ymd(2024, 3, 5), Ymd(2024, 12, 31), Ymd(24, 3, 5), Ymd(9999, 1, 13)}) {
-      EXPECT_EQ(ClaveDeFecha(d), FormatDateTime("yyyy-mm-dd", d, TFormatSettings{}));
-      EXPECT_EQ(LeerFecha(FechaVisible(d)), d) << FechaVisible(d);
-      EXPECT_EQ(FechaDeLineaGuardada(ClaveDeFecha(d) + ";x").fecha, d);
+      EXPECT_EQ(KeyOfDate(d), FormatDateTime("yyyy-mm-dd", d, TFormatSettings{}));
+      EXPECT_EQ(ReadDate(DisplayDate(d)), d) << DisplayDate(d);
+      EXPECT_EQ(DateOfStoredLine(KeyOfDate(d) + ";x").fecha, d);
     }
-    EXPECT_EQ(LeerFecha("5" + sep + "3"), Ymd(2024, 3, 5));
-    EXPECT_EQ(ConvertErrorOf([&] { LeerFecha("31" + sep + "04" + sep + "2024"); }),
+    EXPECT_EQ(ReadDate("5" + sep + "3"), Ymd(2024, 3, 5));
+    EXPECT_EQ(ConvertErrorOf([&] { ReadDate("31" + sep + "04" + sep + "2024"); }),
               "'31" + sep + "04" + sep + "2024' is not a valid date");
   }
 }
 
 TEST_F(ProgramDateTextsTest, TodayIsUpcomingAndYesterdayPast) {
   SetClockForTesting(Ymd(2024, 3, 5) + 0.9);
-  EXPECT_FALSE(EsPasada(Ymd(2024, 3, 5)));
-  EXPECT_FALSE(EsPasada(Ymd(2024, 3, 6)));
-  EXPECT_TRUE(EsPasada(Ymd(2024, 3, 4)));
-  EXPECT_TRUE(EsPasada(Ymd(2023, 12, 31)));
+  EXPECT_FALSE(IsPast(Ymd(2024, 3, 5)));
+  EXPECT_FALSE(IsPast(Ymd(2024, 3, 6)));
+  EXPECT_TRUE(IsPast(Ymd(2024, 3, 4)));
+  EXPECT_TRUE(IsPast(Ymd(2023, 12, 31)));
   // Today is read afresh at each test.
   SetClockForTesting(Ymd(2024, 3, 6));
-  EXPECT_TRUE(EsPasada(Ymd(2024, 3, 5)));
+  EXPECT_TRUE(IsPast(Ymd(2024, 3, 5)));
 }
 
 }  // namespace

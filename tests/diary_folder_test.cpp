@@ -2,6 +2,7 @@
 // One diary per folder: the folder is held by one run, by whatever path it is reached, and a
 // second start reaches the holder through its private socket.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 
 #include "platform/runtime/DiaryFolder.h"
 #include "support/ScratchDir.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -60,6 +63,47 @@ TEST_F(DiaryFolderTest, OneRunHoldsTheFolderByWhateverPathItIsReached) {
 
   { const DiaryFolder letGo = std::move(first); }
   EXPECT_TRUE(DiaryFolder::Hold("enlace").Held()) << "the folder is free once its run let it go";
+}
+
+// The folder is known by its device and inode, not by a name: renamed while held, or reached
+// through a bind mount (where the system allows one), it is the same diary with the same socket.
+TEST_F(DiaryFolderTest, TheFolderIsHeldByItsIdentityNotByItsName) {
+  const DiaryFolder first = DiaryFolder::Hold("diario");
+  ASSERT_TRUE(first.Held());
+  fs::rename("diario", "renombrado");
+  const DiaryFolder renamed = DiaryFolder::Hold("renombrado");
+  EXPECT_FALSE(renamed.Held());
+  EXPECT_EQ(renamed.SocketPath(), first.SocketPath());
+
+  fs::create_directory("montaje");
+  if (mount(fs::absolute("renombrado").c_str(), fs::absolute("montaje").c_str(), nullptr, MS_BIND,
+            nullptr) != 0) {
+    GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+  }
+  const DiaryFolder mounted = DiaryFolder::Hold("montaje");
+  EXPECT_FALSE(mounted.Held());
+  EXPECT_EQ(mounted.SocketPath(), first.SocketPath());
+  umount2(fs::absolute("montaje").c_str(), MNT_DETACH);
+}
+
+// A folder the user may enter and write but not list (0300) cannot be opened; it is held all the
+// same, and a second start on it reaches the first.
+TEST_F(DiaryFolderTest, AFolderThatMayNotBeListedIsHeldAllTheSame) {
+  TARVEL_RUN_UNPRIVILEGED();
+  fs::permissions("diario", fs::perms::owner_write | fs::perms::owner_exec);
+  DiaryFolder first = DiaryFolder::Hold("diario");
+  ASSERT_TRUE(first.Held());
+  int raised = 0;
+  first.AnswerRaiseRequests([&] { ++raised; });
+  auto asked = std::async(std::launch::async, [] {
+    const DiaryFolder second = DiaryFolder::Hold("enlace/../diario");
+    return !second.Held() && second.AskHolderToRaise(10s);
+  });
+  while (asked.wait_for(0ms) != std::future_status::ready)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(asked.get());
+  EXPECT_EQ(raised, 1);
+  fs::permissions("diario", fs::perms::owner_all);
 }
 
 TEST_F(DiaryFolderTest, ASecondStartAsksTheHolderToRaiseItsWindow) {

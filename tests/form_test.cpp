@@ -70,7 +70,7 @@ TEST(Form, OuterHeightIsClientPlus34AndSettingItNeverMovesTheWindow) {
 
 // The screens here: a 1280 x 1024 one with a 30-pixel panel at its foot, and to its right a
 // 1920 x 1080 one. The window's frame is 510 x 410.
-TEST(WindowPlacement, AWindowWhoseTitleBarIsOffEveryScreenComesOnTheNearest) {
+TEST(WindowPlacement, AWindowKeepsItsPlaceUnlessLessThanAGripOfItsTitleBarIsOnAScreen) {
   const QRect first(0, 0, 1280, 994);
   const QRect second(1280, 0, 1920, 1080);
   const QList<QRect> both{first, second};
@@ -85,13 +85,20 @@ TEST(WindowPlacement, AWindowWhoseTitleBarIsOffEveryScreenComesOnTheNearest) {
       {"fits on the second screen", {2000, 300}, both, {2000, 300}},
       {"the title bar fits, the rest is below the screen", {100, 900}, both, {100, 900}},
       {"the title bar touches the panel's edge", {100, 964}, both, {100, 964}},
-      {"partly off to the left and the top", {-8, -4}, both, {0, 0}},
-      {"the title bar partly under the panel", {100, 980}, both, {100, 584}},
-      {"across the edge between the screens", {1000, 100}, both, {770, 100}},
+      {"pushed against the top left corner", {-8, -4}, both, {-8, -4}},
+      {"180 pixels of the title bar on the screen", {1100, 100}, {first}, {1100, 100}},
+      {"a grip's width on the screen", {1248, 100}, {first}, {1248, 100}},
+      {"a pixel less than a grip's width", {1249, 100}, {first}, {770, 100}},
+      {"a grip's height above the panel", {100, 986}, both, {100, 986}},
+      {"a pixel less than a grip's height", {100, 987}, both, {100, 584}},
+      {"a grip's height at the top", {100, -22}, both, {100, -22}},
+      {"a pixel less at the top", {100, -23}, both, {100, 0}},
+      {"across the edge between the screens", {1000, 100}, both, {1000, 100}},
       {"wholly off, above and to the left", {-500, -500}, both, {0, 0}},
       {"wholly off, far to the right and below", {5000, 2000}, both, {2690, 670}},
       {"on a screen that is gone", {2000, 300}, {first}, {770, 300}},
-      {"a screen smaller than the window", {50, 50}, {QRect(0, 0, 400, 300)}, {0, 0}},
+      {"a screen smaller than the window", {50, 50}, {QRect(0, 0, 400, 300)}, {50, 50}},
+      {"a screen smaller than the window, off it", {500, 50}, {QRect(0, 0, 400, 300)}, {0, 0}},
       {"no screen at all", {-500, -500}, {}, {-500, -500}},
   };
   for (const Case& c : cases) {
@@ -201,8 +208,9 @@ class Watched : public TForm {
 
 // Every step of the application's life, in one go since the application object lives once per
 // process: creation errors reported and the window still made, a termination signal that comes
-// while a start-up box is up honoured once the loop runs, closing the main window ending the
-// loop, destruction with the window hidden and its error reported.
+// while a start-up box is up making the start end (a loop run after it closes the main window at
+// once), closing the main window ending the loop, destruction with the window hidden and its
+// error reported without a box, since the program is ending.
 TEST(ApplicationLife, FromCreationToDestruction) {
   InstallExitSignals();
   Application.Title = "Mi tarvel";
@@ -222,6 +230,7 @@ TEST(ApplicationLife, FromCreationToDestruction) {
   EXPECT_EQ(Application.MainForm(), main);
   EXPECT_TRUE(main->Widget()->isHidden()) << "created hidden";
   ASSERT_EQ(reported, std::vector<std::string>{"Mi tarvel: File not found."});
+  EXPECT_TRUE(Application.Ending());
 
   main->Show();
   bool loopRan = false;
@@ -241,7 +250,8 @@ TEST(ApplicationLife, FromCreationToDestruction) {
   Application.DestroyForms();
   EXPECT_TRUE(hidden);
   EXPECT_EQ(Application.MainForm(), nullptr);
-  EXPECT_EQ(reported.back(), "Mi tarvel: File access denied.");
+  EXPECT_EQ(reported, std::vector<std::string>{"Mi tarvel: File not found."});
+  EXPECT_FALSE(Application.Ending());
   SetMessageBoxAnswerer({});
 }
 

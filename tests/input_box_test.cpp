@@ -23,8 +23,8 @@ namespace {
 
 // Types text as the keyboard would, one character per key press.
 void Type(QLineEdit& field, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+  for (const char32_t c : text.toUcs4()) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(&c, 1));
     QApplication::sendEvent(&field, &press);
   }
 }
@@ -112,29 +112,42 @@ TEST(InputBoxTest, OkAndEnterGiveTheFieldCancelEscAndCloseTheDefault) {
   }
 }
 
-TEST(InputBoxTest, FieldDropsWhatOneLineOfTheFileCannotHold) {
+// Line breaks, NUL and Ctrl-Z are left out; a character code page 1252 lacks shows as "?" where
+// it was typed or pasted, and the answer holds that "?".
+TEST(InputBoxTest, FieldKeepsToWhatOneLineOfTheFileCanHold) {
   const std::string answer = Ask(
       [](QDialog& dialog, QLineEdit& field) {
         field.insert("a\nb");
         EXPECT_EQ(field.text(), "ab");
 
-        QString pasted = QString::fromUtf8("c\r\nd\u4E2De");
+        QString pasted = QString::fromUtf8("c\r\nd\u65E5\u672Ce");
         pasted += QChar(u'\0');
         pasted += QChar(0x1A);
         pasted += QString::fromUtf8("f\U0001F600g");
         QGuiApplication::clipboard()->setText(pasted);
         field.paste();
-        EXPECT_EQ(field.text(), "abcdefg");
+        EXPECT_EQ(field.text(), "abcd??ef?g");
+        EXPECT_EQ(field.cursorPosition(), 10);
 
-        Type(field, QString::fromUtf8("\u4E2D"));
-        EXPECT_EQ(field.text(), "abcdefg");
+        field.setCursorPosition(1);
+        Type(field, QString::fromUtf8("\U0001F600\u00F1"));
+        EXPECT_EQ(field.text(), QString::fromUtf8("a?\u00F1bcd??ef?g"));
+        EXPECT_EQ(field.cursorPosition(), 3);
+        Button(dialog, "OK")->click();
+      },
+      "");
+  EXPECT_EQ(answer,
+            "a?\xF1"
+            "bcd??ef?g");
 
+  const std::string longest = Ask(
+      [](QDialog& dialog, QLineEdit& field) {
         field.setText(QString(300, u'x'));
         EXPECT_EQ(field.text().size(), 255);
         Button(dialog, "OK")->click();
       },
       "");
-  EXPECT_EQ(answer, std::string(255, 'x'));
+  EXPECT_EQ(longest, std::string(255, 'x'));
 }
 
 // A scripted answer stands for what a person typed, so it meets the field's rules too.

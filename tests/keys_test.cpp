@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/controls/InputBox.h"
@@ -61,12 +62,22 @@ struct KeyAt {
   Focus focus;
 };
 
-// Every window-wide key in the notes, the calendar and the list; Delete in the list.
+// The keys that the notes pane keeps for editing, as a text box does.
+bool EditsInTheNotes(const WindowCommand& command) {
+  return std::string(command.key) == "Ctrl+H" || std::string(command.key) == "Ctrl+M";
+}
+
+// Every window-wide key in the notes (but those it keeps), the calendar and the list; Delete in
+// the list.
 std::vector<KeyAt> KeysAndFocuses() {
   std::vector<KeyAt> cases;
   for (std::size_t i = 0; i < WindowCommands().size(); ++i)
-    for (Focus focus : {Focus::Notes, Focus::Calendar, Focus::List})
-      if (!WindowCommands()[i].onlyInList || focus == Focus::List) cases.push_back({i, focus});
+    for (Focus focus : {Focus::Notes, Focus::Calendar, Focus::List}) {
+      const WindowCommand& command = WindowCommands()[i];
+      if (command.onlyInList && focus != Focus::List) continue;
+      if (EditsInTheNotes(command) && focus == Focus::Notes) continue;
+      cases.push_back({i, focus});
+    }
   return cases;
 }
 
@@ -93,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKeyInNotesCalendarAndList, KeyRunsItsCommand,
 // A key's command fails as its button's does: the default error report shows why.
 TEST_F(KeysTest, AnErrorOfAKeysCommandGoesToTheErrorReport) {
   answers.push_back(Ansi("mañana"));
-  FocusOn(Focus::Notes);
+  FocusOn(Focus::Calendar);
   const WindowState before = State();
   Press("Ctrl+M");
   ASSERT_EQ(messages.size(), 1u);
@@ -184,24 +195,44 @@ TEST_F(WhileModal, TheInputDialogUpRefusesEveryKey) {
   EXPECT_EQ(State(), before);
 }
 
-// The past list lies below the collapsed window's bottom edge: tabbing into it opens the window,
-// and closing the window takes the focus back to the upcoming list.
-TEST_F(KeysTest, TheFocusNeverRestsOnThePastListOutOfView) {
-  FocusOn(Focus::List);
+// In the notes pane Ctrl+H deletes back and Ctrl+M starts a new line, also at the end of a
+// piece of a long line, and the window's commands on those keys do not run.
+TEST_F(KeysTest, TheNotesKeepCtrlHAndCtrlMForEditing) {
+  const WindowState before = State();
+  const std::string longLine(3000, 'x');
+  for (const auto& [text, key, edited] :
+       {std::tuple{std::string("abc"), "Ctrl+H", std::string("ab")},
+        std::tuple{std::string("abc"), "Ctrl+M", std::string("abc\r\n")},
+        std::tuple{longLine, "Ctrl+H", std::string(2999, 'x')}}) {
+    SCOPED_TRACE(key);
+    window->mmoNotas.SetText(text);
+    FocusOn(Focus::Notes);
+    static_cast<QPlainTextEdit*>(window->mmoNotas.Widget())->moveCursor(QTextCursor::End);
+    Press(key);
+    EXPECT_EQ(window->mmoNotas.Text(), edited);
+    EXPECT_EQ(State(), before);
+  }
+}
+
+// The past list lies below the collapsed window's bottom edge: Tab and Shift+Tab pass over it
+// there and leave the height alone; opened by Ctrl+H, it is one of the stops, and closing the
+// window takes the focus back to the upcoming list.
+TEST_F(KeysTest, TabPassesOverThePastListOutOfView) {
   ASSERT_EQ(window->Height(), 410);
+  FocusOn(Focus::List);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->mmoNotas.Widget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), window->lstCalendario.Widget());
+  EXPECT_EQ(window->Height(), 410);
+
+  Press("Ctrl+H");
+  ASSERT_EQ(window->Height(), 540);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), window->lstCalendarioViejo.Widget());
-  EXPECT_EQ(window->Height(), 540);
-
   Press("Ctrl+H");
   EXPECT_EQ(window->Height(), 410);
   EXPECT_EQ(QApplication::focusWidget(), window->lstCalendario.Widget());
-
-  // Backwards from the notes, the first stop is the past list too.
-  FocusOn(Focus::Notes);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(QApplication::focusWidget(), window->lstCalendarioViejo.Widget());
-  EXPECT_EQ(window->Height(), 540);
 }
 
 }  // namespace

@@ -121,6 +121,52 @@ TEST_F(ShownListBox, RowsAreThirteenPixelsAndShowTheLinesText) {
   EXPECT_FALSE(View()->model()->index(101, 0).data().isValid());
 }
 
+// Drawn as a list box is: the selected line a flat bar of the highlight colour with white text,
+// and the line that has the focus framed by a dotted rectangle (every other pixel of its border
+// inverted), on the selected line and on one that is not, with nothing else over its text.
+TEST_F(ShownListBox, TheSelectedLineIsAFlatHighlightAndTheFocusADottedFrame) {
+  const QColor highlight = View()->palette().color(QPalette::Highlight);
+  const QColor panel = View()->palette().color(QPalette::Base);
+  const auto inverted = [](QColor c) {
+    return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
+  };
+  struct Line {
+    const char* name;
+    int row;
+    QColor fill, text;
+  };
+  box.SetItemIndex(0);
+  View()->setFocus();
+  ASSERT_TRUE(View()->hasFocus());
+  for (const Line& line : {Line{"selected", 0, highlight, Qt::white},
+                           Line{"current, not selected", 1, panel, Qt::black}}) {
+    SCOPED_TRACE(line.name);
+    if (line.row == 1) {
+      View()->selectionModel()->clearSelection();
+      View()->selectionModel()->setCurrentIndex(Row(1), QItemSelectionModel::NoUpdate);
+      ASSERT_EQ(box.ItemIndex(), -1);
+    }
+    const QImage shot = View()->viewport()->grab().toImage();
+    const QRect r = View()->visualRect(Row(line.row));
+    int textPixels = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor seen = shot.pixelColor(x, y);
+        const bool border = x == r.left() || x == r.right() || y == r.top() || y == r.bottom();
+        if (border) {
+          const QColor expected = (x + y) % 2 == 0 ? inverted(line.fill) : line.fill;
+          ASSERT_EQ(seen, expected) << "border at " << x << "," << y;
+        } else if (seen == line.text) {
+          ++textPixels;
+        } else {
+          ASSERT_EQ(seen, line.fill) << "inside at " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_GT(textPixels, 20);
+  }
+}
+
 TEST_F(ShownListBox, TheRowsOnScreenFollowEveryAdditionAndDeletion) {
   // 132 pixels show ten whole rows: the last line scrolled to the bottom is the tenth row.
   box.SetItemIndex(99);

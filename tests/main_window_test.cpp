@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -85,6 +86,17 @@ TEST_F(LayoutTest, TheWindowOpensCollapsedWithItsDesignCaptionAndPlace) {
                                     &window->spdModificarFecha, &window->Label5})
     EXPECT_GE(c->Top(), window->ClientHeight());
   EXPECT_LE(window->lstCalendario.Top() + window->lstCalendario.Height(), window->ClientHeight());
+}
+
+// The window's icon holds the design's 32 x 32 picture and the same sheet at the desktop's other
+// sizes.
+TEST_F(LayoutTest, TheWindowIconHoldsSeveralSizes) {
+  const QIcon icon = window->Widget()->windowIcon();
+  QList<QSize> sizes = icon.availableSizes();
+  std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+  EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+  const QImage design = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(design, QImage(QStringLiteral(":/icon.png")).convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(LayoutTest, TextsAndHints) {

@@ -173,7 +173,7 @@ TEST_F(PositionTest, StoredPositionsAndTheirErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     WriteFileBytes(kArchivoPosicion, c.file);
-    Posicion read;
+    WindowPosition read;
     EXPECT_EQ(ErrorOf([&] { CargarPosicion(read); }), c.error);
     EXPECT_EQ(read.top, c.top);
     EXPECT_EQ(read.left, c.left);
@@ -181,14 +181,14 @@ TEST_F(PositionTest, StoredPositionsAndTheirErrors) {
 }
 
 TEST_F(PositionTest, FirstStartCreatesTheFileAndTheSaveWritesTheWindowsPlace) {
-  Posicion first;
+  WindowPosition first;
   CargarPosicion(first);
   EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "100\r\n100\r\n");
   EXPECT_FALSE(first.top) << "the window keeps its design position in this run";
   EXPECT_FALSE(first.left);
 
   WriteFileBytes(kArchivoPosicion, "-8\r\n-4\r\nsobra\r\n");
-  Posicion stored;
+  WindowPosition stored;
   CargarPosicion(stored);
   GuardarPosicion(*stored.top, *stored.left);
   EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "-8\r\n-4\r\n");
@@ -197,7 +197,7 @@ TEST_F(PositionTest, FirstStartCreatesTheFileAndTheSaveWritesTheWindowsPlace) {
 TEST_F(PositionTest, ADirectoryThatMayNotBeWrittenReportsAccessDenied) {
   TARVEL_RUN_UNPRIVILEGED();
   chmod(".", 0555);
-  Posicion read;
+  WindowPosition read;
   EXPECT_EQ(ErrorOf([&] { CargarPosicion(read); }), "File access denied");
   EXPECT_EQ(ErrorOf([] { GuardarPosicion(261, 349); }), "File access denied");
   chmod(".", 0755);

@@ -335,6 +335,18 @@ TEST_F(OutsideAppointmentsTest, TheKeptBytesStandWhereTheMergedWritePutThem) {
   EXPECT_EQ(written.substr(kept.offset), *kept.bytes);
 }
 
+// An edit that leaves inode, size and modification time as they were (dd conv=notrunc, then
+// touch -r) is still an outside change: the write merges it instead of overwriting it.
+TEST_F(OutsideAppointmentsTest, AnEditThatKeepsTheFilesTimesIsMergedAllTheSame) {
+  Load("2024-03-10;a\r\n2024-03-11;b\r\n");
+  upcoming.Add("2024-03-12;c");
+  EditInPlaceKeepingTimes(kArchivoCitas, "2024-03-10;a\r\n2024-03-11;B\r\n");
+  EXPECT_TRUE(Save());
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-10;a\r\n2024-03-11;B\r\n2024-03-12;c\r\n");
+  // What this write left is the base: a write right after it merges nothing.
+  EXPECT_FALSE(Save());
+}
+
 class OutsideNotesTest : public BookTest {
  protected:
   void Load(const std::string& bytes) {
@@ -421,6 +433,15 @@ TEST_F(OutsideNotesTest, WithoutTheMergeLibraryBothVersionsAreKeptAndTheProblemI
   ChangeFileOutside(kArchivoNotas, both + "tres\r\n");
   EXPECT_TRUE(Save());
   EXPECT_EQ(pane, both + "tres\r\n");
+}
+
+TEST_F(OutsideNotesTest, AnEditThatKeepsTheFilesTimesIsMergedAllTheSame) {
+  Load("uno\r\ndos\r\ntres\r\n");
+  pane = "UNO\r\ndos\r\ntres\r\n";
+  EditInPlaceKeepingTimes(kArchivoNotas, "uno\r\ndos\r\nTRES\r\n");
+  EXPECT_TRUE(Save());
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "UNO\r\ndos\r\nTRES\r\n");
+  EXPECT_FALSE(Save());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QResource>
+#include <QXmlStreamReader>
 #include <cstring>
 #include <vector>
 
@@ -109,6 +110,30 @@ TEST(PicturePixels, AreNoPictureWhenCutShortOrNotMadeByThem) {
   const QByteArray cases[] = {QByteArray(), pixels.left(10), pixels.chopped(1), longer, otherMagic};
   for (const QByteArray& data : cases)
     EXPECT_TRUE(ImageOfPixels(data.constData(), data.size()).isNull()) << data.size() << " bytes";
+}
+
+// The icon theme's sizes the desktop looks for, each a square of its size, and a scalable one
+// over the same 32-unit square.
+TEST(Icons, EveryThemeSizeAndAScalableOneAreInstalled) {
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString path = QStringLiteral(TARVEL_ICONS_DIR "/%1x%1/apps/mi-tarvel.png").arg(size);
+    const QImage icon(path);
+    EXPECT_EQ(icon.size(), QSize(size, size)) << path.toStdString();
+  }
+  QFile svg(QStringLiteral(TARVEL_ICONS_DIR "/scalable/apps/mi-tarvel.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&svg);
+  ASSERT_TRUE(xml.readNextStartElement());
+  EXPECT_EQ(xml.name(), QStringLiteral("svg"));
+  EXPECT_EQ(xml.attributes().value("viewBox"), QStringLiteral("0 0 32 32"));
+  int shapes = 0;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement &&
+        (xml.name() == QStringLiteral("rect") || xml.name() == QStringLiteral("line")))
+      ++shapes;
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(shapes, 8);  // shadow, sheet and six lines of writing
 }
 
 }  // namespace

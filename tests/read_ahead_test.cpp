@@ -112,21 +112,21 @@ class ReadAheadTest : public MainWindowTest {
       if (bytes) WriteFileBytes(name, *bytes);
     }
     if (c.fault) FailFileOperation(c.fault->op, c.fault->err, c.fault->nth);
-    std::unique_ptr<LecturaDelDiario> reading;
+    std::unique_ptr<DiaryReadAhead> reading;
     if (readAhead) {
       FormatSettings = TFormatSettings{};
       SetCollationLocale("en_US");
-      reading = std::make_unique<LecturaDelDiario>();
+      reading = std::make_unique<DiaryReadAhead>();
     }
     SetCollationLocale("es_ES");
-    if (reading && collatorFirst) reading->LocaleDeColacionListo();
+    if (reading && collatorFirst) reading->CollationLocaleReady();
     FormatSettings = SettingsOfTheRun();
-    if (reading) reading->AjustesListos();
+    if (reading) reading->SettingsReady();
     window = std::make_unique<TfrmTarvel>();
     frmTarvel = window.get();
-    UsarLecturaDelDiario(reading.get());
+    UseDiaryReadAhead(reading.get());
     window->FormCreate(window.get());
-    UsarLecturaDelDiario(nullptr);
+    UseDiaryReadAhead(nullptr);
     ClearFileFaults();
 
     Outcome out;

@@ -23,7 +23,7 @@ struct Diary {
   TStrings shownPast;
   KeptPart kept;
   AppointmentsBase base;
-  ListasDeCitas Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
+  AppointmentLists Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
 };
 
 // Everything a reload leaves behind.
@@ -66,7 +66,7 @@ class ReloadAfterAdditionTest : public BookTest {
       out.merged = out.merged || GuardarCitas(d->Listas(), d->kept, d->base);
       out.error += '|';
       out.error += ErrorOf([&] {
-        out.pastNotice = fast ? CargarCitasTrasAnadir(d->Listas(), d->kept, d->base, index)
+        out.pastNotice = fast ? ReloadAfterAddition(d->Listas(), d->kept, d->base, index)
                               : CargarCitas(d->Listas(), d->kept, d->base);
       });
     }

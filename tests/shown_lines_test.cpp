@@ -21,8 +21,8 @@ Texts DisplayLinesOf(const TStrings& hidden) {
   std::string date;
   for (int i = 0; i < hidden.Count(); ++i) {
     const std::string_view stored = hidden.Get(i);
-    FechaVisibleDeLineaGuardada(stored, date);
-    lines.push_back(date + " " + std::string(DescripcionDeLinea(stored)));
+    DisplayDateOfStoredLine(stored, date);
+    lines.push_back(date + " " + std::string(DescriptionOfLine(stored)));
   }
   return lines;
 }
@@ -81,7 +81,7 @@ TEST_F(ShownLinesTest, FollowTheHiddenListsThroughEveryChange) {
 
     const int added = upcoming.Add("2024-03-10;nueva");
     EXPECT_FALSE(GuardarCitas(Listas(), kept, base));
-    ErrorOf([&] { CargarCitasTrasAnadir(Listas(), kept, base, added); });
+    ErrorOf([&] { ReloadAfterAddition(Listas(), kept, base, added); });
     ExpectLineForLine("addition");
 
     const int deleted = upcoming.Count() / 2;
@@ -100,7 +100,7 @@ TEST_F(ShownLinesTest, FollowTheHiddenListsThroughEveryChange) {
     // Other date settings: the shown lines are made again.
     FormatSettings.ShortDateFormat = "yyyy.mm.dd";
     FormatSettings.DateSeparator = '.';
-    ReconstruirListasVisibles(Listas());
+    RebuildShownLists(Listas());
     ExpectLineForLine("settings changed");
     FormatSettings = SpanishFormatSettings();
 
@@ -116,7 +116,7 @@ TEST_F(ShownLinesTest, FollowTheHiddenListsThroughEveryChange) {
     past.Clear();
     EXPECT_TRUE(LinesOf(shownUpcoming) == shown);
     EXPECT_TRUE(LinesOf(shownPast) == shownPastBefore);
-    ReconstruirListasVisibles(Listas());
+    RebuildShownLists(Listas());
     EXPECT_EQ(shownUpcoming.Count(), 0);
   }
 }

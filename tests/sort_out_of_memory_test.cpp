@@ -16,6 +16,7 @@
 
 #include "platform/runtime/LineOrder.h"
 #include "platform/runtime/TStrings.h"
+#include "platform/runtime/engine/Engine.h"
 
 namespace {
 
@@ -26,11 +27,26 @@ std::atomic<int> refused = 0;
 
 }  // namespace
 
-void* operator new(std::size_t bytes) {
+namespace {
+void RefuseWhenAsked(std::size_t bytes) {
   if (refusing && bytes >= kRefusedFrom && std::this_thread::get_id() != testThread) {
     ++refused;
     throw std::bad_alloc();
   }
+}
+}  // namespace
+
+#ifdef TARVEL_WRAPPED_NEW
+// ThreadSanitizer's runtime defines operator new itself: the link sends every call of it here
+// instead (-Wl,--wrap=_Znwm), and this one goes on to the runtime's.
+extern "C" void* __real__Znwm(std::size_t bytes);
+extern "C" void* __wrap__Znwm(std::size_t bytes) {
+  RefuseWhenAsked(bytes);
+  return __real__Znwm(bytes);
+}
+#else
+void* operator new(std::size_t bytes) {
+  RefuseWhenAsked(bytes);
   if (void* block = std::malloc(bytes ? bytes : 1)) return block;
   throw std::bad_alloc();
 }
@@ -40,13 +56,15 @@ void operator delete(void* block) noexcept {
 void operator delete(void* block, std::size_t) noexcept {
   std::free(block);
 }
+#endif
 
 namespace {
 
 constexpr LineOrder kDayOrder{10};
 
 TEST(SortOutOfMemory, APartThatRunsOutLeavesTheListToTheSlowSort) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: the sort has one part";
+  // Two parts, whatever the machine.
+  EngineForTests engine(MakeFastEngine({.parts = 2}));
   // Two days: the first part sorts the larger on this thread, the second the other on a thread
   // of its own, whose blocks for it are refused.
   // Megabytes of them, so the sort runs in parts.

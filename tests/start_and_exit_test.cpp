@@ -8,11 +8,14 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/controls/Application.h"
 #include "platform/controls/ExitSignals.h"
+#include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FormatSettings.h"
@@ -57,9 +60,20 @@ class StartAndExitTest : public testing::Test {
     Application.DestroyForms();
     frmTarvel = nullptr;
   }
+  // The texts of the boxes; a notice of a rescue file that is there, with the bytes given, as
+  // "rescued <file>: <bytes>".
   std::vector<std::string> Reported() const {
+    const std::string rescued = Ansi(". Lo que tenía la ventana está en ");
     std::vector<std::string> texts;
-    for (const auto& r : reports) texts.push_back(r.text);
+    for (const auto& r : reports) {
+      const auto at = r.text.find(rescued);
+      if (r.text.starts_with("No se pudo guardar ") && at != std::string::npos) {
+        const std::string path = r.text.substr(at + rescued.size());
+        texts.push_back("rescued " + r.text.substr(19, at - 19) + ": " + ReadFileBytes(path));
+      } else {
+        texts.push_back(r.text);
+      }
+    }
     return texts;
   }
   // Every error report came with the title and the stop icon.
@@ -216,69 +230,75 @@ TEST_F(StartAndExitTest, TheSessionsEndRunsTheExitSequence) {
   EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(StartAndExitTest, ReadOnlyPositionFileStillSavesNotesAndAppointments) {
-  TARVEL_RUN_UNPRIVILEGED();
-  WriteDiary();
-  WriteFileBytes(kArchivoPosicion, "100\r\n100\r\n");
-  chmod(kArchivoPosicion, 0444);
-  Start();
-  EXPECT_TRUE(reports.empty());
-  frmTarvel->mmoNotas.SetText("nuevas");
-  frmTarvel->spdEliminar.Click();  // the day's first appointment, selected at start-up
-  Exit();
-  EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
-  ExpectErrorReportsLookRight();
-  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "100\r\n100\r\n");
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "nuevas");
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\n");
+// A data file or the folder that the user may not read or write: what it stops is reported, at
+// start and at exit, and every other file is still read and written. Each case starts on the
+// same diary, makes the same three changes (the notes, the window's top, the day's first
+// appointment deleted), and says what each file holds after the exit.
+struct DeniedAccess {
+  const char* name;
+  const char* path;  // what is made unreachable: a data file, or "." for the folder
+  mode_t mode;
+  bool positionBefore;  // whether the diary has a position file at start
+  int reportsAtStart;   // "File access denied." reports at start, then in all after the exit
+  int reportsInAll;
+  std::optional<std::string> position;  // after the exit; none: the file is not there
+  std::string notes;
+  std::string appointments;
+  // The notes the window held, reported as rescued after the exit's reports; none: no rescue.
+  std::optional<std::string> rescuedNotes = std::nullopt;
+};
+
+void PrintTo(const DeniedAccess& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST_F(StartAndExitTest, ReadOnlyNotesFileStillSavesTheAppointments) {
-  TARVEL_RUN_UNPRIVILEGED();
-  WriteDiary();
-  chmod(kArchivoNotas, 0444);
-  Start();
-  frmTarvel->SetTop(50);
-  frmTarvel->spdEliminar.Click();
-  Exit();
-  EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
-  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "50\r\n349\r\n");
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "comprar pan\r\n");
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\n");
-}
+class DeniedAccessTest : public StartAndExitTest,
+                         public testing::WithParamInterface<DeniedAccess> {};
 
-TEST_F(StartAndExitTest, UnreadableNotesAreReportedAndNeverOverwritten) {
+TEST_P(DeniedAccessTest, StopsOnlyWhatItDenies) {
   TARVEL_RUN_UNPRIVILEGED();
+  const DeniedAccess& c = GetParam();
   WriteDiary();
-  chmod(kArchivoNotas, 0200);
+  if (c.positionBefore) WriteFileBytes(kArchivoPosicion, "100\r\n100\r\n");
+  ASSERT_EQ(chmod(c.path, c.mode), 0);
   Start();
-  EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
+  const std::vector<std::string> denied(c.reportsAtStart, "File access denied.");
+  EXPECT_EQ(Reported(), denied);
   EXPECT_EQ(frmTarvel->lstCalendario.Items.Count(), 2);
   EXPECT_EQ(frmTarvel->Caption(), "5 marzo 2024");
-  frmTarvel->mmoNotas.SetText("escritas hoy");
+  frmTarvel->mmoNotas.SetText("nuevas");
+  frmTarvel->SetTop(50);
+  frmTarvel->spdEliminar.Click();  // the day's first appointment, selected at start-up
   Exit();
-  EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.", "File access denied."}));
-  chmod(kArchivoNotas, 0600);
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "comprar pan\r\n");
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n");
+  std::vector<std::string> atExit(c.reportsInAll, "File access denied.");
+  if (c.rescuedNotes) atExit.push_back("rescued Tarvel.ddt: " + *c.rescuedNotes);
+  EXPECT_EQ(Reported(), atExit);
+  ExpectErrorReportsLookRight();
+  ASSERT_EQ(chmod(c.path, std::string(c.path) == "." ? 0755 : 0600), 0);
+  if (c.position)
+    EXPECT_EQ(ReadFileBytes(kArchivoPosicion), *c.position);
+  else
+    EXPECT_FALSE(FileExists(kArchivoPosicion));
+  EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.notes);
+  EXPECT_EQ(ReadFileBytes(kArchivoCitas), c.appointments);
 }
 
-TEST_F(StartAndExitTest, ADirectoryThatMayNotBeWrittenLosesOnlyThePosition) {
-  TARVEL_RUN_UNPRIVILEGED();
-  WriteDiary();
-  chmod(".", 0555);
-  Start();
-  EXPECT_EQ(Reported(), std::vector<std::string>{"File access denied."});
-  EXPECT_EQ(frmTarvel->mmoNotas.Text(), "comprar pan\r\n");
-  EXPECT_EQ(frmTarvel->lstCalendario.Items.Count(), 2);
-  frmTarvel->mmoNotas.SetText("otra nota");
-  Exit();
-  // The data files themselves may be written, so they are, in place.
-  EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.", "File access denied."}));
-  chmod(".", 0755);
-  EXPECT_FALSE(FileExists(kArchivoPosicion));
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "otra nota");
-}
+INSTANTIATE_TEST_SUITE_P(
+    FileOrFolder, DeniedAccessTest,
+    testing::Values(DeniedAccess{"ReadOnlyPositionFile", kArchivoPosicion, 0444, true, 0, 1,
+                                 "100\r\n100\r\n", "nuevas", "2024-03-09;Cine\r\n"},
+                    DeniedAccess{"ReadOnlyNotesFile", kArchivoNotas, 0444, false, 0, 1,
+                                 "50\r\n349\r\n", "comprar pan\r\n", "2024-03-09;Cine\r\n",
+                                 "nuevas"},
+                    // Never overwritten: what it holds was not read.
+                    DeniedAccess{"UnreadableNotesFile", kArchivoNotas, 0200, false, 1, 2,
+                                 "50\r\n349\r\n", "comprar pan\r\n", "2024-03-09;Cine\r\n",
+                                 "nuevas"},
+                    // No position file can be made there; the data files themselves may be written,
+                    // so they are, in place.
+                    DeniedAccess{"FolderThatMayNotBeWritten", ".", 0555, false, 1, 2, std::nullopt,
+                                 "nuevas", "2024-03-09;Cine\r\n"}),
+    [](const testing::TestParamInfo<DeniedAccess>& info) { return std::string(info.param.name); });
 
 // A FIFO (or a socket, or a device) named like a data file blocks nothing: its open is refused
 // at once with "File access denied", and the other files are read and written as ever.
@@ -295,7 +315,12 @@ TEST_F(StartAndExitTest, AFifoNamedLikeADataFileIsRefusedAndTheOthersStillWork) 
     frmTarvel->mmoNotas.SetText("nueva nota\r\n");
     frmTarvel->SetTop(50);
     Exit();
-    EXPECT_EQ(Reported(), (std::vector<std::string>{"File access denied.", "File access denied."}));
+    std::vector<std::string> expected{"File access denied.", "File access denied."};
+    // What the window held of a data file goes to a rescue file: the notes as typed, and of the
+    // appointments none, since their load found no file to read.
+    if (fifo == kArchivoNotas) expected.push_back("rescued Tarvel.ddt: nueva nota\r\n");
+    if (fifo == kArchivoCitas) expected.push_back("rescued Calendario.ddt: ");
+    EXPECT_EQ(Reported(), expected);
     struct stat st {};
     ASSERT_EQ(stat(fifo, &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it is";

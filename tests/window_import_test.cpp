@@ -40,7 +40,7 @@ class WindowImportTest : public MainWindowTest {
 };
 
 TEST_F(WindowImportTest, NewEventsJoinTheShownAndStoredListsAndTheFile) {
-  EXPECT_EQ(ImportarEnLaVentana("cita.ics"),
+  EXPECT_EQ(ImportIntoWindow("cita.ics"),
             "0Añadidas: 1; ya estaban: 1; pasadas: 1; caracteres cambiados: 0.");
   EXPECT_EQ(Stored(), (Texts{Ansi("2024-03-06;Médico"), "2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(Shown(), (Texts{Ansi("06/03/2024 Médico"), "08/03/2024 dos", "10/03/2024 uno"}));
@@ -49,16 +49,16 @@ TEST_F(WindowImportTest, NewEventsJoinTheShownAndStoredListsAndTheFile) {
   EXPECT_TRUE(messages.empty());
 
   // The same file again adds nothing.
-  EXPECT_EQ(ImportarEnLaVentana("cita.ics"),
+  EXPECT_EQ(ImportIntoWindow("cita.ics"),
             "0Añadidas: 0; ya estaban: 2; pasadas: 1; caracteres cambiados: 0.");
   EXPECT_EQ(Stored().size(), 3u);
 }
 
 TEST_F(WindowImportTest, AFileThatIsNoCalendarChangesNothing) {
   WriteFileBytes("lista.txt", "pan\r\nleche\r\n");
-  EXPECT_EQ(ImportarEnLaVentana("lista.txt"),
+  EXPECT_EQ(ImportIntoWindow("lista.txt"),
             "1«lista.txt» no es un calendario iCalendar; el diario no ha cambiado.");
-  EXPECT_EQ(ImportarEnLaVentana("falta.ics"),
+  EXPECT_EQ(ImportIntoWindow("falta.ics"),
             "1«falta.ics» no se puede leer; el diario no ha cambiado.");
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), kFile);
@@ -66,14 +66,18 @@ TEST_F(WindowImportTest, AFileThatIsNoCalendarChangesNothing) {
 
 TEST_F(WindowImportTest, AFailedWriteTakesTheNewLinesOutAndIsReported) {
   FailFileOperation(FileOp::Write, ENOSPC);
-  EXPECT_EQ(ImportarEnLaVentana("cita.ics"),
+  EXPECT_EQ(ImportIntoWindow("cita.ics"),
             "1no se puede escribir Calendario.ddt: I/O error 28; el diario no ha cambiado.");
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(Shown(), (Texts{"08/03/2024 dos", "10/03/2024 uno"}));
   EXPECT_EQ(ReadFileBytes(kArchivoCitas), kFile);
-  // The window reports it as every failed write, once the other start has its answer.
+  // The window reports it as every failed write, once the other start has its answer, and
+  // names the rescue file that holds what it would have written.
   QCoreApplication::processEvents();
-  EXPECT_EQ(MessageTexts(), Texts{"I/O error 28."});
+  const Texts boxes = MessageTexts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "I/O error 28.");
+  EXPECT_EQ(boxes[1].rfind("No se pudo guardar Calendario.ddt.", 0), 0u) << boxes[1];
 }
 
 }  // namespace

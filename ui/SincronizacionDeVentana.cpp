@@ -144,10 +144,10 @@ class LadoDeLaVentana : public DiarySide {
       futuras.BeginUpdate();
       for (const std::string& linea : quitadas) futuras.Add(linea);
       futuras.EndUpdate();
-      ReconstruirCitasVisibles();
+      RebuildShownAppointments();
       throw SyncError(std::string("no se puede escribir ") + kArchivoCitas + ": " + Utf8(error));
     }
-    ReconstruirCitasVisibles();
+    RebuildShownAppointments();
     if (!quitar.empty()) frmTarvel->lstCalendario.SetItemIndex(-1);
   }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Tarvel.h"
 
+#include <QWidget>
+
 #include "book/DateTexts.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlFont.h"
@@ -8,6 +10,7 @@
 #include "platform/controls/PlatformSession.h"
 #include "platform/controls/TabOrder.h"
 #include "platform/runtime/CodePage1252.h"
+#include "reminders/DayChangeReminder.h"
 #include "ui/SincronizacionDeVentana.h"
 #include "ui/TarvelAccessibility.h"
 #include "ui/TarvelFiles.h"
@@ -24,14 +27,14 @@ TFont TahomaBold(unsigned color) {
   return TFont{.name = "Tahoma", .pixelSize = 11, .bold = true, .color = color};
 }
 
-void ColocarBoton(TSpeedButton& boton, int left, int top, int width, const char* glyph,
-                  const char* hint) {
+void PlaceButton(TSpeedButton& boton, int left, int top, int width, const char* glyph,
+                 const char* hint) {
   boton.SetBounds(left, top, width, 25);
   if (glyph) boton.SetGlyph(glyph);
   if (hint) boton.SetHint(Ansi(hint));
 }
 
-void ColocarTitulo(TLabel& label, int left, int top, const char* text) {
+void PlaceTitle(TLabel& label, int left, int top, const char* text) {
   label.SetFont(TahomaBold(kColorTitleBlue));
   label.SetColor(kColorWhite);
   label.SetCaption(Ansi(text));
@@ -46,10 +49,12 @@ TfrmTarvel::TfrmTarvel() {
   SetClientSize(504, 376);
   SetLeft(349);
   SetTop(261);
-  SetIconResource(":/icon.png");
-  ColocarControles();
-  NombrarControles(*this);
-  AsignarTeclas(*this);
+  // The design's 32 x 32 picture, and the same sheet at the desktop's other sizes.
+  SetIconResources(
+      {":/icon.png", ":/icon-16.png", ":/icon-24.png", ":/icon-48.png", ":/icon-64.png"});
+  PlaceControls();
+  NameControls(*this);
+  AssignKeys(*this);
 
   OnCreate = [this] { FormCreate(this); };
   OnDestroy = [this] { FormDestroy(this); };
@@ -64,7 +69,7 @@ TfrmTarvel::TfrmTarvel() {
   calCalendario.OnChange = [this] { calCalendarioChange(this); };
   lstCalendario.OnClick = [this] { lstCalendarioClick(this); };
   SetLocaleChangeHandler([this] {
-    if (frmTarvel == this) AplicarAjustesRegionales();
+    if (frmTarvel == this) ApplyLocaleSettings();
   });
 }
 
@@ -73,25 +78,25 @@ TfrmTarvel::~TfrmTarvel() {
   if (frmTarvel == this) frmTarvel = nullptr;
 }
 
-void TfrmTarvel::ColocarControles() {
+void TfrmTarvel::PlaceControls() {
   imgFondo.SetBounds(0, 0, 513, 525);
   imgFondo.LoadPicture(":/background.jpg");
 
-  ColocarBoton(spdNuevo, 27, 168, 25, ":/glyphs/nuevo.png", "Añadir cita");
-  ColocarBoton(spdEliminar, 59, 168, 25, ":/glyphs/eliminar.png", "Eliminar cita");
-  ColocarBoton(spdAntes, 96, 168, 25, ":/glyphs/antes.png", "Retroceder un mes");
-  ColocarBoton(spdHoy, 126, 168, 29, nullptr, nullptr);
+  PlaceButton(spdNuevo, 27, 168, 25, ":/glyphs/nuevo.png", "Añadir cita");
+  PlaceButton(spdEliminar, 59, 168, 25, ":/glyphs/eliminar.png", "Eliminar cita");
+  PlaceButton(spdAntes, 96, 168, 25, ":/glyphs/antes.png", "Retroceder un mes");
+  PlaceButton(spdHoy, 126, 168, 29, nullptr, nullptr);
   spdHoy.SetFont(TahomaBold(0x000000));
   spdHoy.SetCaption("Hoy");
-  ColocarBoton(spdDespues, 160, 168, 25, ":/glyphs/despues.png", "Avanzar un mes");
+  PlaceButton(spdDespues, 160, 168, 25, ":/glyphs/despues.png", "Avanzar un mes");
   spdModificarFecha.SetBounds(27, 481, 94, 18);
   spdModificarFecha.SetFont(TahomaBold(0x000000));
   spdModificarFecha.SetCaption("Modificar fecha");
-  ColocarBoton(spdVerViejo, 197, 168, 25, ":/glyphs/verviejo.png", "Citas pasadas");
+  PlaceButton(spdVerViejo, 197, 168, 25, ":/glyphs/verviejo.png", "Citas pasadas");
 
-  ColocarTitulo(Label1, 276, 14, "Notas");
-  ColocarTitulo(Label2, 44, 211, "Citas");
-  ColocarTitulo(Label3, 44, 390, "Citas pasadas");
+  PlaceTitle(Label1, 276, 14, "Notas");
+  PlaceTitle(Label2, 44, 211, "Citas");
+  PlaceTitle(Label3, 44, 390, "Citas pasadas");
   Label4.SetAutoSize(false);
   Label4.SetColor(kColorPanel);
   Label4.SetBounds(264, 33, 113, 158);
@@ -101,7 +106,7 @@ void TfrmTarvel::ColocarControles() {
   Label5.SetCaption(Ansi(" Advertencia: al cerrar la tarvel las citas pasadas se eliminarán "));
   Label5.SetBounds(128, 482, 366, 16);
 
-  ColocarBoton(spdAcerca, 233, 168, 25, ":/glyphs/acerca.png", "Acerca de...");
+  PlaceButton(spdAcerca, 233, 168, 25, ":/glyphs/acerca.png", "Acerca de...");
 
   lstCalendario.SetBounds(27, 230, 466, 132);
   calCalendario.SetBounds(26, 12, 231, 153);
@@ -146,6 +151,9 @@ void TfrmTarvel::ColocarControles() {
 void TfrmTarvel::FormCreate(TForm*) {
   Application.Guard([] { CargarPosicion(); });
   CargarDatos();
+  // A change of day shows the new day's appointments as a notification; the window stays as is.
+  new DayChangeReminder(
+      lstCalendarioOculto.Items, SessionBus, [] { Application.BringToFront(); }, Widget());
   IniciarSincronizacion();
 }
 
@@ -166,16 +174,16 @@ void GuardarDatos() {
   Application.Guard([] { GuardarCitas(); });
 }
 
-void AplicarAjustesRegionales() {
+void ApplyLocaleSettings() {
   TfrmTarvel& w = *frmTarvel;
-  ReconstruirCitasVisibles();
-  w.SetCaption(FechaDeTitulo(w.calCalendario.CalendarDate()));
+  RebuildShownAppointments();
+  w.SetCaption(TitleDate(w.calCalendario.CalendarDate()));
   w.calCalendario.Invalidate();
 }
 
 void ActualizarFecha() {
   TfrmTarvel& w = *frmTarvel;
   const TDateTime fecha = w.calCalendario.CalendarDate();
-  w.SetCaption(FechaDeTitulo(fecha));
+  w.SetCaption(TitleDate(fecha));
   SeleccionarCitaDelDia();
 }

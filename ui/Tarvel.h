@@ -58,7 +58,7 @@ class TfrmTarvel : public TForm {
   FileBases basesDeArchivos;
 
  private:
-  void ColocarControles();
+  void PlaceControls();
 };
 
 extern TfrmTarvel* frmTarvel;
@@ -67,7 +67,7 @@ extern TfrmTarvel* frmTarvel;
 void ActualizarFecha();
 // After a change of the locale settings: the display dates, the caption and the weekday names
 // follow them, so every date shown still reads back as itself.
-void AplicarAjustesRegionales();
+void ApplyLocaleSettings();
 // The load and save sequences of the window's creation and destruction.
 void CargarDatos();
 void GuardarDatos();

@@ -3,4 +3,4 @@
 // What assistive tools call the main window's controls where their own text does not say it.
 class TfrmTarvel;
 
-void NombrarControles(TfrmTarvel& w);
+void NameControls(TfrmTarvel& w);

@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr std::size_t kLongitudFecha = 10;
-constexpr int kAlturaPlegada = 410;
-constexpr int kAlturaDesplegada = 540;
+constexpr std::size_t kDateLength = 10;
+constexpr int kFoldedHeight = 410;
+constexpr int kUnfoldedHeight = 540;
 
 // Adds a stored line and rewrites the file. When the write fails the line goes out again: the
 // command failed as a whole, and what the window shows is what is saved.
-void AnadirYGuardar(TfrmTarvel& w, const std::string& linea) {
+void AddAndSave(TfrmTarvel& w, const std::string& linea) {
   const int indice = w.lstCalendarioOculto.Items.Add(linea);
   bool mezclada = false;
   try {
@@ -31,16 +31,16 @@ void AnadirYGuardar(TfrmTarvel& w, const std::string& linea) {
   if (mezclada)
     CargarCitas();
   else
-    CargarCitasTrasAnadir(indice);
+    ReloadAfterAddition(indice);
 }
 
 }  // namespace
 
 void TfrmTarvel::spdNuevoClick(void*) {
-  const std::string clave = ClaveDeFecha(calCalendario.CalendarDate());
+  const std::string clave = KeyOfDate(calCalendario.CalendarDate());
   const std::string descripcion = InputBox(Caption(), Ansi("Introduzca la descripción"), "");
   if (descripcion.empty()) return;
-  AnadirYGuardar(*this, LineaGuardada(clave, descripcion));
+  AddAndSave(*this, StoredLine(clave, descripcion));
 }
 
 void TfrmTarvel::spdEliminarClick(void*) {
@@ -76,7 +76,7 @@ void TfrmTarvel::lstCalendarioClick(void*) {
   const int indice = lstCalendario.ItemIndex();
   if (indice == -1) return;
   const std::string linea = lstCalendario.Items[lstCalendario.ItemIndex()];
-  calCalendario.SetCalendarDate(LeerFecha(linea.substr(0, kLongitudFecha)));
+  calCalendario.SetCalendarDate(ReadDate(linea.substr(0, kDateLength)));
   ActualizarFecha();
   // The line the user picked stays picked, also when another of the same day comes first.
   lstCalendario.SetItemIndex(indice);
@@ -85,20 +85,20 @@ void TfrmTarvel::lstCalendarioClick(void*) {
 void TfrmTarvel::spdModificarFechaClick(void*) {
   if (lstCalendarioViejo.Items.Count() == 0 || lstCalendarioViejo.ItemIndex() == -1) return;
   const int i = lstCalendarioViejo.ItemIndex();
-  const std::string fechaVieja = lstCalendarioViejo.Items[i].substr(0, kLongitudFecha);
-  const std::string descripcion(DescripcionDeLinea(LstCalendarioViejoOculto.Items.Get(i)));
-  const std::string porDefecto = FechaVisible(LeerFecha(fechaVieja));
+  const std::string fechaVieja = lstCalendarioViejo.Items[i].substr(0, kDateLength);
+  const std::string descripcion(DescriptionOfLine(LstCalendarioViejoOculto.Items.Get(i)));
+  const std::string porDefecto = DisplayDate(ReadDate(fechaVieja));
   const std::string respuesta = InputBox(Caption(), Ansi("Introduzca la nueva fecha"), porDefecto);
   if (respuesta.empty()) return;
-  const TDateTime nueva = LeerFecha(respuesta);
-  if (EsPasada(nueva)) return;
-  AnadirYGuardar(*this, LineaGuardada(ClaveDeFecha(nueva), descripcion));
+  const TDateTime nueva = ReadDate(respuesta);
+  if (IsPast(nueva)) return;
+  AddAndSave(*this, StoredLine(KeyOfDate(nueva), descripcion));
 }
 
 void TfrmTarvel::spdVerViejoClick(void*) {
-  SetHeight(Height() <= kAlturaPlegada ? kAlturaDesplegada : kAlturaPlegada);
+  SetHeight(Height() <= kFoldedHeight ? kUnfoldedHeight : kFoldedHeight);
   // The keyboard focus does not stay on the past list once it is out of view.
-  if (Height() <= kAlturaPlegada && lstCalendarioViejo.Focused()) lstCalendario.SetFocus();
+  if (Height() <= kFoldedHeight && lstCalendarioViejo.Focused()) lstCalendario.SetFocus();
 }
 
 void TfrmTarvel::spdAcercaClick(void*) {

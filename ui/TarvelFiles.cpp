@@ -6,8 +6,10 @@
 #include <string>
 
 #include "book/DiaryReadAhead.h"
+#include "book/RescueContents.h"
 #include "platform/runtime/CodePage1252.h"
 #include "ui/Tarvel.h"
+#include "ui/TarvelRescue.h"
 #include "util/Utilidades.h"
 
 namespace {
@@ -15,26 +17,26 @@ namespace {
 // Runs the action when the scope ends, also by an error: what a load read before it failed
 // reaches the window all the same.
 template <class Action>
-class AlSalir {
+class AtScopeExit {
  public:
-  explicit AlSalir(Action action) : action_(std::move(action)) {}
-  ~AlSalir() { action_(); }
-  AlSalir(const AlSalir&) = delete;
-  AlSalir& operator=(const AlSalir&) = delete;
+  explicit AtScopeExit(Action action) : action_(std::move(action)) {}
+  ~AtScopeExit() { action_(); }
+  AtScopeExit(const AtScopeExit&) = delete;
+  AtScopeExit& operator=(const AtScopeExit&) = delete;
 
  private:
   Action action_;
 };
 
-LecturaDelDiario* lecturaAnticipada = nullptr;
+DiaryReadAhead* readAhead = nullptr;
 
 }  // namespace
 
-void UsarLecturaDelDiario(LecturaDelDiario* lectura) {
-  lecturaAnticipada = lectura;
+void UseDiaryReadAhead(DiaryReadAhead* lectura) {
+  readAhead = lectura;
 }
 
-ListasDeCitas ListasDe(TfrmTarvel& w) {
+AppointmentLists AppointmentListsOf(TfrmTarvel& w) {
   return {w.lstCalendarioOculto.Items, w.LstCalendarioViejoOculto.Items, w.lstCalendario.Items,
           w.lstCalendarioViejo.Items};
 }
@@ -43,7 +45,7 @@ namespace {
 
 // The lists and the file state that the reading at start-up left, as CargarCitas would leave
 // them; its error, if any, ends this load as the load's own would.
-bool TomarCitasLeidas(TfrmTarvel& w, CitasLeidas& leidas) {
+bool TakeReadAppointments(TfrmTarvel& w, AppointmentsRead& leidas) {
   w.lstCalendarioOculto.Items.SwapLines(leidas.futuras);
   w.LstCalendarioViejoOculto.Items.SwapLines(leidas.pasadas);
   w.lstCalendario.Items.SwapLines(leidas.futurasVisibles);
@@ -58,18 +60,18 @@ bool TomarCitasLeidas(TfrmTarvel& w, CitasLeidas& leidas) {
 
 void CargarCitas() {
   TfrmTarvel& w = *frmTarvel;
-  const std::unique_ptr<CitasLeidas> leidas =
-      lecturaAnticipada ? lecturaAnticipada->TomarCitas() : nullptr;
+  const std::unique_ptr<AppointmentsRead> leidas =
+      readAhead ? readAhead->TakeAppointments() : nullptr;
   const bool hayPasadas =
-      leidas ? TomarCitasLeidas(w, *leidas)
-             : CargarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
+      leidas ? TakeReadAppointments(w, *leidas)
+             : CargarCitas(AppointmentListsOf(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
   if (hayPasadas) MostrarMensaje(Ansi("Hay citas caducadas"), w.Caption(), 0);
 }
 
-void CargarCitasTrasAnadir(int indiceNuevo) {
+void ReloadAfterAddition(int indiceNuevo) {
   TfrmTarvel& w = *frmTarvel;
-  const bool hayPasadas = CargarCitasTrasAnadir(ListasDe(w), w.partesNoLeidas.citas,
-                                                w.basesDeArchivos.citas, indiceNuevo);
+  const bool hayPasadas = ReloadAfterAddition(AppointmentListsOf(w), w.partesNoLeidas.citas,
+                                              w.basesDeArchivos.citas, indiceNuevo);
   // After a load no line is selected.
   w.lstCalendario.SetItemIndex(-1);
   w.lstCalendarioViejo.SetItemIndex(-1);
@@ -78,7 +80,15 @@ void CargarCitasTrasAnadir(int indiceNuevo) {
 
 bool GuardarCitas() {
   TfrmTarvel& w = *frmTarvel;
-  return GuardarCitas(ListasDe(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
+  bool mezclada = false;
+  SaveOrRescue(
+      kArchivoCitas,
+      [&] {
+        mezclada =
+            GuardarCitas(AppointmentListsOf(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
+      },
+      [&] { return AppointmentsForRescue(w.lstCalendarioOculto.Items, w.partesNoLeidas.citas); });
+  return mezclada;
 }
 
 void SeleccionarCitaDelDia() {
@@ -88,11 +98,11 @@ void SeleccionarCitaDelDia() {
   if (indice != -1) w.lstCalendario.SetItemIndex(indice);
 }
 
-void ReconstruirCitasVisibles() {
+void RebuildShownAppointments() {
   TfrmTarvel& w = *frmTarvel;
   const int futura = w.lstCalendario.ItemIndex();
   const int pasada = w.lstCalendarioViejo.ItemIndex();
-  ReconstruirListasVisibles(ListasDe(w));
+  RebuildShownLists(AppointmentListsOf(w));
   w.lstCalendario.SetItemIndex(futura);
   w.lstCalendarioViejo.SetItemIndex(pasada);
 }
@@ -100,10 +110,10 @@ void ReconstruirCitasVisibles() {
 void CargarNotas() {
   TfrmTarvel& w = *frmTarvel;
   std::optional<std::string> texto;
-  const AlSalir mostrar([&] {
+  const AtScopeExit mostrar([&] {
     if (texto) w.mmoNotas.SetText(*texto);
   });
-  if (const auto leidas = lecturaAnticipada ? lecturaAnticipada->TomarNotas() : nullptr) {
+  if (const auto leidas = readAhead ? readAhead->TakeNotes() : nullptr) {
     texto = std::move(leidas->texto);
     w.partesNoLeidas.notas = std::move(leidas->noLeido);
     w.basesDeArchivos.notas = std::move(leidas->base);
@@ -117,20 +127,24 @@ void GuardarNotas() {
   TfrmTarvel& w = *frmTarvel;
   std::optional<std::string> mezclado;
   // The pane shows what was written, also when the write then reports a problem.
-  const AlSalir mostrar([&] {
+  const AtScopeExit mostrar([&] {
     if (mezclado) w.mmoNotas.SetText(*mezclado);
   });
-  GuardarNotas(w.mmoNotas.Text(), w.partesNoLeidas.notas, w.basesDeArchivos.notas, mezclado);
+  const std::string texto = w.mmoNotas.Text();
+  SaveOrRescue(
+      kArchivoNotas,
+      [&] { GuardarNotas(texto, w.partesNoLeidas.notas, w.basesDeArchivos.notas, mezclado); },
+      [&] { return NotesForRescue(texto, w.partesNoLeidas.notas); });
 }
 
 void CargarPosicion() {
   TfrmTarvel& w = *frmTarvel;
-  Posicion posicion;
-  const AlSalir colocar([&] {
+  WindowPosition posicion;
+  const AtScopeExit colocar([&] {
     if (posicion.top) w.SetTop(*posicion.top);
     if (posicion.left) w.SetLeft(*posicion.left);
   });
-  if (const auto leida = lecturaAnticipada ? lecturaAnticipada->TomarPosicion() : nullptr) {
+  if (const auto leida = readAhead ? readAhead->TakePosition() : nullptr) {
     posicion = leida->posicion;
     if (leida->error) std::rethrow_exception(leida->error);
     return;

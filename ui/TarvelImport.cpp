@@ -18,7 +18,7 @@ namespace {
 
 // Takes out one copy of each added line again: the write failed, and what the window shows is
 // what is saved.
-void QuitarAnadidas(TStrings& futuras, const std::vector<std::string>& anadidas) {
+void RemoveAdded(TStrings& futuras, const std::vector<std::string>& anadidas) {
   std::unordered_map<std::string_view, std::size_t> quedan;
   for (const std::string& linea : anadidas) ++quedan[linea];
   std::vector<int> quitar;
@@ -34,7 +34,7 @@ void QuitarAnadidas(TStrings& futuras, const std::vector<std::string>& anadidas)
 
 }  // namespace
 
-std::string ImportarEnLaVentana(const std::string& ruta) {
+std::string ImportIntoWindow(const std::string& ruta) {
   const std::string noCambia = "; el diario no ha cambiado.";
   // A command waiting in a dialog holds the lists as they were when it began.
   if (frmTarvel == nullptr || QApplication::activeModalWidget() != nullptr)
@@ -47,7 +47,7 @@ std::string ImportarEnLaVentana(const std::string& ruta) {
     return "1«" + ruta + "» " + error.what() + noCambia;
   }
 
-  const ListasDeCitas listas = ListasDe(*frmTarvel);
+  const AppointmentLists listas = AppointmentListsOf(*frmTarvel);
   ImportCounts cuentas;
   const std::vector<std::string> nuevas =
       NewLines(calendario, listas.futuras, listas.pasadas, cuentas);
@@ -58,7 +58,7 @@ std::string ImportarEnLaVentana(const std::string& ruta) {
   try {
     GuardarCitas();
   } catch (const Exception& error) {
-    QuitarAnadidas(listas.futuras, nuevas);
+    RemoveAdded(listas.futuras, nuevas);
     // Shown by the window once the other start has its answer.
     QTimer::singleShot(0, qApp, [fallo = std::current_exception()] {
       Application.Guard([&fallo] { std::rethrow_exception(fallo); });
@@ -68,6 +68,6 @@ std::string ImportarEnLaVentana(const std::string& ruta) {
   }
   // At once, so no command finds a shown line that is not its hidden line's. No line of today or
   // later becomes past, so there is nothing to announce and no file to read back.
-  ReconstruirCitasVisibles();
+  RebuildShownAppointments();
   return "0" + CountsLine(cuentas);
 }

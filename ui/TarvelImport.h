@@ -8,4 +8,4 @@
 // The answer for the other start: "0" and the counts line, or "1" and why the diary did not
 // change (the file is no calendar, a dialog is open, the write failed). A failed write is also
 // shown in the window, as every failed write is.
-std::string ImportarEnLaVentana(const std::string& rutaDelCalendario);
+std::string ImportIntoWindow(const std::string& rutaDelCalendario);

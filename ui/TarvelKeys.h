@@ -4,4 +4,4 @@
 class TfrmTarvel;
 
 // Binds each key to its button, and keeps the keyboard focus where the user can see it.
-void AsignarTeclas(TfrmTarvel& w);
+void AssignKeys(TfrmTarvel& w);

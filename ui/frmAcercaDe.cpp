@@ -16,11 +16,11 @@ constexpr unsigned kColorLink = 0x0000FF;
 
 // The desktop's own program for opening a web address.
 #if defined(_WIN32)
-constexpr const char* kAbridor = "explorer.exe";
+constexpr const char* kOpener = "explorer.exe";
 #elif defined(__APPLE__)
-constexpr const char* kAbridor = "open";
+constexpr const char* kOpener = "open";
 #else
-constexpr const char* kAbridor = "xdg-open";
+constexpr const char* kOpener = "xdg-open";
 #endif
 
 TFont Tahoma(int pixelSize, bool bold, unsigned color, bool underline = false) {
@@ -80,5 +80,5 @@ void TfrmAcerca::Label3Click(void*) {
 // The address as the link shows it, with "/" after it, for the desktop's opener. Nothing is
 // reported when it cannot be started.
 void TfrmAcerca::Label2Click(void*) {
-  EjecutarPrograma(std::string(kAbridor) + " \"" + Label2.Caption() + "/\"");
+  EjecutarPrograma(std::string(kOpener) + " \"" + Label2.Caption() + "/\"");
 }

@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "platform/controls/Accessibility.h"
 
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
 
+#include "platform/controls/InView.h"
+#include "platform/controls/ListAccessible.h"
 #include "platform/controls/ModalWindows.h"
 #include "platform/controls/MonthGrid.h"
 #include "platform/controls/MonthGridAccessible.h"
 
 namespace {
-
-// Out of the window's view, as the past appointments are in the collapsed main window.
-bool OutOfView(const QWidget& widget) {
-  const QWidget* window = widget.window();
-  if (window == &widget) return false;
-  const QRect area(widget.mapTo(window, QPoint(0, 0)), widget.size());
-  return !window->rect().intersects(area);
-}
 
 class DescribedAccessible : public QAccessibleWidget {
  public:
@@ -112,20 +110,91 @@ class WindowAccessible : public QAccessibleWidget {
   }
 
  private:
+  // A label with no text is a blank area of colour, nothing to read.
+  static bool Blank(const QWidget& w) {
+    const auto* described = dynamic_cast<const DescribedWidget*>(&w);
+    return described && described->AccessibleRole() == QAccessible::StaticText &&
+           described->AccessibleText().isEmpty() && w.accessibleName().isEmpty();
+  }
+
   QList<QWidget*> Shown() const {
     QList<QWidget*> shown;
     for (QObject* o : widget()->children()) {
       QWidget* w = qobject_cast<QWidget*>(o);
-      if (w && !w->isWindow() && !w->isHidden()) shown.append(w);
+      if (w && !w->isWindow() && !w->isHidden() && !Blank(*w)) shown.append(w);
     }
     return shown;
   }
 };
 
+// The area a text box draws its text in takes the focus on the text box's behalf: the text box
+// alone claims it.
+class ViewportAccessible : public QAccessibleWidget {
+ public:
+  explicit ViewportAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focused = false;
+    return state;
+  }
+};
+
+bool IsViewport(const QWidget& widget) {
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(widget.parentWidget());
+  return area && area->viewport() == &widget;
+}
+
+// The application as assistive tools list it: by the program's name, "Mi Tarvel", with its
+// windows. Qt would name it by the application's name, which names its folders ("mi-tarvel"),
+// or by the display name, which the X11 platform also appends to every window title.
+class ApplicationAccessible : public QAccessibleObject {
+ public:
+  ApplicationAccessible() : QAccessibleObject(qApp) {}
+
+  QWindow* window() const override { return nullptr; }
+  QAccessibleInterface* parent() const override { return nullptr; }
+  int childCount() const override { return static_cast<int>(Windows().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QAccessibleInterface*> windows = Windows();
+    return index >= 0 && index < windows.size() ? windows[index] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return static_cast<int>(Windows().indexOf(const_cast<QAccessibleInterface*>(child)));
+  }
+  QAccessibleInterface* focusChild() const override {
+    QWindow* focused = QGuiApplication::focusWindow();
+    return focused ? focused->accessibleRoot() : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QStringLiteral("Mi Tarvel");
+    if (t == QAccessible::Description) return QGuiApplication::applicationVersion();
+    return {};
+  }
+  QAccessible::Role role() const override { return QAccessible::Application; }
+  QAccessible::State state() const override { return {}; }
+
+ private:
+  static QList<QAccessibleInterface*> Windows() {
+    QList<QAccessibleInterface*> windows;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+      if (w->type() == Qt::Popup || w->type() == Qt::Desktop) continue;
+      if (QAccessibleInterface* root = w->accessibleRoot(); root && root->object())
+        windows.append(root);
+    }
+    return windows;
+  }
+};
+
 // Asked before Qt's own factory; leaves every widget that is not ours to it.
 QAccessibleInterface* Describe(const QString&, QObject* object) {
+  if (object && object == qApp) return new ApplicationAccessible;
   QWidget* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
+  if (auto* list = qobject_cast<QAbstractItemView*>(widget);
+      list && dynamic_cast<DescribedList*>(widget))
+    return NewListAccessible(list);
+  if (IsViewport(*widget)) return new ViewportAccessible(widget);
   if (dynamic_cast<DescribedWidget*>(widget)) return new DescribedAccessible(widget);
   if (dynamic_cast<DescribedWindow*>(widget)) return new WindowAccessible(widget);
   if (auto* grid = dynamic_cast<MonthGrid*>(widget)) return NewMonthGridAccessible(grid);

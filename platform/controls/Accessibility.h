@@ -22,6 +22,12 @@ class DescribedWidget {
   virtual ~DescribedWidget() = default;
 };
 
+// Marks a list box's view: a list of its lines (ListAccessible.h).
+class DescribedList {
+ public:
+  virtual ~DescribedList() = default;
+};
+
 // Marks the top-level widget of a TForm: a frame, or a dialog for a dialog frame.
 class DescribedWindow {
  public:

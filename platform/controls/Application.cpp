@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/controls/ErrorWithNotice.h"
 #include "platform/controls/FocusReturn.h"
 #include "platform/controls/VisibleText.h"
 #include "platform/runtime/CodePage1252.h"
@@ -159,6 +160,13 @@ std::string ErrorReportText(const std::string& message) {
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  if (displayLost_ || ending_) {
+    // No one could see or answer a box, or no one may be kept waiting on it: its text goes where
+    // a log keeps it.
+    std::fprintf(stderr, "%s: %s\n", FromCp1252(caption).toLocal8Bit().constData(),
+                 FromCp1252(text).toLocal8Bit().constData());
+    return 0;
+  }
   if (Answerer()) return Answerer()(text, caption, style);
   if (!qApp) return 0;
   return ShowBox(text, caption, style);
@@ -168,6 +176,8 @@ void TApplication::ShowException(const std::exception& error) {
   const auto* own = dynamic_cast<const Exception*>(&error);
   MessageBox(ErrorReportText(own ? own->Message() : std::string(error.what())), Title,
              MB_OK | MB_ICONSTOP);
+  if (const auto* withNotice = dynamic_cast<const EErrorWithNotice*>(&error))
+    MessageBox(withNotice->Notice(), Title, withNotice->NoticeStyle());
 }
 
 void TApplication::Guard(const std::function<void()>& fn) {
@@ -207,6 +217,17 @@ void TApplication::DestroyForms() {
     forms_.back()->DoDestroy();
     forms_.pop_back();
   }
+  ending_ = false;
+}
+
+void TApplication::DisplayLost() {
+  displayLost_ = true;
+  while (!forms_.empty()) {
+    forms_.back()->DoDestroy();
+    // Freed, a window would tell the display: the process ends without it.
+    [[maybe_unused]] TForm* const left = forms_.back().release();
+    forms_.pop_back();
+  }
 }
 
 void TApplication::BringToFront() {
@@ -219,11 +240,18 @@ void TApplication::BringToFront() {
 
 void TApplication::RequestClose() {
   closeRequested_ = true;
+  ending_ = true;
   HonourCloseRequest();
 }
 
 void TApplication::HonourCloseRequest() {
-  if (!closeRequested_ || !running_) return;
+  if (!closeRequested_) return;
+  if (!running_) {
+    // A box before the loop (a start-up box, a second start's) runs its own loop, in which this
+    // comes: it ends as its close button would end it, and the start goes on to its end.
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    return;
+  }
   // A modal box or window runs its own loop inside a handler: end it first (as its close button
   // would), and close the main window once the handler has returned to the loop.
   if (QWidget* modal = QApplication::activeModalWidget()) {

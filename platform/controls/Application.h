@@ -30,7 +30,8 @@ class TApplication {
   void DestroyForms();
 
   // The default error report: message with a full stop added after a character above '.', the
-  // title as caption, the stop icon, one OK button, modal to all windows.
+  // title as caption, the stop icon, one OK button, modal to all windows; for an
+  // EErrorWithNotice, its notice in one more box right after.
   void ShowException(const std::exception& error);
   // Runs fn, reporting whatever it throws. Used wherever Qt calls into the program.
   void Guard(const std::function<void()>& fn);
@@ -51,8 +52,20 @@ class TApplication {
   // True while Run's message loop runs.
   bool Running() const { return running_; }
   // Closes the main window normally, so the exit sequence runs: at once while the loop runs
-  // (closing any modal box first), else as soon as Run starts the loop.
+  // (closing any modal box first), else as soon as Run starts the loop. A box up before the loop
+  // runs (at start-up, or a second start's) ends at once all the same. The program is ending:
+  // until its windows are destroyed no box is shown (their texts go to standard error), so
+  // nothing holds up a log-out or a service stop.
   void RequestClose();
+  // A close was requested and the windows are not destroyed yet: a start that is asked to end
+  // goes to its exit sequence without showing the window.
+  bool Ending() const { return ending_; }
+
+  // The connection to the display is gone: boxes are not shown from now on (their texts go to
+  // standard error), and each window's destruction handler runs, last created first, as
+  // DestroyForms runs them, but without hiding or freeing a window, which would talk to the
+  // display. The windows then count as destroyed.
+  void DisplayLost();
 
  private:
   void HonourCloseRequest();
@@ -61,6 +74,8 @@ class TApplication {
   bool running_ = false;
   bool terminated_ = false;
   bool closeRequested_ = false;
+  bool displayLost_ = false;
+  bool ending_ = false;
 };
 
 // The text the default error report shows for a message: a full stop added when the last

@@ -14,6 +14,7 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/FocusReturn.h"
 #include "platform/controls/ScreenCentre.h"
+#include "platform/controls/TypedText.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
@@ -26,41 +27,30 @@ InputBoxAnswerer& Answerer() {
   return answerer;
 }
 
-// What one line of the appointments file can hold.
-bool Accepted(QChar c) {
-  const char16_t u = c.unicode();
-  if (u == u'\0' || u == u'\n' || u == u'\r' || u == 0x1A) return false;
-  return FitsCp1252(static_cast<char32_t>(u));
+// What one line of the appointments file can hold: no line break, NUL or Ctrl-Z, which are left
+// out; a character outside code page 1252 shows as "?" (TypedText.h), as it will be stored.
+QString Accepted(QStringView text) {
+  QString kept = WithQuestionMarks(text);
+  kept.removeIf([](QChar c) { return c == u'\0' || c == u'\n' || c == u'\r' || c == u'\x1A'; });
+  return kept;
 }
 
-// Drops the refused characters instead of refusing the whole edit, so a paste keeps the rest of
-// what it brought.
+// Mends the edit instead of refusing it, so a paste keeps the rest of what it brought; the cursor
+// stays after what was typed.
 class LineValidator : public QValidator {
  public:
   using QValidator::QValidator;
 
   State validate(QString& input, int& pos) const override {
-    QString kept;
-    kept.reserve(input.size());
-    int newPos = pos;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-      if (Accepted(input[i])) {
-        kept += input[i];
-      } else if (i < pos) {
-        --newPos;
-      }
-    }
-    input = kept;
-    pos = newPos;
+    const QString before = Accepted(QStringView(input).left(pos));
+    input = before + Accepted(QStringView(input).mid(pos));
+    pos = static_cast<int>(before.size());
     return Acceptable;
   }
 };
 
 QString Filtered(const QString& text) {
-  QString kept;
-  for (const QChar c : text)
-    if (Accepted(c)) kept += c;
-  return kept.left(kMaxLength);
+  return Accepted(text).left(kMaxLength);
 }
 
 std::string RunDialog(const std::string& caption, const std::string& prompt,

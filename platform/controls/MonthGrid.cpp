@@ -153,19 +153,18 @@ void MonthGrid::DrawFocusRect(QPainter& painter, const QRect& cell) const {
 }
 
 void MonthGrid::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) pressed_ = CellAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) pressed_ = true;
   QWidget::mousePressEvent(event);
 }
 
-// A pick takes effect when the button comes up on the cell where it went down.
+// A pick takes effect when the button comes up, on the day under it, wherever it went down in
+// the grid: a press dragged to another day picks that day.
 void MonthGrid::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    const std::optional<GridCell> pressed = pressed_;
-    pressed_.reset();
-    const std::optional<GridCell> released = CellAt(event->position().toPoint());
-    if (pressed && released == pressed) {
+  if (event->button() == Qt::LeftButton && pressed_) {
+    pressed_ = false;
+    if (const std::optional<GridCell> released = CellAt(event->position().toPoint());
+        released && released->row > 0)
       Pick(DayInCell(ShownMonth(), startOfWeek_, released->row, released->col));
-    }
   }
   QWidget::mouseReleaseEvent(event);
 }

@@ -53,5 +53,5 @@ class MonthGrid : public QWidget {
 
   TDateTime value_ = 0;
   int startOfWeek_ = 0;
-  std::optional<GridCell> pressed_;
+  bool pressed_ = false;  // the left button went down in the grid
 };

@@ -140,6 +140,13 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
     return QAccessibleWidget::text(t);
   }
 
+  // The selected day claims the keyboard focus while the calendar has it, the table never.
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focused = false;
+    return state;
+  }
+
   int childCount() const override { return kCells; }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= kCells) return nullptr;
@@ -182,14 +189,16 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   }
   QString columnDescription(int column) const override { return Grid().CellText(0, column); }
   QString rowDescription(int) const override { return {}; }
-  int selectedColumnCount() const override { return 0; }
-  int selectedRowCount() const override { return 0; }
+  // Tools that ask a table for its selection by rows and columns (the AT-SPI table does) learn
+  // the selected day's row and column: the one cell where they cross.
+  int selectedColumnCount() const override { return 1; }
+  int selectedRowCount() const override { return 1; }
   int columnCount() const override { return kGridColumns; }
   int rowCount() const override { return kDayRows; }
-  QList<int> selectedColumns() const override { return {}; }
-  QList<int> selectedRows() const override { return {}; }
-  bool isColumnSelected(int) const override { return false; }
-  bool isRowSelected(int) const override { return false; }
+  QList<int> selectedColumns() const override { return {SelectedCell(Grid()).col}; }
+  QList<int> selectedRows() const override { return {SelectedCell(Grid()).row - 1}; }
+  bool isColumnSelected(int column) const override { return column == SelectedCell(Grid()).col; }
+  bool isRowSelected(int row) const override { return row == SelectedCell(Grid()).row - 1; }
   bool selectRow(int) override { return false; }
   bool selectColumn(int) override { return false; }
   bool unselectRow(int) override { return false; }

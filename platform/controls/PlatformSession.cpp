@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/DesignFonts.h"
 #include "platform/controls/ExitSignals.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/FormatSettings.h"
-#include "platform/runtime/LargeBlocks.h"
 #include "platform/runtime/QtMainThread.h"
+#include "platform/runtime/engine/Engine.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void SetDesktopFileName(const std::string& applicationId) {
 TPlatformSession::TPlatformSession(int& argc, char** argv,
                                    const std::function<void()>& applicationMade)
     : arguments_(PlatformArguments(argc, argv)) {
-  KeepLargeBlocksInTheHeap();
+  CurrentEngine().PrepareHeapForLargeLists();
   // Before any thread that may use Qt starts.
   ClaimQtMainThread();
   // What the look and the first window wait for is made while Qt starts.
@@ -97,6 +98,8 @@ TPlatformSession::TPlatformSession(int& argc, char** argv,
   argc_ = static_cast<int>(arguments_.size());
   argv_.push_back(nullptr);
   app_ = std::make_unique<QApplication>(argc_, argv_.data());
+  // Before an assistive tool can ask for the application by its name.
+  InstallAccessibility();
   if (applicationMade) applicationMade();
   HandBackWhatQtLeft(argc, argv);
   InitResources();

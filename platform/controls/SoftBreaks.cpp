@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "platform/controls/SoftBreaks.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace {
 
@@ -32,7 +35,57 @@ void RemoveWhole(QTextCursor cursor) {
   cursor.removeSelectedText();
 }
 
+// A soft break drawn in a one-pixel size: no face has a glyph for it, and at the pane's size the
+// face that would stand in for it has taller lines than the pane's own.
+QTextCharFormat SoftBreakFormat() {
+  QTextCharFormat format;
+  format.setProperty(QTextFormat::FontPixelSize, 1);
+  return format;
+}
+
+void MarkSoftBreakAt(QTextDocument* document, int position) {
+  QTextCursor cursor(document);
+  cursor.setPosition(position);
+  cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+  cursor.mergeCharFormat(SoftBreakFormat());
+}
+
+// How much of a piece's end to look past, to see where its last line would end in the whole
+// line: more than the widest line of the narrowest characters holds.
+constexpr int kLookAhead = 512;
+
+void MarkEachSoftBreak(QTextDocument* document, int from, QStringView inserted) {
+  for (qsizetype i = inserted.indexOf(QChar(kSoftBreak)); i >= 0;
+       i = inserted.indexOf(QChar(kSoftBreak), i + 1)) {
+    const int position = from + static_cast<int>(i);
+    if (document->characterAt(position) == QChar(kSoftBreak)) {
+      MarkSoftBreakAt(document, position);
+      continue;
+    }
+    // The insertion did not keep one character for one: find the breaks block by block.
+    QTextBlock block = document->findBlock(from);
+    const QTextBlock last = document->findBlock(from + static_cast<int>(inserted.size()));
+    for (; block.isValid(); block = block.next()) {
+      if (EndsInSoftBreak(block)) MarkSoftBreakAt(document, block.position() + block.length() - 2);
+      if (block == last) break;
+    }
+    return;
+  }
+}
+
 }  // namespace
+
+bool IsSoftBreakFormat(const QTextCharFormat& format) {
+  return format.intProperty(QTextFormat::FontPixelSize) == 1;
+}
+
+void MarkSoftBreaks(QTextDocument* document, int from, QStringView inserted) {
+  // One change for the layout to follow, not one per break.
+  QTextCursor batch(document);
+  batch.beginEditBlock();
+  MarkEachSoftBreak(document, from, inserted);
+  batch.endEditBlock();
+}
 
 bool EndsInSoftBreak(const QTextBlock& block) {
   if (!block.isValid() || !block.next().isValid()) return false;
@@ -92,6 +145,90 @@ SoftBreakKeeper::SoftBreakKeeper(QPlainTextEdit* edit) : QObject(edit), edit_(ed
   edit->installEventFilter(this);
   connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
           &SoftBreakKeeper::KeepCursorOffBreaks);
+}
+
+bool SoftBreakKeeper::OnALongLine() const {
+  const QTextBlock block = edit_->textCursor().block();
+  return EndsInSoftBreak(block) || EndsInSoftBreak(block.previous());
+}
+
+void SoftBreakKeeper::AlignShownPieces() {
+  QAbstractTextDocumentLayout* layout = edit_->document()->documentLayout();
+  const QRect view = edit_->viewport()->rect();
+  // Each move changes the piece after it, which may then need one of its own; a bounded number of
+  // rounds keeps a paint short whatever happens.
+  for (int round = 0; round < 64; ++round) {
+    const QTextBlock first = edit_->cursorForPosition(view.topLeft()).block();
+    const QTextBlock last = edit_->cursorForPosition(view.bottomLeft()).block();
+    bool moved = false;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+      layout->blockBoundingRect(block);  // lays the block out
+      if (EndsInSoftBreak(block) && AlignEnd(block)) {
+        moved = true;
+        break;
+      }
+      if (block == last) break;
+    }
+    if (!moved) return;
+  }
+}
+
+// Where the piece's last line would end if the next piece followed on, and the break moved there
+// when it stands elsewhere. The text stays where it is; only the break moves, so the cursor and the
+// selection keep their characters.
+bool SoftBreakKeeper::AlignEnd(const QTextBlock& piece) {
+  const QTextLayout* shown = piece.layout();
+  if (!shown || shown->lineCount() == 0) return false;
+  const QTextLine last = shown->lineAt(shown->lineCount() - 1);
+  const QString text = piece.text();
+  const int lastStart = last.textStart();
+  const int breakAt = static_cast<int>(text.size()) - 1;  // the soft break's place in the piece
+  if (lastStart >= breakAt) return false;                 // a piece that is its break alone
+  QString next = piece.next().text();
+  if (EndsInSoftBreak(piece.next())) next.chop(1);
+  const QString joined = text.mid(lastStart, breakAt - lastStart) + next.left(kLookAhead);
+
+  QTextLayout probe(joined, edit_->document()->defaultFont());
+  probe.setTextOption(edit_->document()->defaultTextOption());
+  probe.beginLayout();
+  QTextLine first = probe.createLine();
+  if (!first.isValid()) {
+    probe.endLayout();
+    return false;
+  }
+  first.setLineWidth(last.width());
+  probe.endLayout();
+  const int wrapsAt = lastStart + first.textLength();  // in the piece's own numbering
+  if (wrapsAt == breakAt) return false;
+  // A next piece that fits wholly on the line joins this one, and its own break ends both.
+  const int nextLength = static_cast<int>(next.size());
+  const int target = std::min(wrapsAt, breakAt + nextLength);
+
+  QTextDocument* document = edit_->document();
+  const int breakPosition = piece.position() + breakAt;
+  // After an edit the move joins it, and one undo takes back both; after a load there is nothing
+  // to undo, and the move is not something to undo either.
+  const bool loaded = document->availableUndoSteps() == 0;
+  QTextCursor cursor(document);
+  moving_ = true;
+  if (loaded)
+    cursor.beginEditBlock();
+  else
+    cursor.joinPreviousEditBlock();
+  cursor.setPosition(breakPosition);
+  cursor.setPosition(breakPosition + 2, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  if (target < breakAt + nextLength) {
+    // Past the removed break and its piece's end the numbering is the joined line's.
+    cursor.setPosition(piece.position() + target);
+    cursor.insertText(QString(QChar(kSoftBreak)), SoftBreakFormat());
+    cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
+  }
+  cursor.endEditBlock();
+  moving_ = false;
+  if (loaded) document->clearUndoRedoStacks(QTextDocument::UndoStack);
+  KeepCursorOffBreaks();
+  return true;
 }
 
 void SoftBreakKeeper::KeepCursorOffBreaks() {
@@ -165,7 +302,11 @@ bool SoftBreakKeeper::eventFilter(QObject* watched, QEvent* event) {
   } else {
     return QObject::eventFilter(watched, event);
   }
+  QTextCursor edit(edit_->document());
+  edit.beginEditBlock();
   RemoveWhole(range);
+  edit.endEditBlock();
   KeepCursorOffBreaks();
+  AlignShownPieces();
   return true;
 }

@@ -12,6 +12,7 @@
 
 class QPlainTextEdit;
 class QTextBlock;
+class QTextDocument;
 
 inline constexpr char16_t kSoftBreak = u'\u200B';
 inline constexpr int kPieceLength = 1024;
@@ -23,6 +24,13 @@ QString WithSoftBreaks(QStringView text);
 // other paragraph and line separators given as newline.
 QString WithoutSoftBreaks(QStringView raw, QStringView newline);
 
+// Gives every soft break of the text just inserted at `from` a format of its own: the break has
+// no glyph in the pane's face, and the face that stands in for it would make its piece's lines
+// taller than the face's own.
+void MarkSoftBreaks(QTextDocument* document, int from, QStringView inserted);
+// The soft break's format, which typed text must not take over from it.
+bool IsSoftBreakFormat(const class QTextCharFormat& format);
+
 // Keeps the pieces of an editor whole while the user edits: the cursor never stands between a
 // soft break and its piece's end (where typing would turn it into a line break), and Backspace,
 // Delete and the word and line deletions at a piece's end act on the text, not on the break.
@@ -30,11 +38,21 @@ class SoftBreakKeeper : public QObject {
  public:
   explicit SoftBreakKeeper(QPlainTextEdit* edit);
 
+  // Moves the piece ends in view to where the line wraps, so a long line reads as one paragraph:
+  // a piece's last line is never shorter than the paragraph's line would be there. Run after an
+  // edit of a long line made as an edit block, which the moves join (one undo takes back both),
+  // and before the pane paints; the ends out of view stay where they are until they come into
+  // view.
+  void AlignShownPieces();
+  // Whether the cursor stands on a long line, whose edits move piece ends.
+  bool OnALongLine() const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void KeepCursorOffBreaks();
+  bool AlignEnd(const class QTextBlock& piece);
 
   QPlainTextEdit* edit_;
   int lastPosition_ = 0;

@@ -15,6 +15,7 @@
 #include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/FocusReturn.h"
+#include "platform/controls/InView.h"
 #include "platform/controls/Look.h"
 #include "platform/controls/Pictures.h"
 #include "platform/controls/ScreenCentre.h"
@@ -47,6 +48,20 @@ class FormWindow : public QWidget, public DescribedWindow {
   int modalResult = TForm::mrNone;
 
  protected:
+  // Tab and Shift+Tab pass over a control out of view, as they pass over a hidden one: the focus
+  // never goes where the user cannot see it, and only a command changes the window's height.
+  bool focusNextPrevChild(bool next) override {
+    QWidget* const start = focusWidget() ? focusWidget() : this;
+    for (QWidget* w = start;;) {
+      w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+      if (w == start) return false;
+      if (TakesTabFocus(*w)) {
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+      }
+    }
+  }
+
   void closeEvent(QCloseEvent* event) override {
     // Closing is never refused; it ends a modal showing or, for the main window, the program.
     event->accept();
@@ -58,6 +73,11 @@ class FormWindow : public QWidget, public DescribedWindow {
   }
 
  private:
+  bool TakesTabFocus(const QWidget& w) const {
+    return w.window() == this && &w != this && (w.focusPolicy() & Qt::TabFocus) &&
+           !w.focusProxy() && w.isVisibleTo(this) && w.isEnabled() && !OutOfView(w);
+  }
+
   TForm& form_;
 };
 
@@ -154,8 +174,13 @@ void TForm::SetBorderStyle(TBorderStyle style) {
 }
 
 void TForm::SetIconResource(const std::string& resourcePath) {
-  impl_->window.setWindowIcon(
-      QIcon(QPixmap::fromImage(PictureOf(QString::fromStdString(resourcePath)))));
+  SetIconResources({resourcePath});
+}
+void TForm::SetIconResources(const std::vector<std::string>& resourcePaths) {
+  QIcon icon;
+  for (const std::string& path : resourcePaths)
+    icon.addPixmap(QPixmap::fromImage(PictureOf(QString::fromStdString(path))));
+  impl_->window.setWindowIcon(icon);
 }
 
 void TForm::SetColor(unsigned rgb) {
@@ -211,6 +236,9 @@ int TForm::ShowModal() {
     Show();
     w.raise();
     w.activateWindow();
+    // A window none of whose controls takes the keyboard focus (the About window) holds it
+    // itself, so the focus is somewhere while it is up and assistive tools find it there.
+    if (!w.focusWidget()) w.setFocus(Qt::ActiveWindowFocusReason);
     {
       QEventLoop loop;
       w.modalLoop = &loop;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -37,6 +38,9 @@ class TForm {
 
   void SetBorderStyle(TBorderStyle style);
   void SetIconResource(const std::string& resourcePath);
+  // An icon of several sizes, one picture each: the desktop takes the one that fits where it
+  // shows the icon (title bar, task bar, window switcher).
+  void SetIconResources(const std::vector<std::string>& resourcePaths);
   void SetColor(unsigned rgb);  // client background, 0xRRGGBB
   // The first showing centres the window on the screen; later showings keep where it was.
   void SetCenteredAtFirstShow();

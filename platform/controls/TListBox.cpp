@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Look.h"
 #include "platform/runtime/CodePage1252.h"
@@ -67,7 +68,7 @@ class LineModel : public QAbstractListModel {
 // list view lays out every row again. It is a list view for what sees it from outside (the
 // accessibility tools read it as a list of its lines), but places, paints and scrolls its rows
 // itself and never runs the list view's layout. The scroll bar counts rows, as a list box does.
-class RowView : public QListView {
+class RowView : public QListView, public DescribedList {
  public:
   explicit RowView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
@@ -193,10 +194,32 @@ class RowView : public QListView {
       const QModelIndex index = model()->index(row, 0, rootIndex());
       QStyleOptionViewItem rowOption = option;
       rowOption.rect = visualRect(index);
-      if (selection && selection->isSelected(index)) rowOption.state |= QStyle::State_Selected;
-      if (focused && index == current) rowOption.state |= QStyle::State_HasFocus;
+      // A list box's selected line is a flat bar of the highlight colour with its text in the
+      // highlight's text colour, the style's own rounded, shaded bar never.
+      if (selection && selection->isSelected(index)) {
+        painter.fillRect(rowOption.rect, rowOption.palette.brush(QPalette::Highlight));
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+          rowOption.palette.setBrush(group, QPalette::Text,
+                                     rowOption.palette.brush(group, QPalette::HighlightedText));
+      }
       itemDelegateForIndex(index)->paint(&painter, rowOption, index);
+      if (focused && index == current) DrawFocusRect(painter, rowOption.rect);
     }
+  }
+
+  // The focus marker: every other pixel of the line's border inverted, so it shows as a dotted
+  // frame on the highlight and off it alike.
+  static void DrawFocusRect(QPainter& painter, const QRect& line) {
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(Qt::white);
+    for (int x = line.left(); x <= line.right(); ++x)
+      for (int y : {line.top(), line.bottom()})
+        if ((x + y) % 2 == 0) painter.drawPoint(x, y);
+    for (int y = line.top() + 1; y < line.bottom(); ++y)
+      for (int x : {line.left(), line.right()})
+        if ((x + y) % 2 == 0) painter.drawPoint(x, y);
+    painter.restore();
   }
 
   // The list view would name the row to the accessibility tools by its own layout, which this

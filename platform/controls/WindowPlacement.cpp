@@ -31,7 +31,9 @@ QPoint ReachablePosition(const QRect& frame, int titleBarHeight, const QList<QRe
   const QRect titleBar(frame.topLeft(),
                        QSize(frame.width(), std::min(titleBarHeight, frame.height())));
   for (const QRect& area : areas) {
-    if (area.contains(titleBar)) return frame.topLeft();
+    const QRect onScreen = area.intersected(titleBar);
+    if (onScreen.width() >= kTitleBarGrip.width() && onScreen.height() >= kTitleBarGrip.height())
+      return frame.topLeft();
   }
   if (areas.isEmpty()) return frame.topLeft();
 

@@ -15,6 +15,7 @@
 
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/LineOrder.h"
+#include "platform/runtime/OneUserAtATime.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ struct CollationState {
   std::string localeName;  // empty: the user's
   std::optional<QCollator> collator;
   QuickOrder quick;
+  // The collator of the settings, its making and the texts CompareRestBytes converts serve one
+  // thread at a time (CollationAhead makes it on a thread of its own meanwhile).
+  OneUserAtATime users;
 };
 
 CollationState& State() {
@@ -117,6 +121,7 @@ QuickOrder MakeQuickOrder(const QCollator& collator) {
 
 QCollator& DayCollator() {
   auto& state = State();
+  const OneUserAtATime::Use use(state.users, "the collator of the settings");
   if (!state.collator) {
     const QLocale locale = state.localeName.empty()
                                ? QLocale::system().collation()
@@ -132,6 +137,7 @@ QCollator& DayCollator() {
 
 void SetCollationLocale(const std::string& localeName) {
   auto& state = State();
+  const OneUserAtATime::Use use(state.users, "the collator of the settings");
   state.localeName = localeName;
   state.collator.reset();
 }
@@ -145,6 +151,7 @@ void ToCollationText(std::string_view bytes, std::u16string& text) {
 }
 
 int CompareRests(std::u16string_view a, std::u16string_view b) {
+  const OneUserAtATime::Use use(State().users, "the collator of the settings");
   return Collate(DayCollator(), a, b);
 }
 
@@ -165,12 +172,14 @@ CollationAhead::~CollationAhead() {
 }
 
 struct RestCollator::Own {
+  explicit Own(const QLocale& locale) : collator(locale) {}
   QCollator collator;
+  OneUserAtATime users;
 };
 
 RestCollator::RestCollator() {
   // A collator of its own: copies of one QCollator share the same underlying collator.
-  own_ = std::make_unique<Own>(Own{QCollator(DayCollator().locale())});
+  own_ = std::make_unique<Own>(DayCollator().locale());
   own_->collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
@@ -178,10 +187,12 @@ RestCollator::~RestCollator() = default;
 RestCollator::RestCollator(RestCollator&&) noexcept = default;
 
 int RestCollator::Compare(std::u16string_view a, std::u16string_view b) const {
+  const OneUserAtATime::Use use(own_->users, "a part's collator");
   return Collate(own_->collator, a, b);
 }
 
 int CompareRestBytes(std::string_view a, std::string_view b) {
+  const OneUserAtATime::Use use(State().users, "the collator of the settings");
   if (const QuickOrder& quick = CurrentQuickOrder(); quick.Applies(a) && quick.Applies(b)) {
     return quick.Compare(a, b);
   }

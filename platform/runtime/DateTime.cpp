@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/runtime/Exceptions.h"
@@ -14,6 +15,7 @@ using namespace std::chrono;
 constexpr sys_days kDayZero = sys_days{year{1899} / December / 30};
 
 std::optional<TDateTime> fixedLocalNow;
+std::optional<timespec> fixedSystemTime;
 
 }  // namespace
 
@@ -38,20 +40,33 @@ TDateTime EncodeDate(int y, int m, int d) {
   return YmdToDate(year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)});
 }
 
+// Today and the time of day from the system's clock as the calendar counts them: whole days
+// since 1970 by floor division of its seconds, moved by the zone's offset. No count of
+// nanoseconds or calendar type stands in between, so every time the system can hold (the year
+// 9999 and far beyond) gives its own day.
 TDateTime Now() {
   if (fixedLocalNow) return *fixedLocalNow;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
+  timespec now{};
+  if (fixedSystemTime)
+    now = *fixedSystemTime;
+  else
+    ::clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto fraction = now - system_clock::from_time_t(seconds);
-  // A leap second must not carry the time into the next day.
-  const double secondsOfDay = std::min(local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                                           duration<double>(fraction).count(),
-                                       86399.999);
-  const auto today = year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
-                     day{static_cast<unsigned>(local.tm_mday)};
-  return YmdToDate(today) + secondsOfDay / 86400.0;
+  // A time the zone rules cannot convert (a year beyond what a tm holds) counts as universal.
+  const long offset = ::localtime_r(&now.tv_sec, &local) ? local.tm_gmtoff : 0;
+  constexpr std::int64_t kSecondsPerDay = 86400;
+  const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); };
+  const auto seconds = static_cast<std::int64_t>(now.tv_sec);
+  const std::int64_t secondsOfUtcDay = seconds - floorDiv(seconds, kSecondsPerDay) * kSecondsPerDay;
+  const std::int64_t shifted = secondsOfUtcDay + offset;
+  const std::int64_t days = floorDiv(seconds, kSecondsPerDay) + floorDiv(shifted, kSecondsPerDay);
+  const std::int64_t secondsOfDay = shifted - floorDiv(shifted, kSecondsPerDay) * kSecondsPerDay;
+  const double timeOfDay =
+      std::min((static_cast<double>(secondsOfDay) + static_cast<double>(now.tv_nsec) / 1e9),
+               86399.999) /
+      86400.0;
+  return static_cast<TDateTime>(days + (sys_days{year{1970} / January / 1} - kDayZero).count()) +
+         timeOfDay;
 }
 
 TDateTime Date() {
@@ -60,4 +75,8 @@ TDateTime Date() {
 
 void SetClockForTesting(std::optional<TDateTime> localNow) {
   fixedLocalNow = localNow;
+}
+
+void SetSystemTimeForTesting(std::optional<timespec> systemTime) {
+  fixedSystemTime = systemTime;
 }

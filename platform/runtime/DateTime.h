@@ -3,6 +3,7 @@
 // Date values: a count of days since 30 December 1899 whose fraction is the time of day. Only
 // whole days matter to the program; the calendar maths goes through std::chrono.
 #include <chrono>
+#include <ctime>
 #include <optional>
 
 using TDateTime = double;
@@ -23,3 +24,6 @@ TDateTime Now();
 // Test seam: a fixed local date and time for Date, Now and every "current year"; nullopt restores
 // the real clock.
 void SetClockForTesting(std::optional<TDateTime> localNow);
+// Test seam: the system clock's reading (seconds and nanoseconds since 1970, universal time) that
+// Date and Now convert to local time through the zone rules; nullopt reads the clock again.
+void SetSystemTimeForTesting(std::optional<timespec> systemTime);

@@ -49,15 +49,24 @@ std::string SocketFolder() {
   return PrivateFolder(folder) ? folder : std::string();
 }
 
-std::string SocketPathFor(const std::string& canonicalFolder) {
-  const std::string folder = SocketFolder();
-  if (folder.empty()) return "";
-  const std::string key = std::to_string(::geteuid()) + ":" + canonicalFolder;
+// The socket and the lock file of a folder, named from its identity and the user; "" when no
+// private folder could be had for them.
+std::string PathFor(const struct stat& folder, const char* suffix) {
+  const std::string place = SocketFolder();
+  if (place.empty()) return "";
+  const std::string key = std::to_string(::geteuid()) + ":" + std::to_string(folder.st_dev) + ":" +
+                          std::to_string(folder.st_ino);
   const QByteArray hash =
       QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).toHex();
-  std::string path = folder + "/" + hash.left(32).toStdString() + ".sock";
+  std::string path = place + "/" + hash.left(32).toStdString() + suffix;
   if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return "";
   return path;
+}
+
+// An exclusive flock on fd, not waiting: false only when another process holds one. A file
+// system without locks holds nothing against us.
+bool Locked(int fd) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 sockaddr_un AddressOf(const std::string& path) {
@@ -152,7 +161,8 @@ bool SendAll(int fd, const char* bytes, std::size_t size) {
 }  // namespace
 
 struct DiaryFolder::Impl {
-  int folderFd = -1;  // Holds the flock for the whole run.
+  int lockFd = -1;    // The lock file of the folder's identity, locked for the whole run.
+  int folderFd = -1;  // The folder itself, locked for the whole run where it can be opened.
   bool held = false;
   std::string socketPath;
   Socket listener;
@@ -167,6 +177,9 @@ struct DiaryFolder::Impl {
       listener = Socket();
       ::unlink(socketPath.c_str());
     }
+    // The lock file stays: removing it could let a start lock a new file of the same name while
+    // another still holds the old one.
+    if (lockFd >= 0) ::close(lockFd);
     if (folderFd >= 0) ::close(folderFd);
   }
 
@@ -214,15 +227,20 @@ DiaryFolder::~DiaryFolder() = default;
 
 DiaryFolder DiaryFolder::Hold(const std::string& folder) {
   auto impl = std::make_unique<Impl>();
-  char* real = ::realpath(folder.c_str(), nullptr);
-  const std::string canonical = real ? real : folder;
-  std::free(real);
-  impl->socketPath = SocketPathFor(canonical);
+  struct stat identity {};
+  // A folder that cannot be reached holds no other run we could find: the program goes on, and
+  // its files report their own errors.
+  if (::stat(folder.c_str(), &identity) != 0 || !S_ISDIR(identity.st_mode)) {
+    impl->held = true;
+    return DiaryFolder(std::move(impl));
+  }
+  impl->socketPath = PathFor(identity, ".sock");
+  if (const std::string lockPath = PathFor(identity, ".lock"); !lockPath.empty()) {
+    impl->lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
   impl->folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A folder that cannot be opened or locked holds no other run we could find: the program goes
-  // on, and its files report their own errors.
   impl->held =
-      impl->folderFd < 0 || ::flock(impl->folderFd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+      (impl->lockFd < 0 || Locked(impl->lockFd)) && (impl->folderFd < 0 || Locked(impl->folderFd));
   if (impl->held) impl->Listen();
   return DiaryFolder(std::move(impl));
 }

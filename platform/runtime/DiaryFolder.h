@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// One diary per folder. The process that opens a diary holds its folder for the whole run: an
-// exclusive flock on the folder itself, and a local socket, named from the folder's canonical
-// path and the user, in a folder only the user can reach ($XDG_RUNTIME_DIR/mi-tarvel, or
-// /tmp/mi-tarvel-<uid>). A second start on the same folder, by whatever path, finds the folder
-// held and asks the holder, through the socket, to bring its window to the front. Both ends
-// check that the other is the same user.
+// One diary per folder. The process that opens a diary holds its folder for the whole run, by the
+// folder's identity (its device and inode) rather than by a path or an open of it: an exclusive
+// flock on a lock file named from that identity and the user, beside a local socket named the
+// same way, in a folder only the user can reach ($XDG_RUNTIME_DIR/mi-tarvel, or
+// /tmp/mi-tarvel-<uid>). So any path to the folder (a symbolic link, "..", a bind mount) and any
+// mode of it the user may work in (0300, which cannot be listed or opened) count as the same
+// diary. Where the folder can be opened, a flock on the folder itself also keeps other users'
+// runs off it. A second start finds the folder held and asks the holder, through the socket, to
+// bring its window to the front. Both ends check that the other is the same user.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What tells one state of a file from another without reading it: the file it is (device and
-// inode), its size and its modification time. Another program that changes the file, or replaces
-// it by a new one, changes its stamp.
+// inode), its size, its modification time and its status-change time. Another program that
+// changes the file, or replaces it by a new one, changes its stamp: also one that puts the
+// modification time back (touch -r, some sync tools), since no user tool can set the
+// status-change time.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -15,6 +17,8 @@ struct FileStamp {
   std::int64_t size = 0;
   std::int64_t modifiedSeconds = 0;
   std::int64_t modifiedNanoseconds = 0;
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
 
   bool operator==(const FileStamp&) const = default;
 };

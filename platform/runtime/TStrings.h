@@ -6,6 +6,7 @@
 // already in order).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "platform/runtime/LineOrder.h"
+#include "platform/runtime/OneUserAtATime.h"
+#include "platform/runtime/engine/LineStore.h"
 
 // Told of every change, so a view can follow the list.
 class TStringsObserver {
@@ -31,10 +34,12 @@ class TStrings {
   TStrings& operator=(const TStrings&) = delete;
   ~TStrings();
 
-  int Count() const { return static_cast<int>(index_.size() - head_); }
+  int Count() const { return static_cast<int>(store_.Count()); }
   // Valid until the list changes. A line whose tail is shared (FillSharing) is made in a buffer
   // of the list's own: its view is valid until the next Get of the same list, and such a list is
-  // read by one thread at a time.
+  // read by one thread at a time. Both rules are checked: a Get from a second thread while one is
+  // under way stops the program (OneUserAtATime), and under the address sanitizer each such Get
+  // makes its buffer anew, so a view kept past the next Get reads freed memory and is reported.
   std::string_view Get(int i) const;
   std::string operator[](int i) const { return std::string(Get(i)); }
 
@@ -80,7 +85,7 @@ class TStrings {
   // Lists sharing bytes go on sharing them with the list that holds them now.
   void SwapLines(TStrings& other);
   // The bytes of all lines together.
-  std::size_t ByteCount() const { return liveBytes_; }
+  std::size_t ByteCount() const { return store_.liveBytes; }
   // True when Get may be called from several threads at once: no line's rest is shared.
   bool ReadableInParts() const { return tails_ == nullptr; }
 
@@ -90,18 +95,11 @@ class TStrings {
   void SetObserver(TStringsObserver* observer) { observer_ = observer; }
 
  private:
-  // Marks an entry whose line lies whole in bytes_.
-  static constexpr std::uint32_t kOwnLine = UINT32_MAX;
-  struct Entry {
-    std::uint64_t offset;
-    std::uint32_t length;
-    // kOwnLine, or where the line's first bytes lie in bytes_ (a count byte, then the bytes); the
-    // line goes on with length bytes at offset in *tails_.
-    std::uint32_t prefix = kOwnLine;
-  };
+  using Entry = LineEntry;
+  static constexpr std::uint32_t kOwnLine = LineEntry::kOwnLine;
   std::size_t LengthOf(const Entry& e) const {
     return e.prefix == kOwnLine ? e.length
-                                : e.length + static_cast<unsigned char>(bytes_[e.prefix]);
+                                : e.length + static_cast<unsigned char>(store_.bytes[e.prefix]);
   }
   // The sharing list's side: lets go of its source and of any store handed over to it.
   void StopSharing() noexcept;
@@ -111,34 +109,21 @@ class TStrings {
   void HandOverStore(std::string& store) noexcept;
   // Stores the line at the position, or at its sorted place when the position is nullopt.
   int Put(std::optional<std::size_t> position, std::string_view line);
-  // Drops the room in front of the entries, before work on all of them.
-  void DropHead();
-  // True when the lines (head dropped, two or more) stand in the list's order; proven in parts.
-  bool InOrder() const;
+  void DropHead() { store_.DropHead(); }
   void SortIfNeeded();
   // Before a fill: no line is left, and their memory is given back.
   void LetGoOfLines();
   // Called inside the handler of a failed fill: empties the list and throws again.
   [[noreturn]] void EmptyAfterFailedFill();
-  // The sort of a large list whose store holds its lines in index order (as a load leaves it):
-  // the lines go into buckets of key ranges and the store is released as they go, then each
-  // bucket is sorted and copied to the new store in order, so the two stores never add up.
-  // Returns false, with nothing changed, where it does not apply; throws bad_alloc with the
-  // lines whole but not all in order.
-  bool SortInBuckets();
   void CompactIfWasteful();
-  // Copies the lines into a new store in the order of the index, dropping any garbage. Throws
-  // bad_alloc, and then leaves the list as it was.
+  // Copies the lines into a new store in the order of the index, dropping any garbage; a list
+  // sharing the old store keeps it. Throws bad_alloc, and then leaves the list as it was.
   void StoreInIndexOrder();
 
   std::optional<LineOrder> order_;
   int updateDepth_ = 0;
-  std::string bytes_;
-  // The lines' entries are index_[head_] on: a line deleted near the front moves the entries
-  // before it, so taking out the first of a million lines moves nothing.
-  std::vector<Entry> index_;
-  std::size_t head_ = 0;
-  std::uint64_t liveBytes_ = 0;
+  // The lines (the engine's store: platform/runtime/engine).
+  LineStore store_;
   TStringsObserver* observer_ = nullptr;
   // Sharing: the store the shared rests are read from (source_'s, or heldTails_ once handed
   // over), the list whose rests this one shares, and the list sharing this one's.
@@ -146,5 +131,8 @@ class TStrings {
   const TStrings* source_ = nullptr;
   std::string heldTails_;
   mutable TStrings* sharer_ = nullptr;
-  mutable std::string made_;
+  // The line Get made last, and its room.
+  mutable std::unique_ptr<char[]> made_;
+  mutable std::size_t madeRoom_ = 0;
+  mutable OneUserAtATime madeUsers_;
 };

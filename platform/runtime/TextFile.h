@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Text files as the program's data files use them: opened by name, read line by line (LF or
-// CR LF ends a line, a lone CR is dropped, a byte 26 at the start of a line ends the file),
+// Text files as the program's data files use them: opened by name, read line by line by the
+// text-file rules (LineReader.h: LF or CR LF ends a line, a lone CR is dropped, a byte 26 at the
+// start of a line ends the file),
 // written with CR LF after each line. A write replaces the file atomically when it is closed;
 // where no temporary file can be made beside it, it is written in place, its old content kept
 // aside until the new one is synced (InPlaceCopy). Only regular files are opened, and no open
@@ -51,6 +52,9 @@ class TextFile {
   std::string ReadLn();
   // The same into a line whose storage is reused, for files of many lines.
   void ReadLn(std::string& line);
+  // The same as a view into the reader's buffer, valid until the next read of this file: a
+  // reader of many lines that keeps none of them copies none.
+  void ReadLnView(std::string_view& line);
   // Reading: the byte offset in the file where the line last returned by ReadLn began.
   std::uint64_t LastLineOffset() const;
   // Reading: the byte offset where the next line begins (what a failing ReadLn was reading).
@@ -78,6 +82,8 @@ class TextFile {
   // as WriteLns does: the old file stays.
   void WriteLnsInParts(const TStrings& lines, std::size_t parts,
                        const std::function<void(int first, int last)>& alongside);
+  // WriteLnsInParts with as many parts as the engine finds a list of this size worth.
+  void WriteLns(const TStrings& lines, const std::function<void(int first, int last)>& alongside);
   // A piece of a write: lines first to last - 1 of a list or, without a list, one line.
   struct LineRun {
     const TStrings* lines = nullptr;

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "WindowIcon.h"
 
+#include <QColor>
 #include <QPainter>
+#include <QString>
 #include <QTransform>
+#include <QtMath>
+#include <cmath>
+#include <vector>
 
 namespace pictures {
 namespace {
@@ -18,12 +23,29 @@ QTransform SheetPlacement() {
 }
 
 const QRectF kSheet(-9, -12, 18, 24);
+constexpr double kShadowOffset = 1.2;
+constexpr double kOutlineWidth = 1.1;
+constexpr double kLargeMarkWidth = 1.5;
 
 void DrawShadow(QPainter& p) {
   // The lower right edge a shade darker, so the sheet reads as a sheet and not a tile.
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(kOlive));
-  p.drawRect(kSheet.translated(1.2, 1.2));
+  p.drawRect(kSheet.translated(kShadowOffset, kShadowOffset));
+}
+
+// The six grey lines of writing on the sheet, in the sheet's units.
+struct Mark {
+  QPointF from, to;
+};
+std::vector<Mark> Marks() {
+  const double ends[] = {4.5, 6, 2, 6, 5, 3};
+  std::vector<Mark> marks;
+  for (int i = 0; i < 6; ++i) {
+    const double y = -8 + i * 3.3;
+    marks.push_back({QPointF(-6, y), QPointF(ends[i], y)});
+  }
+  return marks;
 }
 
 void DrawMarks(QPainter& p, double width) {
@@ -31,11 +53,11 @@ void DrawMarks(QPainter& p, double width) {
   marks.setWidthF(width);
   marks.setCapStyle(Qt::FlatCap);
   p.setPen(marks);
-  const double ends[] = {4.5, 6, 2, 6, 5, 3};
-  for (int i = 0; i < 6; ++i) {
-    const double y = -8 + i * 3.3;
-    p.drawLine(QPointF(-6, y), QPointF(ends[i], y));
-  }
+  for (const Mark& m : Marks()) p.drawLine(m.from, m.to);
+}
+
+QString Hex(QRgb c) {
+  return QColor(c).name(QColor::HexRgb);
 }
 
 }  // namespace
@@ -111,13 +133,53 @@ QImage DrawLargeIcon(int size) {
   p.setTransform(SheetPlacement(), true);
   DrawShadow(p);
   QPen outline{QColor(kBlack)};
-  outline.setWidthF(1.1);
+  outline.setWidthF(kOutlineWidth);
   outline.setJoinStyle(Qt::MiterJoin);
   p.setPen(outline);
   p.setBrush(QColor(kYellow));
   p.drawRect(kSheet);
-  DrawMarks(p, 1.5);
+  DrawMarks(p, kLargeMarkWidth);
   return icon;
+}
+
+// The large icon's drawing, step for step, in SVG's words.
+QByteArray DrawScalableIcon() {
+  const QTransform placement = SheetPlacement();
+  const double angle = qRadiansToDegrees(std::atan2(placement.m12(), placement.m11()));
+  const auto rect = [](const QRectF& r) {
+    return QStringLiteral("x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+  };
+  QString svg;
+  svg += QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+      "viewBox=\"0 0 32 32\">\n");
+  svg += QStringLiteral("  <g transform=\"translate(%1 %2) rotate(%3)\">\n")
+             .arg(placement.dx())
+             .arg(placement.dy())
+             .arg(angle);
+  svg += QStringLiteral("    <rect %1 fill=\"%2\"/>\n")
+             .arg(rect(kSheet.translated(kShadowOffset, kShadowOffset)), Hex(kOlive));
+  svg += QStringLiteral(
+             "    <rect %1 fill=\"%2\" stroke=\"%3\" stroke-width=\"%4\" "
+             "stroke-linejoin=\"miter\"/>\n")
+             .arg(rect(kSheet), Hex(kYellow), Hex(kBlack))
+             .arg(kOutlineWidth);
+  svg += QStringLiteral("    <g stroke=\"%1\" stroke-width=\"%2\" stroke-linecap=\"butt\">\n")
+             .arg(Hex(kGrey))
+             .arg(kLargeMarkWidth);
+  for (const Mark& m : Marks())
+    svg += QStringLiteral("      <line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\"/>\n")
+               .arg(m.from.x())
+               .arg(m.from.y())
+               .arg(m.to.x())
+               .arg(m.to.y());
+  svg += QStringLiteral("    </g>\n  </g>\n</svg>\n");
+  return svg.toUtf8();
 }
 
 }  // namespace pictures

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 namespace pictures {
@@ -11,6 +12,9 @@ QImage DrawWindowIcon();
 
 // The same sheet drawn smoothly at a larger size for the desktop's menus and docks.
 QImage DrawLargeIcon(int size);
+
+// The same sheet as a scalable picture (SVG text) for the icon theme's scalable size.
+QByteArray DrawScalableIcon();
 
 // The classic 16 colours in their usual order, for the icon file that keeps them all.
 QVector<QRgb> ClassicPalette();

@@ -4,6 +4,8 @@
 // packaging directory. Each picture is read back and checked before the program reports success.
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
@@ -83,10 +85,26 @@ int main(int argc, char** argv) {
   const QImage iconBack = Load(iconPath);
   ExpectSize(iconBack, iconPath, 32, 32);
   if (iconBack.colorCount() == 0 || iconBack.colorCount() > 16) Fail(iconPath + ": not 16 colours");
+  // The icon theme's sizes: the 16-colour picture at its own size, the smooth one at the others,
+  // and the scalable one.
   Save(icon, icons.filePath("hicolor/32x32/apps/mi-tarvel.png"));
-  for (int size : {64, 128}) {
-    Save(pictures::DrawLargeIcon(size),
-         icons.filePath(QStringLiteral("hicolor/%1x%1/apps/mi-tarvel.png").arg(size)));
+  for (int size : {16, 22, 24, 48, 64, 128, 256}) {
+    const QString path =
+        icons.filePath(QStringLiteral("hicolor/%1x%1/apps/mi-tarvel.png").arg(size));
+    Save(pictures::DrawLargeIcon(size), path);
+    ExpectSize(Load(path), path, size, size);
+  }
+  const QString svgPath = icons.filePath("hicolor/scalable/apps/mi-tarvel.svg");
+  QDir().mkpath(QFileInfo(svgPath).path());
+  QFile svg(svgPath);
+  if (!svg.open(QIODevice::WriteOnly) || svg.write(pictures::DrawScalableIcon()) < 0 ||
+      !svg.flush())
+    Fail(svgPath + ": not written");
+  // The window's icon holds a few of them too, for the title bar, the task bar and the switcher.
+  for (int size : {16, 24, 48, 64}) {
+    const QString path = resources.filePath(QStringLiteral("icon-%1.png").arg(size));
+    Save(pictures::DrawLargeIcon(size), path);
+    ExpectSize(Load(path), path, size, size);
   }
 
   const QString icoPath = resources.filePath("icon.ico");

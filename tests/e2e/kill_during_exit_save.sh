@@ -30,6 +30,9 @@ if [[ $(id -u) == 0 ]]; then
   chmod 755 "$E2E_WORK"
   run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
   owner=65534:65534
+  # That user may not enter the checkout's folder (a clone in /root, mode 0700): it runs a copy.
+  install -D -m 755 "$E2E_EXE" "$E2E_WORK/program/mi-tarvel" || fail "cannot copy the program"
+  E2E_EXE=$E2E_WORK/program/mi-tarvel
 else
   run_as=()
   owner=$(id -u):$(id -g)

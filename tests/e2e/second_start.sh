@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# One diary per folder: a second start on the folder of a running diary, by a symbolic link or
-# another path to it, reads and writes nothing, brings the running window back (un-minimised and
+# One diary per folder: a second start on the folder of a running diary, by a symbolic link, a bind
+# mount or another path to it, reads and writes nothing, brings the running window back (un-minimised and
 # active) and exits with 0. When the running diary does not answer, the second start says that
 # the diary is open in this folder, and still touches no file.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -47,6 +47,31 @@ poll_until 10 is_in_front ||
 [[ $(snapshot) == "$before" ]] || fail "the second start changed the folder:
 $(diff <(echo "$before") <(snapshot))"
 echo "ok: a second start through a symbolic link brings the running window back"
+
+# --- Through a bind mount of the folder (where the system allows one: in a mount namespace of
+# its own, so nothing is left mounted) the second start reaches the running diary too ---
+if unshare -m --propagation private true 2>/dev/null; then
+  mkdir montaje
+  timeout 10 xdotool windowminimize --sync "$main" || fail "could not minimise the window"
+  poll_until 10 is_minimised || fail "the window does not show as minimised"
+  (exec unshare -m --propagation private bash -c 'mount --bind diario montaje && cd montaje &&
+    exec env -u LANGUAGE -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$1" \
+      XDG_STATE_HOME="$2" "$3"' _ "$E2E_WORK/runtime" "$E2E_WORK/state" "$E2E_EXE") \
+    >>"$E2E_WORK/program.log" 2>&1 &
+  E2E_OTHER_PID=$!
+  # Well within the 2 s after which an unanswered start would show its own box.
+  poll_until 10 e2e_other_ended || fail "the second start through a bind mount did not end"
+  wait "$E2E_OTHER_PID"
+  code=$?
+  E2E_OTHER_PID=""
+  [[ $code == 0 ]] || fail "the second start through a bind mount exited with $code, expected 0"
+  poll_until 10 is_in_front || fail "a second start through a bind mount did not bring the window back"
+  [[ $(visible_windows | wc -l) == 1 ]] || fail "more than one window on screen: $(describe_windows)"
+  [[ $(snapshot) == "$before" ]] || fail "the second start through a bind mount changed the folder"
+  echo "ok: a second start through a bind mount brings the running window back"
+else
+  echo "note: no mount namespace here; the bind mount case is left out"
+fi
 
 # --- The running diary does not answer: the second start says so ---
 kill -STOP "$E2E_PROGRAM_PID"

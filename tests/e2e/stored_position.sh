@@ -3,7 +3,7 @@
 # A stored position is in force when the window first comes up, and SIGTERM, SIGHUP and SIGINT
 # close the program the normal way: its exit sequence writes the position, the notes and the
 # appointments, and the process exits with 0. A signal that comes while the start-up notice of
-# past appointments is up is honoured once that box has been dismissed.
+# past appointments is up ends that box, and the start goes on to its exit sequence.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 start_display
@@ -61,10 +61,8 @@ for sig in "${signals[@]}"; do
   [[ -z $(other_windows "$box") ]] ||
     fail "SIG$sig case: the main window is up before the notice was answered: $(describe_windows)"
 
+  # The signal ends the box itself: no one has to answer it.
   kill "-$sig" "$E2E_PROGRAM_PID"
-  # Answering the box lets the loop run; a program that already ended leaves nothing to answer.
-  timeout 10 xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null ||
-    ! e2e_alive "$E2E_PROGRAM_PID" || fail "SIG$sig case: could not answer the notice"
   wait_exit 30
   expect_exit_code 0
   expect_saved "$dir"

@@ -31,7 +31,7 @@ std::string LineNumber(int n) {
 
 std::vector<std::uint64_t> Hashes(const std::vector<std::string>& lines) {
   std::vector<std::uint64_t> hashes;
-  for (const auto& line : lines) hashes.push_back(HashDeLinea(line));
+  for (const auto& line : lines) hashes.push_back(LineHash(line));
   return hashes;
 }
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const CambiosDeMezcla cambios = MezclarCitas(Hashes(base), Hashes(ours), Hashes(theirs));
+  const MergeChanges cambios = MergeAppointmentLines(Hashes(base), Hashes(ours), Hashes(theirs));
 
   std::unordered_map<std::string, int> b, o, t, expected, got;
   for (const auto& l : base) ++b[l];
@@ -92,25 +92,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto it = expected.begin(); it != expected.end();)
     it = it->second == 0 ? expected.erase(it) : std::next(it);
 
-  for (std::size_t k = 0; k < cambios.quitadas.size(); ++k) {
-    const int i = cambios.quitadas[k];
+  for (std::size_t k = 0; k < cambios.dropped.size(); ++k) {
+    const int i = cambios.dropped[k];
     if (i < 0 || static_cast<std::size_t>(i) >= ours.size()) Fail("a removal outside ours");
-    if (k > 0 && cambios.quitadas[k - 1] >= i) Fail("removals not ascending and distinct");
+    if (k > 0 && cambios.dropped[k - 1] >= i) Fail("removals not ascending and distinct");
   }
-  for (std::size_t k = 0; k < cambios.anadidas.size(); ++k) {
-    const int i = cambios.anadidas[k];
+  for (std::size_t k = 0; k < cambios.added.size(); ++k) {
+    const int i = cambios.added[k];
     if (i < 0 || static_cast<std::size_t>(i) >= theirs.size()) Fail("an addition outside theirs");
-    if (k > 0 && cambios.anadidas[k - 1] >= i) Fail("additions not ascending and distinct");
+    if (k > 0 && cambios.added[k - 1] >= i) Fail("additions not ascending and distinct");
   }
   std::size_t next = 0;
   for (std::size_t i = 0; i < ours.size(); ++i) {
-    if (next < cambios.quitadas.size() && static_cast<std::size_t>(cambios.quitadas[next]) == i) {
+    if (next < cambios.dropped.size() && static_cast<std::size_t>(cambios.dropped[next]) == i) {
       ++next;
       continue;
     }
     ++got[ours[i]];
   }
-  for (const int i : cambios.anadidas) ++got[theirs[static_cast<std::size_t>(i)]];
+  for (const int i : cambios.added) ++got[theirs[static_cast<std::size_t>(i)]];
   if (got != expected) Fail("the merged lines are not the ones the rules give");
   return 0;
 }

@@ -30,7 +30,7 @@ struct Diary {
   KeptPart kept;
   AppointmentsBase base;
 
-  ListasDeCitas Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
+  AppointmentLists Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
 };
 
 std::vector<std::string> Lines(const TStrings& list) {

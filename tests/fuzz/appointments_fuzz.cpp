@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> upcoming = Lines(diary.upcoming);
   for (std::size_t i = 1; i < upcoming.size(); ++i)
-    FUZZ_CHECK(upcoming[i - 1].substr(0, kLongitudClave) <= upcoming[i].substr(0, kLongitudClave),
+    FUZZ_CHECK(upcoming[i - 1].substr(0, kKeyLength) <= upcoming[i].substr(0, kKeyLength),
                "upcoming lines out of date order");
 
   const std::string saved = diary.Save();

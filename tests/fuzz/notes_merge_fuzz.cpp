@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string base = AsRead(parts[0]), ours = AsRead(parts[1]), theirs = AsRead(parts[2]);
 
-  const std::string merged = MezclarNotas(base, ours, theirs);
+  const std::string merged = MergeNotes(base, ours, theirs);
 
   if (ours == base && merged != theirs) Fail("the pane unchanged, the file not taken");
   if (theirs == base && merged != ours) Fail("the file unchanged, the pane not taken");

@@ -15,7 +15,11 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-setup.XXXXXX") || fail "cannot make 
 trap 'rm -rf -- "$scratch"' EXIT
 chmod 755 "$scratch"
 # A PATH of the few tools the script uses, and no sudo; dpkg-query says nothing is installed.
+# The script itself is copied there too: the user it runs as may not enter the checkout's folder
+# (a clone in /root, mode 0700).
 mkdir "$scratch/bin"
+cp "$repo/scripts/setup.sh" "$scratch/bin/setup.sh" || fail "cannot copy setup.sh"
+chmod 755 "$scratch/bin/setup.sh"
 for tool in grep id; do
   ln -s "$(command -v "$tool")" "$scratch/bin/$tool" || fail "no $tool"
 done
@@ -28,7 +32,7 @@ as_user=()
 
 # setup <mode>: runs the script; sets status and output (what it printed on either stream).
 setup() {
-  output=$("${as_user[@]}" env -i PATH="$scratch/bin" HOME="$scratch" "$BASH" "$repo/scripts/setup.sh" "$1" 2>&1)
+  output=$("${as_user[@]}" env -i PATH="$scratch/bin" HOME="$scratch" "$BASH" "$scratch/bin/setup.sh" "$1" 2>&1)
   status=$?
 }
 

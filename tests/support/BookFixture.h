@@ -34,7 +34,7 @@ class BookTest : public testing::Test {
 
 class AppointmentsTest : public BookTest {
  protected:
-  ListasDeCitas Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
+  AppointmentLists Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
   // CargarCitas on these lists; counts the times it asked for "Hay citas caducadas".
   void Cargar();
   void Guardar() { GuardarCitas(upcoming, kept); }

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
   std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-test-XXXXXX").string();
@@ -67,4 +69,23 @@ void ChangeFileOutside(const std::string& name, const std::string& bytes) {
   if (::utimensat(AT_FDCWD, temporary.c_str(), times, 0) != 0 ||
       std::rename(temporary.c_str(), name.c_str()) != 0)
     throw std::runtime_error("cannot change " + name);
+}
+
+void EditInPlaceKeepingTimes(const std::string& name, const std::string& bytes) {
+  struct stat before {};
+  if (::stat(name.c_str(), &before) != 0 || before.st_size != static_cast<off_t>(bytes.size()))
+    throw std::runtime_error("an edit in place needs a file of the same size: " + name);
+  // The status-change time comes from a coarse clock; a tick or two later it surely moves on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const int fd = ::open(name.c_str(), O_WRONLY);
+  const bool written =
+      fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+  if (fd >= 0) ::close(fd);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  struct stat after {};
+  if (!written || ::utimensat(AT_FDCWD, name.c_str(), times, 0) != 0 ||
+      ::stat(name.c_str(), &after) != 0 || after.st_ino != before.st_ino ||
+      after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+      after.st_mtim.tv_sec != before.st_mtim.tv_sec)
+    throw std::runtime_error("cannot edit " + name + " in place");
 }

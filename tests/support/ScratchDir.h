@@ -30,3 +30,8 @@ std::string ReadFileBytes(const std::string& name);
 // What an editor or a sync tool does: a new file with these bytes renamed over the old one, with
 // a modification time of its own (a day in 2001, later at each call) so no clock tick hides it.
 void ChangeFileOutside(const std::string& name, const std::string& bytes);
+// What `dd conv=notrunc` followed by `touch -r` does: the same file (inode) overwritten in place
+// with bytes of the same size, and its access and modification times set back to what they were,
+// to the nanosecond. Only its status-change time tells it changed; the call waits long enough for
+// the system's clock tick to give that time a new value.
+void EditInPlaceKeepingTimes(const std::string& name, const std::string& bytes);

@@ -24,6 +24,34 @@ std::string CurrentTestName() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   return std::string(info->test_suite_name()) + "." + info->name();
 }
+
+// The unprivileged user may not enter the checkout's folder (a clone in /root, mode 0700), so it
+// runs a copy of this suite in a folder of /tmp that it may enter, made once for the process and
+// removed at its end. Empty when the copy cannot be made.
+class SuiteCopy {
+ public:
+  SuiteCopy() {
+    char folder[] = "/tmp/tarvel-suite-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    folder_ = folder;
+    std::error_code error;
+    const std::filesystem::path copy = folder_ / "suite";
+    std::filesystem::copy_file("/proc/self/exe", copy, error);
+    if (error || chmod(folder, 0755) != 0 || chmod(copy.c_str(), 0755) != 0) return;
+    path_ = copy.string();
+  }
+  ~SuiteCopy() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  SuiteCopy(const SuiteCopy&) = delete;
+  SuiteCopy& operator=(const SuiteCopy&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string path_;
+};
 }  // namespace
 
 bool RanInUnprivilegedChild() {
@@ -33,7 +61,12 @@ bool RanInUnprivilegedChild() {
     ADD_FAILURE() << "still root inside the unprivileged child";
     return true;
   }
-  std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+  static const SuiteCopy suite;
+  if (suite.Path().empty()) {
+    ADD_FAILURE() << "cannot copy the suite where an unprivileged user may run it";
+    return true;
+  }
+  std::string exe = suite.Path();
   std::string filter = "--gtest_filter=" + test;
   std::vector<std::string> args = {
       "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", exe, filter};

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Look.h"
 #include "platform/controls/PlatformSession.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InitResources();
   InstallLook();
+  InstallAccessibility();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

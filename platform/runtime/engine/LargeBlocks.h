@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The memory of large stores (a million lines take tens of megabytes): backed by huge pages, so
-// the first touch of each page costs 512 times fewer faults, and given back as soon as a store
-// is dropped, so the next one does not come on top of it.
+// The fast engine's care for the memory of large stores (a million lines take tens of
+// megabytes): backed by huge pages, so the first touch of each page costs 512 times fewer faults;
+// given back as soon as a store is dropped, so the next one does not come on top of it.
 #include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
 
 // Asks for huge pages under a block not yet touched; only advice, silently ignored where the
 // system does not take it.
@@ -25,10 +21,30 @@ inline void AdviseHugePages(const void* data, std::size_t bytes) {
 #endif
 }
 
+// Keeps huge pages out of a block filled at many places at once, so each place costs a page.
+inline void AdviseSmallPages(const char* data, std::size_t bytes) {
+#ifdef MADV_NOHUGEPAGE
+  constexpr std::uintptr_t kPage = 4096;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_NOHUGEPAGE);
+#endif
+}
+
+// Gives the pages wholly inside a block that is no longer read back to the system; the block's
+// first and last pages (where the heap keeps its own records) stay.
+inline void ReleasePages(const char* data, std::size_t bytes) {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kPage) & ~(kPage - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes - kPage) & ~(kPage - 1);
+  if (bytes > 3 * kPage && to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 // After a block of this many bytes was freed, gives the free memory of the heap back to the
 // system: a large store that was freed would otherwise stay resident beside the next one. Small
 // blocks are not worth the walk over the heap.
-inline void ReturnFreeMemory(std::size_t freedBytes) {
+inline void TrimHeapAfter(std::size_t freedBytes) {
 #ifdef __GLIBC__
   if (freedBytes >= (32u << 20)) ::malloc_trim(0);
 #endif
@@ -43,25 +59,3 @@ inline void KeepLargeBlocksInTheHeap() {
   mallopt(M_TOP_PAD, 64 * 1024 * 1024);
 #endif
 }
-
-// An allocator under which a vector's resize leaves new numbers unset: the pages of a large
-// vector are then first touched by the parts that fill it, side by side, instead of being zeroed
-// by one thread first. Only for vectors whose every element is set before it is read.
-template <class T>
-struct UnsetAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UnsetAllocator<U>;
-  };
-  UnsetAllocator() = default;
-  template <class U>
-  explicit UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    ::new (static_cast<void*>(at)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) noexcept(std::is_nothrow_constructible_v<U, Args...>) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
-};

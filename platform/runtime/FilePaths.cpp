@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// The file names of TextFile.h (FileExists, FileBehindLinks, RemoveLeftoverTemporaries) and of
+// its writes (FilePaths.h).
+#include "platform/runtime/FilePaths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/runtime/FileCalls.h"
+#include "platform/runtime/TextFile.h"
+
+using file_calls::Fail;
+
+namespace {
+
+// The temporary file of a write of "name" is ".name." and the six letters or digits that
+// mkostemp puts in place of its XXXXXX.
+constexpr std::size_t kTemporarySuffix = 6;
+bool IsTemporaryName(std::string_view entry, std::string_view prefix) {
+  if (entry.size() != prefix.size() + kTemporarySuffix || !entry.starts_with(prefix)) return false;
+  for (const char c : entry.substr(prefix.size())) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+std::string TemporaryPattern(const std::string& target) {
+  return DirectoryOf(target) + "/." + BaseNameOf(target) + "." + std::string(kTemporarySuffix, 'X');
+}
+
+bool FolderMissing(const std::string& path) {
+  struct stat st {};
+  return ::stat(DirectoryOf(path).c_str(), &st) != 0 && errno == ENOENT;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  char* real = ::realpath(DirectoryOf(path).c_str(), nullptr);
+  if (!real) Fail(errno);
+  std::string folder(real);
+  std::free(real);
+  return (folder == "/" ? folder : folder + "/") + BaseNameOf(path);
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string FileBehindLinks(const std::string& name) {
+  std::string path = name;
+  // As many links as the system itself follows before it gives up with ELOOP.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) Fail(errno);
+    link.resize(static_cast<std::size_t>(n));
+    if (link.empty()) Fail(ENOENT);
+    path = link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
+  }
+  Fail(ELOOP);
+}
+
+void RemoveLeftoverTemporaries(const std::string& name) {
+  const std::string folder = DirectoryOf(name);
+  std::string prefix(1, '.');
+  prefix += BaseNameOf(name);
+  prefix += '.';
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const uid_t me = ::geteuid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entryName = entry->d_name;
+    if (!IsTemporaryName(entryName, prefix)) continue;
+    const std::string path = folder + "/" + std::string(entryName);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}

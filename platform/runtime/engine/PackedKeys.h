@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The sorts' packed keys: a line's key (its first bytes, at most ten) as numbers that order like
+// them, so lines of different days are sorted on numbers and the collator only sees lines of one
+// day (DaySorter).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Collation.h"
+
+// A key of up to this many bytes packs into two numbers.
+inline constexpr std::size_t kPackedKeyBytes = 10;
+
+// Eight big-endian key bytes, then the next two and the count of key bytes (a shorter key text
+// before a longer one it begins); the line's length and where it lies.
+struct SortItem {
+  std::uint64_t dayHigh;
+  std::uint32_t dayLow;
+  std::uint32_t length;
+  std::uint64_t offset;
+
+  bool SameDay(const SortItem& other) const {
+    return dayHigh == other.dayHigh && dayLow == other.dayLow;
+  }
+  bool DayBefore(const SortItem& other) const {
+    return dayHigh != other.dayHigh ? dayHigh < other.dayHigh : dayLow < other.dayLow;
+  }
+  std::size_t DayBytes() const { return dayLow & 0xFF; }
+};
+
+SortItem SortItemOf(std::string_view line, std::uint64_t offset, std::size_t keyBytes);
+
+// Orders the lines of one key by their rests, as LineOrder does, with each rest looked at once:
+// the quick order where it applies, else a collator of its own on a text converted once.
+class DaySorter {
+ public:
+  DaySorter(const char* bytes, std::size_t keyBytes);
+  // items: lines of one key that lie in bytes.
+  void Sort(SortItem* items, std::size_t count);
+
+ private:
+  std::string_view RestOf(const SortItem& item) const {
+    return std::string_view(bytes_ + item.offset + keyBytes_, item.length - keyBytes_);
+  }
+  std::u16string_view Text(std::uint32_t k) const {
+    return std::u16string_view(texts_).substr(starts_[k], starts_[k + 1] - starts_[k]);
+  }
+
+  const char* bytes_;
+  std::size_t keyBytes_;
+  const QuickOrder& quick_order_;
+  RestCollator collator_;
+  std::vector<std::string_view> rests_;
+  std::vector<bool> quick_;
+  std::u16string text_, texts_;
+  std::vector<std::size_t> starts_;
+  std::vector<std::uint32_t> order_;
+  std::vector<SortItem> run_;
+};
+
+// A part's sorter in cache lines of its own: the parts' sorters fill their vectors item by item,
+// side by side, and would otherwise take turns at the lines they share.
+struct alignas(64) PartSorter {
+  PartSorter(const char* bytes, std::size_t keyBytes) : day(bytes, keyBytes) {}
+  DaySorter day;
+};

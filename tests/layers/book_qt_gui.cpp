@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+// Must not compile: the book may not use Qt Gui.
+#include <QFont>

@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+// mi-tarvel --notify and --notify-at-login, the real program against the tests' own notification
+// service on a private session bus. The program reads the real clock, so the fixtures are dated
+// from today.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <filesystem>
+
+#include "platform/runtime/CodePage1252.h"
+#include "support/BookFixture.h"
+#include "support/NotificationBus.h"
+#include "support/Unprivileged.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+// The key of a day counted from today.
+std::string Day(int fromToday) {
+  return QDate::currentDate().addDays(fromToday).toString("yyyy-MM-dd").toStdString();
+}
+
+// What a folder holds: names, sizes, times and bytes.
+std::string Snapshot(const fs::path& folder) {
+  std::string text;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat st {};
+    ::stat(entry.path().c_str(), &st);
+    text += entry.path().filename().string() + " " + std::to_string(st.st_size) + " " +
+            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+    if (entry.is_regular_file() && ::access(entry.path().c_str(), R_OK) == 0)
+      text += ReadFileBytes(entry.path().string()) + "\n";
+  }
+  return text;
+}
+
+class NotifyCommandTest : public BookTest {
+ protected:
+  Outcome Start(const QStringList& arguments, const QString& busAddress,
+                QProcessEnvironment environment = {}) {
+    if (environment.isEmpty())
+      environment = TestEnvironment(busAddress, QString::fromStdString(runtime_.string()));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+    program.start(TARVEL_EXE, arguments);
+    // Never a hang: the program's own bounds are far below this.
+    EXPECT_TRUE(program.waitForFinished(30000))
+        << "mi-tarvel " << arguments.join(' ').toStdString() << " did not end";
+    if (program.state() != QProcess::NotRunning) {
+      program.kill();
+      program.waitForFinished();
+    }
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+  }
+  Outcome Notify(const NotificationBus& bus) {
+    return Start({"--notify", "-C", QString::fromStdString(dir.Path().string())}, bus.Address());
+  }
+  void SetUp() override {
+    BookTest::SetUp();
+    runtime_ = dir.Path().parent_path() / (dir.Path().filename().string() + "-runtime");
+    fs::create_directory(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all);
+  }
+  void TearDown() override {
+    fs::remove_all(runtime_);
+    BookTest::TearDown();
+  }
+
+  fs::path runtime_;
+};
+
+TEST_F(NotifyCommandTest, TodayAndTomorrowInOneNotificationWithTheDefaultAction) {
+  WriteFileBytes("Calendario.ddt",
+                 Ansi(Day(-1) + ";Ayer\r\n" + Day(1) + ";Cine\r\n" + Day(0) + ";Médico\r\n" +
+                      Day(0) + ";comprar pan\r\n" + Day(2) + ";Pasado mañana\r\n"));
+  const std::string before = Snapshot(dir.Path());
+  NotificationBus bus;
+  const Outcome run = Notify(bus);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.err.toStdString(), "");
+
+  const std::vector<QJsonObject> calls = bus.Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0]["call"], "GetCapabilities");
+  const QJsonObject& n = calls[1];
+  EXPECT_EQ(n["call"], "Notify");
+  EXPECT_EQ(n["app_name"], "Mi Tarvel");
+  EXPECT_EQ(n["app_icon"], TARVEL_APP_ID);
+  EXPECT_EQ(n["hints"].toObject()["desktop-entry"], TARVEL_APP_ID);
+  EXPECT_EQ(n["summary"], "Hoy: 2 citas");
+  EXPECT_EQ(n["body"].toString().toStdString(), "comprar pan\nMédico\n\nMañana: 1 cita\nCine");
+  EXPECT_EQ(n["actions"].toArray(), (QJsonArray{"default", "Abrir"}));
+  // The past line stays in the file: the command writes nothing, makes no file.
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST_F(NotifyCommandTest, AServiceWithoutActionsGetsNone) {
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
+  NotificationBus bus({"--capabilities", "body,body-markup"});
+  const Outcome run = Notify(bus);
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_EQ(bus.Notifications().size(), 1u);
+  EXPECT_EQ(bus.Notifications()[0]["actions"].toArray(), QJsonArray{});
+  EXPECT_EQ(bus.Notifications()[0]["summary"], "Hoy: 1 cita");
+}
+
+TEST_F(NotifyCommandTest, OnlyTheServiceThatShowedItCanOpenTheWindow) {
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
+  NotificationBus bus({"--impostor"});
+  // Had it taken the impostor's click, the window would have said that there is no display.
+  const Outcome run = Notify(bus);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err.toStdString(), "");
+  EXPECT_EQ(bus.Notifications().size(), 1u);
+}
+
+TEST_F(NotifyCommandTest, NothingTodayOrTomorrowSendsNothing) {
+  NotificationBus bus;
+  for (const std::string& file : {std::string("none"), std::string(""),
+                                  Day(-3) + ";Pasada\r\n" + Day(2) + ";Pasado mañana\r\n"}) {
+    SCOPED_TRACE(file);
+    if (file != "none") WriteFileBytes("Calendario.ddt", Ansi(file));
+    const Outcome run = Notify(bus);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err.toStdString(), "");
+  }
+  EXPECT_TRUE(bus.Calls().empty());
+  EXPECT_FALSE(fs::exists("Tarvel.ini"));
+}
+
+TEST_F(NotifyCommandTest, NoBusNoServiceOrASilentOneIsOneLineAndExitZero) {
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
+  struct Case {
+    const char* what;
+    QStringList service;  // empty: no bus at all
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no bus", {}, "no hay bus de sesión"},
+      {"no service", {"--without-service"}, "no hay servicio de avisos"},
+      {"a service that never answers", {"--silent"}, "no responde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<NotificationBus> bus;
+    if (!c.service.isEmpty()) bus.emplace(c.service);
+    const Outcome run =
+        bus ? Notify(*bus)
+            : Start({"--notify", "-C", QString::fromStdString(dir.Path().string())}, {});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+  }
+}
+
+TEST_F(NotifyCommandTest, AFileItCannotReadIsExitOneAndNothingElse) {
+  TARVEL_RUN_UNPRIVILEGED();
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
+  ::chmod("Calendario.ddt", 0);
+  const std::string before = Snapshot(dir.Path());
+  NotificationBus bus;
+  const Outcome run = Notify(bus);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.toStdString(), "mi-tarvel: Calendario.ddt: File access denied\n");
+  EXPECT_TRUE(bus.Calls().empty());
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST_F(NotifyCommandTest, ALineThatStopsALoadIsExitOne) {
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\nno es una fecha\r\n");
+  NotificationBus bus;
+  const Outcome run = Notify(bus);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.startsWith("mi-tarvel: Calendario.ddt: '")) << run.err.toStdString();
+  EXPECT_TRUE(bus.Calls().empty());
+}
+
+TEST_F(NotifyCommandTest, WithoutAFolderItIsTheHomeFoldersDiary) {
+  fs::create_directory("casa");
+  WriteFileBytes("casa/Calendario.ddt", Day(0) + ";En casa\r\n");
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Aqu\xED\r\n");
+  NotificationBus bus;
+  QProcessEnvironment environment =
+      TestEnvironment(bus.Address(), QString::fromStdString(runtime_.string()));
+  environment.insert("HOME", QString::fromStdString((dir.Path() / "casa").string()));
+  const Outcome run = Start({"--notify"}, bus.Address(), environment);
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_EQ(bus.Notifications().size(), 1u);
+  EXPECT_EQ(bus.Notifications()[0]["body"], "En casa");
+}
+
+TEST_F(NotifyCommandTest, TheLogInEntryIsSwitchedOffAndOnForThisUser) {
+  const fs::path config = dir.Path() / "config";
+  const fs::path system = dir.Path() / "xdg";
+  const fs::path own = config / "autostart" / "mi-tarvel-notify.desktop";
+  QProcessEnvironment environment = TestEnvironment({}, QString::fromStdString(runtime_.string()));
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+  environment.insert("XDG_CONFIG_DIRS", QString::fromStdString(system.string()));
+  fs::create_directories(system / "autostart");
+  fs::copy_file(TARVEL_AUTOSTART_ENTRY, system / "autostart" / "mi-tarvel-notify.desktop");
+
+  Outcome run = Start({"--notify-at-login=no"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const std::string hidden = ReadFileBytes(own.string());
+  EXPECT_NE(hidden.find("\nHidden=true\n"), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("\nExec=mi-tarvel --notify\n"), std::string::npos) << hidden;
+  QProcess validate;
+  validate.start("desktop-file-validate", {QString::fromStdString(own.string())});
+  ASSERT_TRUE(validate.waitForFinished(10000));
+  EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+  // Twice is the same.
+  EXPECT_EQ(Start({"--notify-at-login=no"}, {}, environment).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(own.string()), hidden);
+
+  run = Start({"--notify-at-login=yes"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_FALSE(fs::exists(own)) << "the system's entry runs again";
+
+  // Without the package's entry, the user's own entry runs it.
+  fs::remove(system / "autostart" / "mi-tarvel-notify.desktop");
+  EXPECT_EQ(Start({"--notify-at-login=yes"}, {}, environment).exitCode, 0);
+  const std::string shown = ReadFileBytes(own.string());
+  EXPECT_EQ(shown.find("Hidden=true"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nExec=mi-tarvel --notify\n"), std::string::npos) << shown;
+
+  // Without XDG_CONFIG_HOME, the home folder's .config.
+  environment.remove("XDG_CONFIG_HOME");
+  environment.insert("HOME", QString::fromStdString(dir.Path().string()));
+  EXPECT_EQ(Start({"--notify-at-login=no"}, {}, environment).exitCode, 0);
+  EXPECT_TRUE(fs::exists(dir.Path() / ".config/autostart/mi-tarvel-notify.desktop"));
+}
+
+}  // namespace

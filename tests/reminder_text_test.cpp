@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// What the notification of a day says, from the upcoming list as a load or the window leaves it.
+#include <gtest/gtest.h>
+
+#include "platform/runtime/CodePage1252.h"
+#include "reminders/ReminderText.h"
+#include "support/BookFixture.h"
+
+namespace {
+
+// Today is 5 March 2024 (the book fixture's clock).
+class ReminderTextTest : public BookTest {
+ protected:
+  std::optional<ReminderText> For(const Texts& utf8Lines) {
+    upcoming.Clear();
+    for (const std::string& line : utf8Lines) upcoming.Add(Ansi(line));
+    return ReminderTextFor(upcoming, Date());
+  }
+  TStrings upcoming{kOrdenDeCitas};
+};
+
+struct Case {
+  const char* what;
+  Texts lines;
+  const char* summary;
+  const char* body;
+};
+
+TEST_F(ReminderTextTest, SaysHowManyTodayAndListsTodayThenTomorrow) {
+  const Case cases[] = {
+      {"one today", {"2024-03-05;Dentista"}, "Hoy: 1 cita", "Dentista"},
+      {"several today, in the list's order",
+       {"2024-03-05;Médico", "2024-03-05;comprar pan", "2024-03-05;Dentista"},
+       "Hoy: 3 citas",
+       "comprar pan\nDentista\nMédico"},
+      {"tomorrow alone", {"2024-03-06;Cine"}, "Hoy: 0 citas", "Mañana: 1 cita\nCine"},
+      {"today and several tomorrow",
+       {"2024-03-06;Cine", "2024-03-05;Dentista", "2024-03-06;Año nuevo chino"},
+       "Hoy: 1 cita",
+       "Dentista\n\nMañana: 2 citas\nAño nuevo chino\nCine"},
+      {"other days are left out, earlier ones too (a window past midnight)",
+       {"2024-03-04;Ayer", "2024-03-05;Hoy", "2024-03-07;Pasado mañana", "2025-03-05;Otro año"},
+       "Hoy: 1 cita",
+       "Hoy"},
+      {"a key with blanks is the same day",
+       {"2024-03- 5;Con blancos"},
+       "Hoy: 1 cita",
+       "Con blancos"},
+      {"a key alone", {"2024-03-05"}, "Hoy: 1 cita", "(sin descripción)"},
+      {"a description with ; is whole", {"2024-03-05;uno; dos"}, "Hoy: 1 cita", "uno; dos"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<ReminderText> text = For(c.lines);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->summary.toStdString(), c.summary);
+    EXPECT_EQ(text->Body(false).toStdString(), c.body);
+  }
+}
+
+TEST_F(ReminderTextTest, NothingTodayOrTomorrowIsNoNotification) {
+  EXPECT_FALSE(For({}));
+  EXPECT_FALSE(For({"2024-03-04;Ayer", "2024-03-07;Pasado mañana"}));
+}
+
+TEST_F(ReminderTextTest, LongDescriptionsAndLongDaysAreCut) {
+  const std::string longest(255, 'x');
+  const std::optional<ReminderText> text = For({"2024-03-05;" + longest + "tail"});
+  ASSERT_TRUE(text);
+  const QString line = text->Body(false);
+  EXPECT_EQ(line.size(), kReminderLineLength);
+  EXPECT_EQ(line, QString(kReminderLineLength - 1, 'x') + QChar(0x2026));
+
+  Texts many;
+  for (int i = 0; i < kReminderLinesPerDay + 3; ++i)
+    many.push_back("2024-03-05;cita " + std::to_string(i));
+  const QStringList lines = For(many)->Body(false).split('\n');
+  EXPECT_EQ(For(many)->summary, QString("Hoy: %1 citas").arg(kReminderLinesPerDay + 3));
+  ASSERT_EQ(lines.size(), kReminderLinesPerDay + 1);
+  EXPECT_EQ(lines.last(), "… y 3 más");
+}
+
+TEST_F(ReminderTextTest, MarkupIsEscapedOnlyForAServerThatReadsIt) {
+  const std::optional<ReminderText> text = For({"2024-03-05;<b>Pan & vino</b>"});
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->Body(false), "<b>Pan & vino</b>");
+  EXPECT_EQ(text->Body(true), "&lt;b&gt;Pan &amp; vino&lt;/b&gt;");
+}
+
+}  // namespace
