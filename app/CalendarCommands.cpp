@@ -66,7 +66,7 @@ ImportResult Import(const std::string& file) {
             "ciérrela y vuelva a importar. El diario no ha cambiado."};
   }
   try {
-    RepairFile(kArchivoCitas);
+    RepairFile(kAppointmentsFile);
     std::string loadError;
     const ImportCounts counts = ImportIntoDiary(calendar, loadError);
     std::string message = CountsLine(counts);

@@ -79,7 +79,7 @@ struct Diary {
   }
   ~Diary() { SetClockForTesting(std::nullopt); }
   void Reload() {
-    fs::copy_file("written", kArchivoCitas, fs::copy_options::overwrite_existing);
+    fs::copy_file("written", kAppointmentsFile, fs::copy_options::overwrite_existing);
     CargarCitas(Listas(), kept, base);
   }
   // What an editor does: a new file renamed over the old one.
@@ -87,11 +87,11 @@ struct Diary {
     fs::copy_file("changed", "outside", fs::copy_options::overwrite_existing);
     const timespec times[2] = {{978307200 + ++changes, 0}, {978307200 + changes, 0}};
     utimensat(AT_FDCWD, "outside", times, 0);
-    fs::rename("outside", kArchivoCitas);
+    fs::rename("outside", kAppointmentsFile);
   }
   AppointmentLists Listas() { return {upcoming, past, shownUpcoming, shownPast}; }
 
-  TStrings upcoming{kOrdenDeCitas}, past{kOrdenDeCitas}, shownUpcoming, shownPast;
+  TStrings upcoming{kAppointmentOrder}, past{kAppointmentOrder}, shownUpcoming, shownPast;
   KeptPart kept;
   AppointmentsBase base;
   long changes = 0;

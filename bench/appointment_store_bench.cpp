@@ -63,7 +63,7 @@ const fs::path& AppointmentFile(int count, bool sorted) {
     if (sorted) std::sort(lines.begin(), lines.end());
     path = BenchDirectory() / (std::to_string(count) + (sorted ? "-sorted" : "-shuffled"));
     fs::create_directories(path);
-    std::ofstream out(path / kArchivoCitas, std::ios::binary);
+    std::ofstream out(path / kAppointmentsFile, std::ios::binary);
     for (const auto& line : lines) out << line << "\r\n";
   }
   return path;
@@ -85,7 +85,8 @@ struct Window {
 };
 
 void Floor(benchmark::State& state, bool sorted) {
-  const fs::path file = AppointmentFile(static_cast<int>(state.range(0)), sorted) / kArchivoCitas;
+  const fs::path file =
+      AppointmentFile(static_cast<int>(state.range(0)), sorted) / kAppointmentsFile;
   for (auto _ : state) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::string> lines;

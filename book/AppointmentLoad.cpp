@@ -23,12 +23,12 @@ bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, Appoint
     if (!ajustesListos) esperarAjustes();
     ajustesListos = true;
   };
-  if (!FileExists(kArchivoCitas)) {
+  if (!FileExists(kAppointmentsFile)) {
     if (base) *base = AppointmentsBase{{.known = true, .stamp = std::nullopt}, {}};
     return false;
   }
 
-  TextFile archivo(kArchivoCitas);
+  TextFile archivo(kAppointmentsFile);
   try {
     archivo.Reset();
   } catch (const EInOutError&) {
@@ -47,7 +47,7 @@ bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, Appoint
   // their index for as many lines as the file could hold (a stored line and its line end take at
   // least twelve bytes; what is never used is never touched).
   std::error_code sinTamano;
-  const auto tamano = std::filesystem::file_size(kArchivoCitas, sinTamano);
+  const auto tamano = std::filesystem::file_size(kAppointmentsFile, sinTamano);
   if (!sinTamano) {
     futuras.Reserve(static_cast<int>(std::min<std::uintmax_t>(tamano / 12, INT_MAX)),
                     static_cast<std::size_t>(tamano));
@@ -92,7 +92,7 @@ bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, Appoint
         if (archivo.Eof()) {
           // What follows a byte 26 at a line start is no appointment, but it is kept.
           hastaCtrlZ = archivo.EndsAtCtrlZ();
-          if (hastaCtrlZ) noLeido.KeepFrom(kArchivoCitas, inicio);
+          if (hastaCtrlZ) noLeido.KeepFrom(kAppointmentsFile, inicio);
           break;
         }
         archivo.ReadLn(linea);
@@ -107,7 +107,7 @@ bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, Appoint
         }
         if (base) leidas.push_back(LineHash(linea));
       } catch (...) {
-        noLeido.KeepFrom(kArchivoCitas, inicio);
+        noLeido.KeepFrom(kAppointmentsFile, inicio);
         throw;
       }
     }

@@ -36,11 +36,11 @@ void SaveMergedAppointments(const AppointmentLists& listas, KeptPart& noLeido,
                           });
       return hashes;
     });
-    TextFile leido(kArchivoCitas);
+    TextFile leido(kAppointmentsFile);
     // Most of the file is what was last read or written.
     ReserveLarge(theirs.hashes, base.lines.size() + base.lines.size() / 8);
     ReserveLarge(theirs.inicios, base.lines.size() + base.lines.size() / 8 + 1);
-    ScanAppointmentFile(leido, kArchivoCitas, theirs);
+    ScanAppointmentFile(leido, kAppointmentsFile, theirs);
     ours = hashesOfOurs.get();
     cambios = MergeAppointmentLines(base.lines, ours, theirs.hashes);
     nuevas.reserve(cambios.added.size());
@@ -48,7 +48,7 @@ void SaveMergedAppointments(const AppointmentLists& listas, KeptPart& noLeido,
       nuevas.push_back(LineOfFile(leido, theirs, static_cast<std::size_t>(i)));
   }
   std::stable_sort(nuevas.begin(), nuevas.end(), [](std::string_view a, std::string_view b) {
-    return kOrdenDeCitas.Compare(a, b) < 0;
+    return kAppointmentOrder.Compare(a, b) < 0;
   });
 
   const std::chrono::year_month_day hoy = DateToYmd(Date());
@@ -81,7 +81,7 @@ void SaveMergedAppointments(const AppointmentLists& listas, KeptPart& noLeido,
     int hasta = futuras.Count();
     while (desde < hasta) {
       const int medio = desde + (hasta - desde) / 2;
-      if (kOrdenDeCitas.Compare(linea, futuras.Get(medio)) < 0)
+      if (kAppointmentOrder.Compare(linea, futuras.Get(medio)) < 0)
         hasta = medio;
       else
         desde = medio + 1;
@@ -108,7 +108,7 @@ void SaveMergedAppointments(const AppointmentLists& listas, KeptPart& noLeido,
   }
   while (nueva < nuevas.size()) tomarNueva(nuevas[nueva++]);
 
-  TextFile archivo(kArchivoCitas);
+  TextFile archivo(kAppointmentsFile);
   archivo.Rewrite();
   archivo.WriteLns(trozos);
   if (theirs.resto) archivo.Write(*theirs.resto);

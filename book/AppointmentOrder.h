@@ -11,4 +11,4 @@
 inline constexpr std::size_t kKeyLength = 10;
 
 // The order of the hidden lists of stored lines.
-inline constexpr LineOrder kOrdenDeCitas{kKeyLength};
+inline constexpr LineOrder kAppointmentOrder{kKeyLength};

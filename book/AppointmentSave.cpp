@@ -7,13 +7,13 @@
 #include "platform/runtime/engine/Engine.h"
 
 void SaveAppointments(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base) {
-  const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kArchivoCitas) : nullptr;
+  const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kAppointmentsFile) : nullptr;
 
   // As a large block: after a large sort gave its memory back, a million hashes in fresh memory
   // cost thousands of faults, a fifth of the exit's write.
   LineHashes escritas;
   if (base) ReserveLarge(escritas, static_cast<std::size_t>(futuras.Count()));
-  TextFile archivo(kArchivoCitas);
+  TextFile archivo(kAppointmentsFile);
   archivo.Rewrite();
   // The lines of a large list are written in parts (the engine's), and each part works out the
   // hashes of the lines it has just written, into room that it is the first to touch.

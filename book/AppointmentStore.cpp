@@ -26,7 +26,7 @@ void GuardarCitas(const TStrings& futuras, KeptPart& noLeido) {
 }
 
 bool GuardarCitas(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase& base) {
-  if (base.ChangedOutside(kArchivoCitas)) {
+  if (base.ChangedOutside(kAppointmentsFile)) {
     SaveMergedAppointments(listas, noLeido, base);
     return true;
   }

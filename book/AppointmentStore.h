@@ -11,7 +11,7 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/TStrings.h"
 
-inline constexpr const char* kArchivoCitas = "Calendario.ddt";
+inline constexpr const char* kAppointmentsFile = "Calendario.ddt";
 
 // The four appointment lists: the hidden sorted lists of stored lines, upcoming and past, and the
 // shown lists of their display lines, line for line.

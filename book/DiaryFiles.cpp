@@ -7,9 +7,9 @@
 #include "platform/runtime/InPlaceCopy.h"
 #include "platform/runtime/TextFile.h"
 
-static_assert(std::string_view(kDiaryFiles[0]) == kArchivoCitas);
-static_assert(std::string_view(kDiaryFiles[1]) == kArchivoNotas);
-static_assert(std::string_view(kDiaryFiles[2]) == kArchivoPosicion);
+static_assert(std::string_view(kDiaryFiles[0]) == kAppointmentsFile);
+static_assert(std::string_view(kDiaryFiles[1]) == kNotesFile);
+static_assert(std::string_view(kDiaryFiles[2]) == kPositionFile);
 
 void RepairFile(const char* nombre) {
   RemoveLeftoverTemporaries(nombre);

@@ -25,7 +25,7 @@ void RunStep(std::exception_ptr& error, Step paso) {
 // window as before (the engine's readAheadBytes says why).
 bool AppointmentsToReadAhead() {
   std::error_code sinTamano;
-  const std::uintmax_t tamano = std::filesystem::file_size(kArchivoCitas, sinTamano);
+  const std::uintmax_t tamano = std::filesystem::file_size(kAppointmentsFile, sinTamano);
   return sinTamano || tamano <= CurrentEngine().Limits().readAheadBytes;
 }
 

@@ -31,8 +31,8 @@ struct NotesRead {
 
 // The four appointment lists as CargarCitas leaves them.
 struct AppointmentsRead {
-  TStrings futuras{kOrdenDeCitas};
-  TStrings pasadas{kOrdenDeCitas};
+  TStrings futuras{kAppointmentOrder};
+  TStrings pasadas{kAppointmentOrder};
   TStrings futurasVisibles;
   TStrings pasadasVisibles;
   KeptPart noLeido;

@@ -18,12 +18,12 @@ void ReadNotesFrom(TextFile& archivo, std::string& leido, KeptPart& noLeido) {
       if (archivo.Eof()) {
         // What follows a byte 26 at a line start is no text of the pane, but it is kept.
         hastaCtrlZ = archivo.EndsAtCtrlZ();
-        if (hastaCtrlZ) noLeido.KeepFrom(kArchivoNotas, inicio);
+        if (hastaCtrlZ) noLeido.KeepFrom(kNotesFile, inicio);
         break;
       }
       leido += archivo.ReadLn();
     } catch (...) {
-      noLeido.KeepFrom(kArchivoNotas, inicio);
+      noLeido.KeepFrom(kNotesFile, inicio);
       throw;
     }
     leido += "\r\n";
@@ -33,12 +33,12 @@ void ReadNotesFrom(TextFile& archivo, std::string& leido, KeptPart& noLeido) {
 }
 
 void LoadNotes(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase* base) {
-  if (!FileExists(kArchivoNotas)) {
+  if (!FileExists(kNotesFile)) {
     if (base) *base = NotesBase{{.known = true, .stamp = std::nullopt}, {}};
     return;
   }
 
-  TextFile archivo(kArchivoNotas);
+  TextFile archivo(kNotesFile);
   try {
     archivo.Reset();
   } catch (const EInOutError&) {
@@ -77,7 +77,7 @@ std::optional<FileStamp> WriteNotesFile(const std::string& texto, const std::str
   std::string contenido = texto;
   // What was never read starts on a line of its own.
   if (resto && !resto->empty()) contenido = AsReadBack(contenido) + *resto;
-  TextFile archivo(kArchivoNotas);
+  TextFile archivo(kNotesFile);
   archivo.Rewrite();
   archivo.Write(contenido);
   archivo.Close();
@@ -86,7 +86,7 @@ std::optional<FileStamp> WriteNotesFile(const std::string& texto, const std::str
 
 void SaveNotes(const std::string& texto, KeptPart& noLeido, NotesBase* base) {
   const auto stamp =
-      WriteNotesFile(texto, noLeido.active ? &noLeido.BytesForWrite(kArchivoNotas) : nullptr);
+      WriteNotesFile(texto, noLeido.active ? &noLeido.BytesForWrite(kNotesFile) : nullptr);
   noLeido.held = true;
   if (base) {
     base->known = true;
@@ -102,7 +102,7 @@ void SaveMergedNotes(const std::string& texto, KeptPart& noLeido, NotesBase& bas
   std::string theirs;
   KeptPart resto;
   {
-    TextFile archivo(kArchivoNotas);
+    TextFile archivo(kNotesFile);
     archivo.Reset();
     try {
       ReadNotesFrom(archivo, theirs, resto);
@@ -148,7 +148,7 @@ void CargarNotas(std::optional<std::string>& texto, KeptPart& noLeido) {
 
 void GuardarNotas(const std::string& texto, KeptPart& noLeido, NotesBase& base,
                   std::optional<std::string>& mezclado) {
-  if (base.ChangedOutside(kArchivoNotas))
+  if (base.ChangedOutside(kNotesFile))
     SaveMergedNotes(texto, noLeido, base, mezclado);
   else
     SaveNotes(texto, noLeido, &base);

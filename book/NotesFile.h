@@ -7,7 +7,7 @@
 #include "book/FileBase.h"
 #include "book/KeptPart.h"
 
-inline constexpr const char* kArchivoNotas = "Tarvel.ddt";
+inline constexpr const char* kNotesFile = "Tarvel.ddt";
 
 // Reads the file's text: each line followed by CR LF. Sets texto to what was read, also when a
 // read stops it with an error (the lines before it); leaves it unset when the file is missing

@@ -7,15 +7,15 @@
 #include "platform/runtime/TextFile.h"
 
 void CargarPosicion(WindowPosition& posicion) {
-  if (FileExists(kArchivoPosicion)) {
-    TextFile archivo(kArchivoPosicion);
+  if (FileExists(kPositionFile)) {
+    TextFile archivo(kPositionFile);
     archivo.Reset();
     posicion.top = StrToInt(archivo.ReadLn());
     posicion.left = StrToInt(archivo.ReadLn());
     archivo.Close();
   } else {
     // A first start: the window keeps its design position in this run.
-    TextFile archivo(kArchivoPosicion);
+    TextFile archivo(kPositionFile);
     archivo.Rewrite();
     archivo.WriteLn("100");
     archivo.WriteLn("100");
@@ -24,7 +24,7 @@ void CargarPosicion(WindowPosition& posicion) {
 }
 
 void GuardarPosicion(int top, int left) {
-  TextFile archivo(kArchivoPosicion);
+  TextFile archivo(kPositionFile);
   archivo.Rewrite();
   archivo.WriteLn(std::to_string(top));
   archivo.WriteLn(std::to_string(left));

@@ -3,7 +3,7 @@
 // The position file "Tarvel.ini": the main window's Top and Left, one per line.
 #include <optional>
 
-inline constexpr const char* kArchivoPosicion = "Tarvel.ini";
+inline constexpr const char* kPositionFile = "Tarvel.ini";
 
 struct WindowPosition {
   std::optional<int> top;

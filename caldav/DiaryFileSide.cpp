@@ -17,11 +17,11 @@ std::string Utf8(const std::exception& error) {
 }  // namespace
 
 std::vector<std::string> DiaryFileSide::Lines() {
-  TStrings upcoming{kOrdenDeCitas}, past{kOrdenDeCitas}, shownUpcoming, shownPast;
+  TStrings upcoming{kAppointmentOrder}, past{kAppointmentOrder}, shownUpcoming, shownPast;
   try {
     CargarCitas({upcoming, past, shownUpcoming, shownPast}, kept_, base_);
   } catch (const Exception& error) {
-    throw SyncError(std::string("no se puede leer ") + kArchivoCitas + ": " + Utf8(error));
+    throw SyncError(std::string("no se puede leer ") + kAppointmentsFile + ": " + Utf8(error));
   }
   all_.Clear();
   all_.BeginUpdate();
@@ -41,9 +41,9 @@ void DiaryFileSide::Change(const std::vector<std::size_t>& removed,
   try {
     for (const std::size_t i : order) all_.Delete(static_cast<int>(i));
     for (const std::string& line : added) all_.Add(line);
-    TStrings noPast{kOrdenDeCitas}, shownUpcoming, shownPast;
+    TStrings noPast{kAppointmentOrder}, shownUpcoming, shownPast;
     GuardarCitas({all_, noPast, shownUpcoming, shownPast}, kept_, base_);
   } catch (const Exception& error) {
-    throw SyncError(std::string("no se puede escribir ") + kArchivoCitas + ": " + Utf8(error));
+    throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + ": " + Utf8(error));
   }
 }

@@ -17,7 +17,7 @@ class DiaryFileSide : public DiarySide {
               const std::vector<std::string>& added) override;
 
  private:
-  TStrings all_{kOrdenDeCitas};
+  TStrings all_{kAppointmentOrder};
   KeptPart kept_;
   AppointmentsBase base_;
 };

@@ -9,8 +9,8 @@
 
 CalendarExport ExportDiary(std::chrono::sys_seconds stamp) {
   std::vector<std::string> lines;
-  if (FileExists(kArchivoCitas)) {
-    TextFile file(kArchivoCitas);
+  if (FileExists(kAppointmentsFile)) {
+    TextFile file(kAppointmentsFile);
     file.Reset();
     std::string line;
     while (!file.Eof()) {

@@ -65,8 +65,8 @@ std::vector<std::string> NewLines(const CalendarImport& calendar, const TStrings
 }
 
 ImportCounts ImportIntoDiary(const CalendarImport& calendar, std::string& loadError) {
-  TStrings upcoming{kOrdenDeCitas};
-  TStrings past{kOrdenDeCitas};
+  TStrings upcoming{kAppointmentOrder};
+  TStrings past{kAppointmentOrder};
   TStrings shownUpcoming;
   TStrings shownPast;
   const AppointmentLists lists{upcoming, past, shownUpcoming, shownPast};

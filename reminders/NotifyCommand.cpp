@@ -69,8 +69,8 @@ std::string HomeFolder() {
 // The upcoming appointments, read as the window's load reads them (past ones set apart), from
 // the current folder. Throws the load's error.
 std::optional<ReminderText> ReadReminder() {
-  TStrings upcoming{kOrdenDeCitas};
-  TStrings past{kOrdenDeCitas};
+  TStrings upcoming{kAppointmentOrder};
+  TStrings past{kAppointmentOrder};
   TStrings shownUpcoming;
   TStrings shownPast;
   KeptPart unread;
@@ -129,7 +129,8 @@ int RunNotify(const std::string& folder, const std::vector<std::string>& windowA
   try {
     text = ReadReminder();
   } catch (const Exception& error) {
-    Say(QStringLiteral("%1: %2").arg(QLatin1String(kArchivoCitas), FromCp1252(error.Message())));
+    Say(QStringLiteral("%1: %2").arg(QLatin1String(kAppointmentsFile),
+                                     FromCp1252(error.Message())));
     return 1;
   }
   if (!text) return 0;

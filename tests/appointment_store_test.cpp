@@ -21,7 +21,7 @@
 class AppointmentStoreTest : public AppointmentsTest {
  protected:
   void Load(const std::string& bytes) {
-    WriteFileBytes(kArchivoCitas, bytes);
+    WriteFileBytes(kAppointmentsFile, bytes);
     Cargar();
   }
   std::string LoadError() {
@@ -56,7 +56,7 @@ TEST_F(AppointmentStoreTest, LoadSplitsSortsAndShowsAFileInAnyOrder) {
   EXPECT_EQ(pastNotices, 1);
 
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile),
             "2024-03-05;hoy\r\n2024-03-20;comprar pan;y leche\r\n2024-03-20;Dentista\r\n"
             "2024-03-20;Dentista\r\n2024-03-20;Médico\r\n2024-04-01;Dentista\r\n2025-01-01\r\n");
 }
@@ -73,7 +73,7 @@ TEST_F(AppointmentStoreTest, MissingFileChangesNothingAndEmptyFileEmptiesTheList
   EXPECT_TRUE(ShownUpcoming().empty());
   EXPECT_EQ(pastNotices, 0);
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "");
 }
 
 TEST_F(AppointmentStoreTest, KeysThatAreNotQuiteIsoDates) {
@@ -93,7 +93,7 @@ TEST_F(AppointmentStoreTest, KeysThatAreNotQuiteIsoDates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    WriteFileBytes(kArchivoCitas, c.line + "\r\n");
+    WriteFileBytes(kAppointmentsFile, c.line + "\r\n");
     EXPECT_EQ(LoadError(), c.error);
     if (c.error.empty()) {
       EXPECT_EQ(ShownUpcoming(), Texts{c.shown});
@@ -106,7 +106,7 @@ TEST_F(AppointmentStoreTest, LongDescriptionIsShownCutAndStoredWhole) {
   Load("2024-03-06;" + description + "\r\n");
   EXPECT_EQ(ShownUpcoming(), Texts{"06/03/2024 " + description.substr(0, 255)});
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;" + description + "\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-06;" + description + "\r\n");
 }
 
 TEST_F(AppointmentStoreTest, ABadLineStopsTheLoadAndNothingOfTheFileIsLost) {
@@ -116,7 +116,7 @@ TEST_F(AppointmentStoreTest, ABadLineStopsTheLoadAndNothingOfTheFileIsLost) {
       "2024-13-45;mala\r\n"
       "2024-03-08;despues\r\n"
       "2023-01-01;pasada despues\r\n";
-  WriteFileBytes(kArchivoCitas, file);
+  WriteFileBytes(kAppointmentsFile, file);
   EXPECT_EQ(LoadError(), "'45/13/2024' is not a valid date");
   EXPECT_EQ(Upcoming(), Texts{"2024-03-10;antes"});
   EXPECT_EQ(ShownUpcoming(), Texts{"10/03/2024 antes"});
@@ -126,21 +126,21 @@ TEST_F(AppointmentStoreTest, ABadLineStopsTheLoadAndNothingOfTheFileIsLost) {
   // An addition writes what the window holds and, after it, everything the load never read.
   upcoming.Add("2024-03-07;nueva");
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile),
             "2024-03-07;nueva\r\n2024-03-10;antes\r\n"
             "2024-13-45;mala\r\n2024-03-08;despues\r\n2023-01-01;pasada despues\r\n");
   // The reload meets the bad line again; a second write keeps it once more.
   EXPECT_EQ(LoadError(), "'45/13/2024' is not a valid date");
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile),
             "2024-03-07;nueva\r\n2024-03-10;antes\r\n"
             "2024-13-45;mala\r\n2024-03-08;despues\r\n2023-01-01;pasada despues\r\n");
 
   // Once the user mends the line, a complete load takes it all in and nothing is kept twice.
-  WriteFileBytes(kArchivoCitas, "2024-03-07;nueva\r\n2024-03-09;arreglada\r\n");
+  WriteFileBytes(kAppointmentsFile, "2024-03-07;nueva\r\n2024-03-09;arreglada\r\n");
   Cargar();
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-07;nueva\r\n2024-03-09;arreglada\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-07;nueva\r\n2024-03-09;arreglada\r\n");
 }
 
 // Files of the old platform often end in a byte 26; what follows it at a line start is no
@@ -155,21 +155,21 @@ TEST_F(AppointmentStoreTest, WhatFollowsAByte26AtALineStartIsWrittenBack) {
     Load(lines + tail);
     EXPECT_EQ(Upcoming(), (Texts{"2024-03-05;hoy", "2024-03-20;Dentista"}));
     Guardar();
-    EXPECT_EQ(ReadFileBytes(kArchivoCitas), lines + tail);
+    EXPECT_EQ(ReadFileBytes(kAppointmentsFile), lines + tail);
     // An addition and its reload keep it after the new list.
     upcoming.Add("2024-03-06;nueva");
     Guardar();
     Cargar();
     EXPECT_EQ(Upcoming().size(), 3u);
     Guardar();
-    EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+    EXPECT_EQ(ReadFileBytes(kAppointmentsFile),
               "2024-03-05;hoy\r\n2024-03-06;nueva\r\n2024-03-20;Dentista\r\n" + tail);
   }
   // Taken away outside, it is not brought back.
-  WriteFileBytes(kArchivoCitas, lines);
+  WriteFileBytes(kAppointmentsFile, lines);
   Cargar();
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), lines);
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), lines);
 }
 
 TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
@@ -195,7 +195,7 @@ TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
     for (int i = 0; i < c.lines; ++i)
       file += "2024-03-" + std::to_string(10 + i % 19) + ";cita " + std::to_string(i) +
               " con algo de texto\r\n";
-    WriteFileBytes(kArchivoCitas, file);
+    WriteFileBytes(kAppointmentsFile, file);
     FailFileOperation(FileOp::Read, EIO, c.nthRead);
     EXPECT_EQ(LoadError(), "I/O error 5");
     const int loaded = upcoming.Count();
@@ -207,7 +207,7 @@ TEST_F(AppointmentStoreTest, AReadErrorKeepsTheRestOfTheFile) {
     EXPECT_EQ(kept.bytes, file.substr(kept.offset));
 
     Guardar();
-    EXPECT_EQ(sortedLines(ReadFileBytes(kArchivoCitas)), sortedLines(file));
+    EXPECT_EQ(sortedLines(ReadFileBytes(kAppointmentsFile)), sortedLines(file));
     Cargar();
     EXPECT_EQ(upcoming.Count(), c.lines);
   }
@@ -250,17 +250,17 @@ TEST_F(AppointmentStoreTest, AWriteThatFailsAnywhereLeavesTheOldFileWhole) {
   for (const FileOp op : kFileOps) {
     for (int nth = 1;; ++nth) {
       SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(nth));
-      WriteFileBytes(kArchivoCitas, "2024-03-06;a\r\n");
+      WriteFileBytes(kAppointmentsFile, "2024-03-06;a\r\n");
       FailFileOperation(op, ENOSPC, nth);
       const std::string error = ErrorOf([this] { Guardar(); });
       ClearFileFaults();
       if (error.empty()) {
-        EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n2024-03-07;b\r\n");
+        EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-06;a\r\n2024-03-07;b\r\n");
         break;
       }
       ++failures;
       EXPECT_EQ(error, "I/O error " + std::to_string(ENOSPC));
-      EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n");
+      EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-06;a\r\n");
     }
   }
   EXPECT_GT(failures, 0);
@@ -287,46 +287,46 @@ TEST_F(AppointmentStoreTest, AFileWhoseOpenFailedIsReadJustBeforeTheNextWrite) {
     SCOPED_TRACE(c.what);
     upcoming.Clear();
     kept = KeptPart{};
-    WriteFileBytes(kArchivoCitas, old);
+    WriteFileBytes(kAppointmentsFile, old);
     FailFileOperation(FileOp::Open, EIO);
     EXPECT_EQ(LoadError(), "I/O error 5");
-    if (c.removed) std::remove(kArchivoCitas);
+    if (c.removed) std::remove(kAppointmentsFile);
     upcoming.Add("2024-03-07;nueva");
     if (c.readErr) FailFileOperation(FileOp::Open, c.readErr);
     EXPECT_EQ(ErrorOf([this] { Guardar(); }), c.error);
     ClearFileFaults();
-    EXPECT_EQ(ReadFileBytes(kArchivoCitas), c.file);
+    EXPECT_EQ(ReadFileBytes(kAppointmentsFile), c.file);
   }
 }
 
 TEST_F(AppointmentStoreTest, UnreadableFileIsNeitherLoadedNorOverwritten) {
   TARVEL_RUN_UNPRIVILEGED();
-  WriteFileBytes(kArchivoCitas, "2024-03-06;guardada\r\n");
-  chmod(kArchivoCitas, 0200);
+  WriteFileBytes(kAppointmentsFile, "2024-03-06;guardada\r\n");
+  chmod(kAppointmentsFile, 0200);
   EXPECT_EQ(LoadError(), "File access denied");
   EXPECT_TRUE(Upcoming().empty());
 
   upcoming.Add("2024-03-07;nueva");
   EXPECT_EQ(ErrorOf([this] { Guardar(); }), "File access denied");
-  chmod(kArchivoCitas, 0600);
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;guardada\r\n");
+  chmod(kAppointmentsFile, 0600);
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-06;guardada\r\n");
 
   // Readable again: the write puts the unread file after what the window holds.
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-07;nueva\r\n2024-03-06;guardada\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-07;nueva\r\n2024-03-06;guardada\r\n");
 }
 
 TEST_F(AppointmentStoreTest, ReadOnlyFileAndReadOnlyDirectoryAreLeftAsTheyWere) {
   TARVEL_RUN_UNPRIVILEGED();
   Load("2024-03-06;a\r\n");
   upcoming.Add("2024-03-07;b");
-  chmod(kArchivoCitas, 0444);
+  chmod(kAppointmentsFile, 0444);
   EXPECT_EQ(ErrorOf([this] { Guardar(); }), "File access denied");
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-06;a\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-06;a\r\n");
 
-  std::remove(kArchivoCitas);
+  std::remove(kAppointmentsFile);
   chmod(".", 0555);
   EXPECT_EQ(ErrorOf([this] { Guardar(); }), "File access denied");
   chmod(".", 0755);
-  EXPECT_FALSE(FileExists(kArchivoCitas));
+  EXPECT_FALSE(FileExists(kAppointmentsFile));
 }

@@ -57,7 +57,7 @@ class CommandsTest : public MainWindowTest {
 
   // The appointments file as given, loaded into the window; its messages are forgotten.
   void Load(const std::string& file) {
-    WriteFileBytes(kArchivoCitas, file);
+    WriteFileBytes(kAppointmentsFile, file);
     CargarCitas();
     messages.clear();
   }
@@ -68,7 +68,7 @@ class CommandsTest : public MainWindowTest {
     answers.push_back(std::move(answer));
     window->spdNuevo.Click();
   }
-  std::string File() const { return ReadFileBytes(kArchivoCitas); }
+  std::string File() const { return ReadFileBytes(kAppointmentsFile); }
   Texts Upcoming() const { return Lines(window->lstCalendario); }
   Texts UpcomingStored() const { return Lines(window->lstCalendarioOculto); }
   Texts Past() const { return Lines(window->lstCalendarioViejo); }
@@ -84,7 +84,7 @@ class CommandsTest : public MainWindowTest {
 TEST_F(CommandsTest, AdditionCancelledOrEmptyWritesNothing) {
   for (const std::optional<std::string>& answer : {std::optional<std::string>{}, {""}}) {
     Add(answer);
-    EXPECT_FALSE(FileExists(kArchivoCitas));
+    EXPECT_FALSE(FileExists(kAppointmentsFile));
     EXPECT_TRUE(UpcomingStored().empty());
     EXPECT_TRUE(Upcoming().empty());
   }

@@ -47,7 +47,7 @@ class DayChangeReminderTest : public BookTest {
     reminder.Watch().Check();
   }
 
-  TStrings upcoming{kOrdenDeCitas};
+  TStrings upcoming{kAppointmentOrder};
   int connections = 0;
   int raised = 0;
 };

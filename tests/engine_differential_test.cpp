@@ -344,22 +344,22 @@ struct StoreResult {
 
 StoreResult RunStore(const std::string& file, const std::string& changed) {
   StoreResult r;
-  TStrings upcoming{kOrdenDeCitas}, past{kOrdenDeCitas}, shownUpcoming, shownPast;
+  TStrings upcoming{kAppointmentOrder}, past{kAppointmentOrder}, shownUpcoming, shownPast;
   const AppointmentLists listas{upcoming, past, shownUpcoming, shownPast};
   KeptPart kept;
   AppointmentsBase base;
-  WriteFileBytes(kArchivoCitas, file);
+  WriteFileBytes(kAppointmentsFile, file);
   try {
     CargarCitas(listas, kept, base);
   } catch (const Exception&) {
     // a bad line stops the load, and it and the rest are kept
   }
   GuardarCitas(listas, kept, base);
-  r.afterSave = ReadFileBytes(kArchivoCitas);
-  ChangeFileOutside(kArchivoCitas, changed);
+  r.afterSave = ReadFileBytes(kAppointmentsFile);
+  ChangeFileOutside(kAppointmentsFile, changed);
   upcoming.Add("2025-01-01;added here");
   r.merged = GuardarCitas(listas, kept, base);
-  r.afterMerge = ReadFileBytes(kArchivoCitas);
+  r.afterMerge = ReadFileBytes(kAppointmentsFile);
   r.upcoming = LinesOf(upcoming);
   r.past = LinesOf(past);
   r.shownUpcoming = LinesOf(shownUpcoming);

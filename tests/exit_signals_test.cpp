@@ -90,16 +90,16 @@ TEST_F(ExitSignalsTest, ABoxUpBeforeTheLoopEndsOnEachExitSignal) {
 // the start goes on, and the exit sequence saves what the window holds (the past line leaves the
 // file, as at any exit). The exit's error box is not shown, and its rescue file is made.
 TEST_F(ExitSignalsTest, ASignalDuringAStartUpBoxGoesOnToTheExitSequence) {
-  WriteFileBytes(kArchivoCitas, "2024-03-01;pasada\r\n2024-03-09;Cine\r\n");
-  WriteFileBytes(kArchivoNotas, "comprar pan\r\n");
+  WriteFileBytes(kAppointmentsFile, "2024-03-01;pasada\r\n2024-03-09;Cine\r\n");
+  WriteFileBytes(kNotesFile, "comprar pan\r\n");
   SignalOnceABoxIsUp(SIGTERM);
   Application.CreateForm(frmTarvel);
   EXPECT_TRUE(boxWasUp);
   EXPECT_EQ(frmTarvel->Caption(), "5 marzo 2024") << "the start went on after the box";
   ASSERT_TRUE(Application.Ending());
   frmTarvel->mmoNotas.SetText("comprar pan\r\nleche\r\n");
-  fs::remove(kArchivoNotas);
-  fs::create_directory(kArchivoNotas);
+  fs::remove(kNotesFile);
+  fs::create_directory(kNotesFile);
   std::vector<std::string> shown;
   SetMessageBoxAnswerer([&](const std::string& text, const std::string&, unsigned) {
     shown.push_back(text);
@@ -108,7 +108,7 @@ TEST_F(ExitSignalsTest, ASignalDuringAStartUpBoxGoesOnToTheExitSequence) {
   Application.DestroyForms();
   frmTarvel = nullptr;
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-09;Cine\r\n");
   std::vector<std::string> rescued;
   for (const auto& f : fs::directory_iterator(dir.StatePath() / "mi-tarvel" / "rescue"))
     rescued.push_back(ReadFileBytes(f.path()));

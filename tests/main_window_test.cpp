@@ -194,7 +194,7 @@ using LocaleChangeTest = MainWindowTest;
 TEST_F(LocaleChangeTest, ShownDatesAndTheCaptionFollowTheNewSettings) {
   WatchLocaleChanges();
   FormatSettings.DateSeparator = '.';
-  WriteFileBytes(kArchivoCitas, "2024-03-06;uno\r\n2024-03-20;dos\r\n2024-03-01;vieja\r\n");
+  WriteFileBytes(kAppointmentsFile, "2024-03-06;uno\r\n2024-03-20;dos\r\n2024-03-01;vieja\r\n");
   CargarCitas();
   ActualizarFecha();
   window->lstCalendario.SetItemIndex(1);

@@ -68,31 +68,31 @@ TEST_F(NotesTest, TheTextComesBackAsTheFileRulesSay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    WriteFileBytes(kArchivoNotas, c.file);
+    WriteFileBytes(kNotesFile, c.file);
     Cargar();
     EXPECT_EQ(pane, c.pane);
     Guardar();
-    EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.saved.value_or(c.pane));
+    EXPECT_EQ(ReadFileBytes(kNotesFile), c.saved.value_or(c.pane));
     // Stable: a second load and save write the same bytes.
     Cargar();
     Guardar();
-    EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.saved.value_or(c.pane));
+    EXPECT_EQ(ReadFileBytes(kNotesFile), c.saved.value_or(c.pane));
   }
   // Text typed after such a file was loaded comes before the kept part, on lines of its own.
-  WriteFileBytes(kArchivoNotas, "a\r\n\x1Aviejo");
+  WriteFileBytes(kNotesFile, "a\r\n\x1Aviejo");
   Cargar();
   pane += "nueva";
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "a\r\nnueva\r\n\x1Aviejo");
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "a\r\nnueva\r\n\x1Aviejo");
 }
 
 TEST_F(NotesTest, MissingFileLeavesThePaneAndIsCreatedAtTheSave) {
   pane = "escrito\r\nantes";
   Cargar();
   EXPECT_EQ(pane, "escrito\r\nantes");
-  EXPECT_FALSE(FileExists(kArchivoNotas));
+  EXPECT_FALSE(FileExists(kNotesFile));
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "escrito\r\nantes");
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "escrito\r\nantes");
 }
 
 TEST_F(NotesTest, AReadErrorKeepsTheUnreadRestForTheSave) {
@@ -107,7 +107,7 @@ TEST_F(NotesTest, AReadErrorKeepsTheUnreadRestForTheSave) {
     std::string file;
     for (int i = 0; i < c.lines; ++i)
       file += "nota numero " + std::to_string(i) + " de la lista\r\n";
-    WriteFileBytes(kArchivoNotas, file);
+    WriteFileBytes(kNotesFile, file);
     FailFileOperation(FileOp::Read, EIO, c.nthRead);
     EXPECT_EQ(LoadError(), "I/O error 5");
     const std::string partial = pane;
@@ -120,33 +120,33 @@ TEST_F(NotesTest, AReadErrorKeepsTheUnreadRestForTheSave) {
     EXPECT_EQ(kept.bytes, file.substr(kept.offset));
 
     Guardar();
-    EXPECT_EQ(ReadFileBytes(kArchivoNotas), file);
+    EXPECT_EQ(ReadFileBytes(kNotesFile), file);
   }
 }
 
 TEST_F(NotesTest, UnreadableFileIsKeptUntilItCanBeRead) {
   TARVEL_RUN_UNPRIVILEGED();
-  WriteFileBytes(kArchivoNotas, "viejas");
-  chmod(kArchivoNotas, 0200);
+  WriteFileBytes(kNotesFile, "viejas");
+  chmod(kNotesFile, 0200);
   pane = "nuevas";
   EXPECT_EQ(LoadError(), "File access denied");
   EXPECT_EQ(pane, "nuevas");
 
   EXPECT_EQ(SaveError(), "File access denied");
-  chmod(kArchivoNotas, 0600);
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "viejas");
+  chmod(kNotesFile, 0600);
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "viejas");
   Guardar();
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "nuevas\r\nviejas");
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "nuevas\r\nviejas");
 }
 
 TEST_F(NotesTest, ReadOnlyFileIsLeftAsItWas) {
   TARVEL_RUN_UNPRIVILEGED();
-  WriteFileBytes(kArchivoNotas, "viejas\r\n");
+  WriteFileBytes(kNotesFile, "viejas\r\n");
   Cargar();
-  chmod(kArchivoNotas, 0444);
+  chmod(kNotesFile, 0444);
   pane = "otras";
   EXPECT_EQ(SaveError(), "File access denied");
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "viejas\r\n");
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "viejas\r\n");
 }
 
 using PositionTest = BookTest;
@@ -172,7 +172,7 @@ TEST_F(PositionTest, StoredPositionsAndTheirErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    WriteFileBytes(kArchivoPosicion, c.file);
+    WriteFileBytes(kPositionFile, c.file);
     WindowPosition read;
     EXPECT_EQ(ErrorOf([&] { CargarPosicion(read); }), c.error);
     EXPECT_EQ(read.top, c.top);
@@ -183,15 +183,15 @@ TEST_F(PositionTest, StoredPositionsAndTheirErrors) {
 TEST_F(PositionTest, FirstStartCreatesTheFileAndTheSaveWritesTheWindowsPlace) {
   WindowPosition first;
   CargarPosicion(first);
-  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "100\r\n100\r\n");
+  EXPECT_EQ(ReadFileBytes(kPositionFile), "100\r\n100\r\n");
   EXPECT_FALSE(first.top) << "the window keeps its design position in this run";
   EXPECT_FALSE(first.left);
 
-  WriteFileBytes(kArchivoPosicion, "-8\r\n-4\r\nsobra\r\n");
+  WriteFileBytes(kPositionFile, "-8\r\n-4\r\nsobra\r\n");
   WindowPosition stored;
   CargarPosicion(stored);
   GuardarPosicion(*stored.top, *stored.left);
-  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "-8\r\n-4\r\n");
+  EXPECT_EQ(ReadFileBytes(kPositionFile), "-8\r\n-4\r\n");
 }
 
 TEST_F(PositionTest, ADirectoryThatMayNotBeWrittenReportsAccessDenied) {
@@ -201,5 +201,5 @@ TEST_F(PositionTest, ADirectoryThatMayNotBeWrittenReportsAccessDenied) {
   EXPECT_EQ(ErrorOf([&] { CargarPosicion(read); }), "File access denied");
   EXPECT_EQ(ErrorOf([] { GuardarPosicion(261, 349); }), "File access denied");
   chmod(".", 0755);
-  EXPECT_FALSE(FileExists(kArchivoPosicion));
+  EXPECT_FALSE(FileExists(kPositionFile));
 }

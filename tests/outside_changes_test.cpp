@@ -40,7 +40,7 @@ std::string ManyLines(const std::string& lineEnd) {
 class OutsideAppointmentsTest : public AppointmentsTest {
  protected:
   void Load(const std::string& bytes) {
-    WriteFileBytes(kArchivoCitas, bytes);
+    WriteFileBytes(kAppointmentsFile, bytes);
     if (CargarCitas(Listas(), kept, base)) ++pastNotices;
   }
   bool Save() { return GuardarCitas(Listas(), kept, base); }
@@ -142,7 +142,7 @@ TEST_F(OutsideAppointmentsTest, TheWriteMergesWhatChangedOnEitherSide) {
     SCOPED_TRACE(c.what);
     Load(FileOf(loaded));
     for (const auto& line : c.deletedInWindow) Delete(line);
-    if (c.outside) ChangeFileOutside(kArchivoCitas, FileOf(*c.outside));
+    if (c.outside) ChangeFileOutside(kAppointmentsFile, FileOf(*c.outside));
     bool merged = false;
     for (const auto& line : c.addedInWindow) {
       upcoming.Add(line);
@@ -153,19 +153,19 @@ TEST_F(OutsideAppointmentsTest, TheWriteMergesWhatChangedOnEitherSide) {
     EXPECT_EQ(LinesOf(upcoming), c.upcoming);
     EXPECT_EQ(LinesOf(past), c.past);
     ExpectShownFollowHidden();
-    EXPECT_EQ(ReadFileBytes(kArchivoCitas), FileOf(c.file));
+    EXPECT_EQ(ReadFileBytes(kAppointmentsFile), FileOf(c.file));
     // What was written is the new base: the next write has nothing to merge.
     EXPECT_FALSE(Save());
-    EXPECT_EQ(ReadFileBytes(kArchivoCitas), FileOf(c.upcoming));
+    EXPECT_EQ(ReadFileBytes(kAppointmentsFile), FileOf(c.upcoming));
   }
 }
 
 TEST_F(OutsideAppointmentsTest, AFileThatAppearsWhileRunningIsAddedToTheWindowsLines) {
   Load("");
-  std::remove(kArchivoCitas);
+  std::remove(kAppointmentsFile);
   Cargar();  // no file: nothing changes
   upcoming.Add("2024-03-10;a");
-  ChangeFileOutside(kArchivoCitas, "2024-03-10;a\r\n2024-03-11;b\r\n");
+  ChangeFileOutside(kAppointmentsFile, "2024-03-10;a\r\n2024-03-11;b\r\n");
   EXPECT_TRUE(Save());
   EXPECT_EQ(LinesOf(upcoming), (Texts{"2024-03-10;a", "2024-03-11;b"}));
 }
@@ -173,13 +173,13 @@ TEST_F(OutsideAppointmentsTest, AFileThatAppearsWhileRunningIsAddedToTheWindowsL
 TEST_F(OutsideAppointmentsTest, ALineThatStopsALoadAndAllAfterItAreKeptThroughAMerge) {
   EXPECT_EQ(ErrorOf([this] { Load("2024-03-10;a\r\nmal\r\n2024-03-12;c\r\n"); }),
             "'//mal' is not a valid date");
-  ChangeFileOutside(kArchivoCitas, "2024-03-11;x\r\n2024-03-10;a\r\nmal\r\n2024-03-12;c\r\n");
+  ChangeFileOutside(kAppointmentsFile, "2024-03-11;x\r\n2024-03-10;a\r\nmal\r\n2024-03-12;c\r\n");
   EXPECT_TRUE(Save());
   EXPECT_EQ(LinesOf(upcoming), (Texts{"2024-03-10;a", "2024-03-11;x"}));
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile),
             "2024-03-10;a\r\n2024-03-11;x\r\nmal\r\n2024-03-12;c\r\n");
   // Outside, the bad line is mended: its lines are the window's now, nothing is kept apart.
-  ChangeFileOutside(kArchivoCitas, "2024-03-10;a\r\n2024-03-11;x\r\n2024-03-12;c\r\n");
+  ChangeFileOutside(kAppointmentsFile, "2024-03-10;a\r\n2024-03-11;x\r\n2024-03-12;c\r\n");
   EXPECT_TRUE(Save());
   EXPECT_EQ(LinesOf(upcoming), (Texts{"2024-03-10;a", "2024-03-11;x", "2024-03-12;c"}));
   EXPECT_FALSE(kept.active);
@@ -215,8 +215,9 @@ TEST_F(OutsideAppointmentsTest, AMergeTakesTheChangedFilesLinesAsALoadDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFileBytes(kArchivoCitas, c.file);
-    TStrings loadedUpcoming{kOrdenDeCitas}, loadedPast{kOrdenDeCitas}, loadedShown, loadedShownPast;
+    WriteFileBytes(kAppointmentsFile, c.file);
+    TStrings loadedUpcoming{kAppointmentOrder}, loadedPast{kAppointmentOrder}, loadedShown,
+        loadedShownPast;
     KeptPart loadedKept;
     try {
       CargarCitas({loadedUpcoming, loadedPast, loadedShown, loadedShownPast}, loadedKept);
@@ -225,7 +226,7 @@ TEST_F(OutsideAppointmentsTest, AMergeTakesTheChangedFilesLinesAsALoadDoes) {
     }
 
     Load("");
-    ChangeFileOutside(kArchivoCitas, c.file);
+    ChangeFileOutside(kAppointmentsFile, c.file);
     EXPECT_TRUE(Save());
     EXPECT_EQ(LinesOf(upcoming), LinesOf(loadedUpcoming));
     EXPECT_EQ(LinesOf(past), LinesOf(loadedPast));
@@ -259,8 +260,9 @@ TEST_F(OutsideAppointmentsTest, AMergeOverAnUnchangedWindowGivesWhatALoadGives) 
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.loaded.size()) + " bytes, then " +
                  std::to_string(c.outside.size()));
-    WriteFileBytes(kArchivoCitas, c.outside);
-    TStrings loadedUpcoming{kOrdenDeCitas}, loadedPast{kOrdenDeCitas}, loadedShown, loadedShownPast;
+    WriteFileBytes(kAppointmentsFile, c.outside);
+    TStrings loadedUpcoming{kAppointmentOrder}, loadedPast{kAppointmentOrder}, loadedShown,
+        loadedShownPast;
     KeptPart loadedKept;
     try {
       CargarCitas({loadedUpcoming, loadedPast, loadedShown, loadedShownPast}, loadedKept);
@@ -271,7 +273,7 @@ TEST_F(OutsideAppointmentsTest, AMergeOverAnUnchangedWindowGivesWhatALoadGives) 
       Load(c.loaded);
     } catch (const Exception&) {
     }
-    ChangeFileOutside(kArchivoCitas, c.outside);
+    ChangeFileOutside(kAppointmentsFile, c.outside);
     EXPECT_TRUE(Save());
     // Compared whole: a difference of so many lines is not worth listing.
     EXPECT_TRUE(LinesOf(upcoming) == LinesOf(loadedUpcoming));
@@ -288,15 +290,15 @@ TEST_F(OutsideAppointmentsTest, ALineWrittenAnotherWayOutsideIsTheSameLine) {
   Load(ManyLines("\r\n"));
   Delete("2024-04-20;cita 90011");  // in the second half of the file
   Delete("2024-04-01;cita 0");
-  ChangeFileOutside(kArchivoCitas, ManyLines("\n") + "2024-04-02;\rnueva\r\r\n");
+  ChangeFileOutside(kAppointmentsFile, ManyLines("\n") + "2024-04-02;\rnueva\r\r\n");
 
   std::string expected = ManyLines("\r\n") + "2024-04-02;nueva\r\n";
   for (const std::string deleted : {"2024-04-20;cita 90011\r\n", "2024-04-01;\rcita 0\r\n"})
     expected.erase(expected.find(deleted), deleted.size());
   WriteFileBytes("expected", expected);
   EXPECT_TRUE(Save());
-  std::rename("expected", kArchivoCitas);
-  TStrings loaded{kOrdenDeCitas}, loadedPast{kOrdenDeCitas}, shown, shownPast;
+  std::rename("expected", kAppointmentsFile);
+  TStrings loaded{kAppointmentOrder}, loadedPast{kAppointmentOrder}, shown, shownPast;
   KeptPart loadedKept;
   CargarCitas({loaded, loadedPast, shown, shownPast}, loadedKept);
   EXPECT_EQ(LinesOf(upcoming), LinesOf(loaded));
@@ -306,12 +308,12 @@ TEST_F(OutsideAppointmentsTest, WhatFollowsAByte26IsKeptThroughAMerge) {
   Load(
       "2024-03-10;a\r\n\x1A"
       "viejo\r\n");
-  ChangeFileOutside(kArchivoCitas,
+  ChangeFileOutside(kAppointmentsFile,
                     "2024-03-10;a\r\n2024-03-11;b\r\n\x1A"
                     "otro\r\n");
   EXPECT_TRUE(Save());
   EXPECT_EQ(LinesOf(upcoming), (Texts{"2024-03-10;a", "2024-03-11;b"}));
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile),
             "2024-03-10;a\r\n2024-03-11;b\r\n\x1A"
             "otro\r\n");
 }
@@ -323,11 +325,11 @@ TEST_F(OutsideAppointmentsTest, TheKeptBytesStandWhereTheMergedWritePutThem) {
       "2024-03-10;a\r\n2024-03-12;c\r\n2024-03-14;e\r\n\x1A"
       "viejo\r\n");
   Delete("2024-03-12;c");
-  ChangeFileOutside(kArchivoCitas,
+  ChangeFileOutside(kAppointmentsFile,
                     "2024-03-10;a\r\n2024-03-11;b\r\n2024-03-12;c\r\n2024-03-15;f\r\n\x1A"
                     "otro\r\n");
   EXPECT_TRUE(Save());
-  const std::string written = ReadFileBytes(kArchivoCitas);
+  const std::string written = ReadFileBytes(kAppointmentsFile);
   EXPECT_EQ(written,
             "2024-03-10;a\r\n2024-03-11;b\r\n2024-03-15;f\r\n\x1A"
             "otro\r\n");
@@ -340,9 +342,9 @@ TEST_F(OutsideAppointmentsTest, TheKeptBytesStandWhereTheMergedWritePutThem) {
 TEST_F(OutsideAppointmentsTest, AnEditThatKeepsTheFilesTimesIsMergedAllTheSame) {
   Load("2024-03-10;a\r\n2024-03-11;b\r\n");
   upcoming.Add("2024-03-12;c");
-  EditInPlaceKeepingTimes(kArchivoCitas, "2024-03-10;a\r\n2024-03-11;B\r\n");
+  EditInPlaceKeepingTimes(kAppointmentsFile, "2024-03-10;a\r\n2024-03-11;B\r\n");
   EXPECT_TRUE(Save());
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-10;a\r\n2024-03-11;B\r\n2024-03-12;c\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-10;a\r\n2024-03-11;B\r\n2024-03-12;c\r\n");
   // What this write left is the base: a write right after it merges nothing.
   EXPECT_FALSE(Save());
 }
@@ -350,7 +352,7 @@ TEST_F(OutsideAppointmentsTest, AnEditThatKeepsTheFilesTimesIsMergedAllTheSame) 
 class OutsideNotesTest : public BookTest {
  protected:
   void Load(const std::string& bytes) {
-    WriteFileBytes(kArchivoNotas, bytes);
+    WriteFileBytes(kNotesFile, bytes);
     std::optional<std::string> read;
     CargarNotas(read, kept, base);
     pane = read.value_or("");
@@ -372,12 +374,12 @@ TEST_F(OutsideNotesTest, WhatFollowsAByte26IsKeptThroughAMerge) {
       "uno\r\n\x1A"
       "viejo");
   pane = "uno\r\ndos\r\n";
-  ChangeFileOutside(kArchivoNotas,
+  ChangeFileOutside(kNotesFile,
                     "cero\r\nuno\r\n\x1A"
                     "otro");
   EXPECT_TRUE(Save());
   EXPECT_EQ(pane, "cero\r\nuno\r\ndos\r\n");
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas),
+  EXPECT_EQ(ReadFileBytes(kNotesFile),
             "cero\r\nuno\r\ndos\r\n\x1A"
             "otro");
 }
@@ -402,10 +404,10 @@ TEST_F(OutsideNotesTest, TheWriteMergesTheNotesLines) {
     SCOPED_TRACE(c.what);
     Load("uno\r\ndos\r\ntres\r\n");
     pane = c.pane;
-    if (c.outside) ChangeFileOutside(kArchivoNotas, *c.outside);
+    if (c.outside) ChangeFileOutside(kNotesFile, *c.outside);
     EXPECT_EQ(Save(), c.outside.has_value());
     EXPECT_EQ(pane, c.result);
-    EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.result);
+    EXPECT_EQ(ReadFileBytes(kNotesFile), c.result);
     EXPECT_FALSE(Save());
   }
 }
@@ -420,17 +422,17 @@ TEST_F(OutsideNotesTest, WithoutTheMergeLibraryBothVersionsAreKeptAndTheProblemI
 
   Load("uno\r\ndos\r\n");
   pane = "uno\r\ndos (mía)\r\n";
-  ChangeFileOutside(kArchivoNotas, "uno\r\ndos (suya)\r\n");
+  ChangeFileOutside(kNotesFile, "uno\r\ndos (suya)\r\n");
   const std::string both = "uno\r\ndos (mía)\r\nuno\r\ndos (suya)\r\n";
   std::optional<std::string> merged;
   const std::string error = ErrorOf([&] { GuardarNotas(pane, kept, base, merged); });
   EXPECT_NE(error.find("libtarvel-no-such-library.so.0"), std::string::npos) << error;
   EXPECT_EQ(merged, both);
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), both);
+  EXPECT_EQ(ReadFileBytes(kNotesFile), both);
   pane = both;
   EXPECT_FALSE(Save()) << "the write recorded what it wrote";
 
-  ChangeFileOutside(kArchivoNotas, both + "tres\r\n");
+  ChangeFileOutside(kNotesFile, both + "tres\r\n");
   EXPECT_TRUE(Save());
   EXPECT_EQ(pane, both + "tres\r\n");
 }
@@ -438,9 +440,9 @@ TEST_F(OutsideNotesTest, WithoutTheMergeLibraryBothVersionsAreKeptAndTheProblemI
 TEST_F(OutsideNotesTest, AnEditThatKeepsTheFilesTimesIsMergedAllTheSame) {
   Load("uno\r\ndos\r\ntres\r\n");
   pane = "UNO\r\ndos\r\ntres\r\n";
-  EditInPlaceKeepingTimes(kArchivoNotas, "uno\r\ndos\r\nTRES\r\n");
+  EditInPlaceKeepingTimes(kNotesFile, "uno\r\ndos\r\nTRES\r\n");
   EXPECT_TRUE(Save());
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "UNO\r\ndos\r\nTRES\r\n");
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "UNO\r\ndos\r\nTRES\r\n");
   EXPECT_FALSE(Save());
 }
 

@@ -106,8 +106,8 @@ class ReadAheadTest : public MainWindowTest {
     window.reset();
     messages.clear();
     for (const auto& [name, bytes] :
-         {std::pair{kArchivoCitas, c.appointments}, std::pair{kArchivoNotas, c.notes},
-          std::pair{kArchivoPosicion, c.position}}) {
+         {std::pair{kAppointmentsFile, c.appointments}, std::pair{kNotesFile, c.notes},
+          std::pair{kPositionFile, c.position}}) {
       std::remove(name);
       if (bytes) WriteFileBytes(name, *bytes);
     }
@@ -142,14 +142,14 @@ class ReadAheadTest : public MainWindowTest {
     out.keptNotes = KeptOf(window->partesNoLeidas.notas);
     const FileBases& bases = window->basesDeArchivos;
     out.appointmentsBaseKnown = bases.citas.known;
-    out.appointmentsBaseIsTheFile = bases.citas.stamp == StampOfFile(kArchivoCitas);
+    out.appointmentsBaseIsTheFile = bases.citas.stamp == StampOfFile(kAppointmentsFile);
     out.appointmentsBaseLines = bases.citas.lines;
     out.notesBaseKnown = bases.notas.known;
-    out.notesBaseIsTheFile = bases.notas.stamp == StampOfFile(kArchivoNotas);
+    out.notesBaseIsTheFile = bases.notas.stamp == StampOfFile(kNotesFile);
     out.notesBaseText = bases.notas.text;
-    out.appointmentsFile = FileOrNothing(kArchivoCitas);
-    out.notesFile = FileOrNothing(kArchivoNotas);
-    out.positionFile = FileOrNothing(kArchivoPosicion);
+    out.appointmentsFile = FileOrNothing(kAppointmentsFile);
+    out.notesFile = FileOrNothing(kNotesFile);
+    out.positionFile = FileOrNothing(kPositionFile);
     return out;
   }
 };

@@ -17,8 +17,8 @@ namespace {
 
 // One window's worth of lists and file state.
 struct Diary {
-  TStrings upcoming{kOrdenDeCitas};
-  TStrings past{kOrdenDeCitas};
+  TStrings upcoming{kAppointmentOrder};
+  TStrings past{kAppointmentOrder};
   TStrings shownUpcoming;
   TStrings shownPast;
   KeptPart kept;
@@ -56,7 +56,7 @@ class ReloadAfterAdditionTest : public BookTest {
   // hidden list, the write, and the reload, the fast way or by reading the file back.
   Outcome Run(const Case& c, bool fast) {
     SetClockForTesting(EncodeDate(2024, 3, 5) + 0.5);
-    WriteFileBytes(kArchivoCitas, c.file);
+    WriteFileBytes(kAppointmentsFile, c.file);
     auto d = std::make_unique<Diary>();
     Outcome out;
     out.error = ErrorOf([&] { CargarCitas(d->Listas(), d->kept, d->base); });
@@ -79,9 +79,9 @@ class ReloadAfterAdditionTest : public BookTest {
     out.keptOffset = d->kept.offset;
     out.keptBytes = d->kept.bytes;
     out.baseKnown = d->base.known;
-    out.baseIsTheFile = d->base.stamp == StampOfFile(kArchivoCitas);
+    out.baseIsTheFile = d->base.stamp == StampOfFile(kAppointmentsFile);
     out.baseLines = d->base.lines;
-    out.file = ReadFileBytes(kArchivoCitas);
+    out.file = ReadFileBytes(kAppointmentsFile);
     return out;
   }
 };

@@ -16,7 +16,7 @@ class ReminderTextTest : public BookTest {
     for (const std::string& line : utf8Lines) upcoming.Add(Ansi(line));
     return ReminderTextFor(upcoming, Date());
   }
-  TStrings upcoming{kOrdenDeCitas};
+  TStrings upcoming{kAppointmentOrder};
 };
 
 struct Case {

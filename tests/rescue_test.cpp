@@ -61,8 +61,8 @@ class RescueTest : public testing::Test {
       answers.pop_front();
       return answer;
     });
-    WriteFileBytes(kArchivoCitas, "2024-03-01;pasada\r\n2024-03-05;Dentista\r\n");
-    WriteFileBytes(kArchivoNotas, "comprar pan\r\n");
+    WriteFileBytes(kAppointmentsFile, "2024-03-01;pasada\r\n2024-03-05;Dentista\r\n");
+    WriteFileBytes(kNotesFile, "comprar pan\r\n");
   }
   void TearDown() override {
     if (frmTarvel) Application.DestroyForms();
@@ -120,10 +120,10 @@ TEST_F(RescueTest, WhatTheWindowHeldAtTheExitIsInTheRescueFiles) {
   frmTarvel->mmoNotas.SetText("comprar pan\r\nllamar a Ana");
   answers.push_back("Cine");
   frmTarvel->spdNuevoClick(nullptr);
-  fs::remove(kArchivoCitas);
-  fs::remove(kArchivoNotas);
-  fs::create_directory(kArchivoCitas);
-  fs::create_directory(kArchivoNotas);
+  fs::remove(kAppointmentsFile);
+  fs::remove(kNotesFile);
+  fs::create_directory(kAppointmentsFile);
+  fs::create_directory(kNotesFile);
   Exit();
 
   const std::vector<RescueFile> rescued = Rescued();
@@ -144,9 +144,9 @@ TEST_F(RescueTest, WhatTheWindowHeldAtTheExitIsInTheRescueFiles) {
   ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].text, "File access denied.");
   EXPECT_EQ(boxes[0].style & 0xF0u, kStop);
-  ExpectNoticeOf(1, kArchivoNotas, notas.name);
+  ExpectNoticeOf(1, kNotesFile, notas.name);
   EXPECT_EQ(boxes[2].text, "File access denied.");
-  ExpectNoticeOf(3, kArchivoCitas, citas.name);
+  ExpectNoticeOf(3, kAppointmentsFile, citas.name);
 
   struct stat st {};
   ASSERT_EQ(stat(Folder().c_str(), &st), 0);
@@ -173,11 +173,11 @@ TEST_F(RescueTest, AnAdditionOrANewDateWhoseWriteFailsLeavesItsLineInARescueFile
   EXPECT_EQ(rescued[1].bytes, "2024-03-05;Dentista\r\n2024-03-09;pasada\r\n");
   ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].text, "I/O error 28.");
-  ExpectNoticeOf(1, kArchivoCitas, rescued[0].name);
+  ExpectNoticeOf(1, kAppointmentsFile, rescued[0].name);
   EXPECT_EQ(boxes[2].text, "I/O error 5.");
-  ExpectNoticeOf(3, kArchivoCitas, rescued[1].name);
+  ExpectNoticeOf(3, kAppointmentsFile, rescued[1].name);
   EXPECT_EQ(LinesOf(frmTarvel->lstCalendarioOculto.Items), Texts{"2024-03-05;Dentista"});
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-01;pasada\r\n2024-03-05;Dentista\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-01;pasada\r\n2024-03-05;Dentista\r\n");
 }
 
 // A write that fails because the file could not be read (its unread part would be lost) rescues
@@ -187,9 +187,9 @@ TEST_F(RescueTest, NotesThatMayNotBeReadOrWrittenAreRescuedAtTheExit) {
   for (const mode_t mode : {0200, 0400}) {
     SCOPED_TRACE(mode);
     fs::remove_all(Folder());
-    chmod(kArchivoNotas, 0600);
-    WriteFileBytes(kArchivoNotas, "comprar pan\r\n");
-    chmod(kArchivoNotas, mode);
+    chmod(kNotesFile, 0600);
+    WriteFileBytes(kNotesFile, "comprar pan\r\n");
+    chmod(kNotesFile, mode);
     Start();
     frmTarvel->mmoNotas.SetText("escritas hoy\r\n");
     Exit();
@@ -197,7 +197,7 @@ TEST_F(RescueTest, NotesThatMayNotBeReadOrWrittenAreRescuedAtTheExit) {
     ASSERT_EQ(rescued.size(), 1u);
     EXPECT_EQ(rescued[0].bytes, "escritas hoy\r\n");
     ASSERT_EQ(boxes.size(), 2u);
-    ExpectNoticeOf(1, kArchivoNotas, rescued[0].name);
+    ExpectNoticeOf(1, kNotesFile, rescued[0].name);
   }
 }
 
@@ -206,8 +206,8 @@ TEST_F(RescueTest, ARescueThatFailsTooIsReported) {
   WriteFileBytes("no-es-carpeta", "");
   setenv("XDG_STATE_HOME", (dir.Path() / "no-es-carpeta").c_str(), 1);
   Start();
-  fs::remove(kArchivoNotas);
-  fs::create_directory(kArchivoNotas);
+  fs::remove(kNotesFile);
+  fs::create_directory(kNotesFile);
   Exit();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "File access denied.");

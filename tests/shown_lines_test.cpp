@@ -75,7 +75,7 @@ TEST_F(ShownLinesTest, FollowTheHiddenListsThroughEveryChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFileBytes(kArchivoCitas, c.file);
+    WriteFileBytes(kAppointmentsFile, c.file);
     ErrorOf([&] { CargarCitas(Listas(), kept, base); });
     ExpectLineForLine("load");
 
@@ -90,10 +90,10 @@ TEST_F(ShownLinesTest, FollowTheHiddenListsThroughEveryChange) {
     ExpectLineForLine("deletion");
 
     // Another program adds two lines and takes out the window's first: the write merges.
-    std::string outside = ReadFileBytes(kArchivoCitas);
+    std::string outside = ReadFileBytes(kAppointmentsFile);
     outside =
         outside.substr(outside.find('\n') + 1) + "2024-03-12;de fuera\r\n2023-01-01;vieja\r\n";
-    ChangeFileOutside(kArchivoCitas, outside);
+    ChangeFileOutside(kAppointmentsFile, outside);
     EXPECT_TRUE(GuardarCitas(Listas(), kept, base));
     ExpectLineForLine("merge");
 

@@ -86,8 +86,8 @@ class StartAndExitTest : public testing::Test {
   }
   // A directory with a day's appointments and notes.
   static void WriteDiary() {
-    WriteFileBytes(kArchivoCitas, "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n");
-    WriteFileBytes(kArchivoNotas, "comprar pan\r\n");
+    WriteFileBytes(kAppointmentsFile, "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n");
+    WriteFileBytes(kNotesFile, "comprar pan\r\n");
   }
 
   ScratchDir dir;
@@ -97,7 +97,7 @@ class StartAndExitTest : public testing::Test {
 TEST_F(StartAndExitTest, FirstStartInAnEmptyDirectory) {
   Start();
   EXPECT_TRUE(reports.empty());
-  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "100\r\n100\r\n");
+  EXPECT_EQ(ReadFileBytes(kPositionFile), "100\r\n100\r\n");
   EXPECT_EQ(frmTarvel->Top(), 261);
   EXPECT_EQ(frmTarvel->Left(), 349);
   EXPECT_EQ(frmTarvel->Caption(), "5 marzo 2024");
@@ -106,14 +106,14 @@ TEST_F(StartAndExitTest, FirstStartInAnEmptyDirectory) {
   frmTarvel->SetLeft(-4);
   Exit();
   EXPECT_TRUE(reports.empty());
-  EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "120\r\n-4\r\n");
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "");
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "");
+  EXPECT_EQ(ReadFileBytes(kPositionFile), "120\r\n-4\r\n");
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "");
 }
 
 TEST_F(StartAndExitTest, ADiaryOpensOnTodayWithItsFirstAppointmentSelected) {
   WriteDiary();
-  WriteFileBytes(kArchivoPosicion, "100\r\n100\r\n");
+  WriteFileBytes(kPositionFile, "100\r\n100\r\n");
   Start();
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(frmTarvel->Top(), 100);
@@ -134,7 +134,7 @@ TEST_F(StartAndExitTest, ABadPositionFileStillLoadsEverythingElse) {
                         Case{"", "'' is not a valid integer value.", 261}}) {
     SCOPED_TRACE(c.ini);
     WriteDiary();
-    WriteFileBytes(kArchivoPosicion, c.ini);
+    WriteFileBytes(kPositionFile, c.ini);
     reports.clear();
     Start();
     EXPECT_EQ(Reported(), std::vector<std::string>{c.report});
@@ -149,15 +149,15 @@ TEST_F(StartAndExitTest, ABadPositionFileStillLoadsEverythingElse) {
 }
 
 TEST_F(StartAndExitTest, ABadAppointmentLineStillGivesTheCaptionDate) {
-  WriteFileBytes(kArchivoCitas, "2024-03-09;Cine\r\nmala\r\n");
-  WriteFileBytes(kArchivoNotas, "notas\r\n");
+  WriteFileBytes(kAppointmentsFile, "2024-03-09;Cine\r\nmala\r\n");
+  WriteFileBytes(kNotesFile, "notas\r\n");
   Start();
   EXPECT_EQ(Reported(), std::vector<std::string>{"'//mala' is not a valid date."});
   EXPECT_EQ(frmTarvel->mmoNotas.Text(), "notas\r\n");
   EXPECT_EQ(frmTarvel->Caption(), "5 marzo 2024");
   EXPECT_EQ(frmTarvel->lstCalendario.Items.Count(), 1);
   Exit();
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\nmala\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-09;Cine\r\nmala\r\n");
 }
 
 // A sync tool changes both files while the diary runs; the exit save keeps its changes and the
@@ -168,13 +168,14 @@ TEST_F(StartAndExitTest, ChangesMadeOutsideWhileRunningSurviveTheExitSave) {
   frmTarvel->lstCalendario.SetItemIndex(1);
   frmTarvel->spdEliminarClick(nullptr);  // Cine
   frmTarvel->mmoNotas.SetText("comprar pan\r\nregalo\r\n");
-  ChangeFileOutside(kArchivoCitas,
+  ChangeFileOutside(kAppointmentsFile,
                     "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n2024-03-20;Desde el móvil\r\n");
-  ChangeFileOutside(kArchivoNotas, "comprar pan\r\nllamar\r\n");
+  ChangeFileOutside(kNotesFile, "comprar pan\r\nllamar\r\n");
   Exit();
   EXPECT_TRUE(reports.empty());
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-05;Dentista\r\n2024-03-20;Desde el móvil\r\n");
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "comprar pan\r\nregalo\r\nllamar\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile),
+            "2024-03-05;Dentista\r\n2024-03-20;Desde el móvil\r\n");
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "comprar pan\r\nregalo\r\nllamar\r\n");
 }
 
 // The desktop session ends while the loop runs. Both cases in one go, in this order: the first
@@ -190,13 +191,13 @@ TEST_F(StartAndExitTest, TheSessionsEndRunsTheExitSequence) {
   QTimer::singleShot(0, [&] {
     EndOfSession();
     // The session manager is answered now and may end the process at once.
-    notesWhenAnswered = ReadFileBytes(kArchivoNotas);
+    notesWhenAnswered = ReadFileBytes(kNotesFile);
     if (frmTarvel) QCoreApplication::quit();  // not ended as it should be: fail, do not hang
   });
   Application.Run();
   EXPECT_EQ(notesWhenAnswered, "escrito antes del cierre");
   EXPECT_EQ(frmTarvel, nullptr) << "the windows are destroyed";
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-09;Cine\r\n");
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-09;Cine\r\n");
   EXPECT_TRUE(reports.empty());
 
   // With a box up, the box goes first and the main window closes the normal way; the program
@@ -224,9 +225,9 @@ TEST_F(StartAndExitTest, TheSessionsEndRunsTheExitSequence) {
   EXPECT_TRUE(boxWent);
   ASSERT_NE(frmTarvel, nullptr);
   EXPECT_FALSE(frmTarvel->Visible()) << "closed";
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "escrito antes del cierre") << "not yet saved";
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "escrito antes del cierre") << "not yet saved";
   Exit();
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), "con una caja delante");
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "con una caja delante");
   EXPECT_TRUE(reports.empty());
 }
 
@@ -259,7 +260,7 @@ TEST_P(DeniedAccessTest, StopsOnlyWhatItDenies) {
   TARVEL_RUN_UNPRIVILEGED();
   const DeniedAccess& c = GetParam();
   WriteDiary();
-  if (c.positionBefore) WriteFileBytes(kArchivoPosicion, "100\r\n100\r\n");
+  if (c.positionBefore) WriteFileBytes(kPositionFile, "100\r\n100\r\n");
   ASSERT_EQ(chmod(c.path, c.mode), 0);
   Start();
   const std::vector<std::string> denied(c.reportsAtStart, "File access denied.");
@@ -276,22 +277,22 @@ TEST_P(DeniedAccessTest, StopsOnlyWhatItDenies) {
   ExpectErrorReportsLookRight();
   ASSERT_EQ(chmod(c.path, std::string(c.path) == "." ? 0755 : 0600), 0);
   if (c.position)
-    EXPECT_EQ(ReadFileBytes(kArchivoPosicion), *c.position);
+    EXPECT_EQ(ReadFileBytes(kPositionFile), *c.position);
   else
-    EXPECT_FALSE(FileExists(kArchivoPosicion));
-  EXPECT_EQ(ReadFileBytes(kArchivoNotas), c.notes);
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), c.appointments);
+    EXPECT_FALSE(FileExists(kPositionFile));
+  EXPECT_EQ(ReadFileBytes(kNotesFile), c.notes);
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), c.appointments);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FileOrFolder, DeniedAccessTest,
-    testing::Values(DeniedAccess{"ReadOnlyPositionFile", kArchivoPosicion, 0444, true, 0, 1,
+    testing::Values(DeniedAccess{"ReadOnlyPositionFile", kPositionFile, 0444, true, 0, 1,
                                  "100\r\n100\r\n", "nuevas", "2024-03-09;Cine\r\n"},
-                    DeniedAccess{"ReadOnlyNotesFile", kArchivoNotas, 0444, false, 0, 1,
+                    DeniedAccess{"ReadOnlyNotesFile", kNotesFile, 0444, false, 0, 1,
                                  "50\r\n349\r\n", "comprar pan\r\n", "2024-03-09;Cine\r\n",
                                  "nuevas"},
                     // Never overwritten: what it holds was not read.
-                    DeniedAccess{"UnreadableNotesFile", kArchivoNotas, 0200, false, 1, 2,
+                    DeniedAccess{"UnreadableNotesFile", kNotesFile, 0200, false, 1, 2,
                                  "50\r\n349\r\n", "comprar pan\r\n", "2024-03-09;Cine\r\n",
                                  "nuevas"},
                     // No position file can be made there; the data files themselves may be written,
@@ -303,10 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A FIFO (or a socket, or a device) named like a data file blocks nothing: its open is refused
 // at once with "File access denied", and the other files are read and written as ever.
 TEST_F(StartAndExitTest, AFifoNamedLikeADataFileIsRefusedAndTheOthersStillWork) {
-  for (const char* fifo : {kArchivoPosicion, kArchivoNotas, kArchivoCitas}) {
+  for (const char* fifo : {kPositionFile, kNotesFile, kAppointmentsFile}) {
     SCOPED_TRACE(fifo);
     WriteDiary();
-    WriteFileBytes(kArchivoPosicion, "100\r\n100\r\n");
+    WriteFileBytes(kPositionFile, "100\r\n100\r\n");
     std::remove(fifo);
     ASSERT_EQ(mkfifo(fifo, 0600), 0);
     reports.clear();
@@ -318,20 +319,20 @@ TEST_F(StartAndExitTest, AFifoNamedLikeADataFileIsRefusedAndTheOthersStillWork) 
     std::vector<std::string> expected{"File access denied.", "File access denied."};
     // What the window held of a data file goes to a rescue file: the notes as typed, and of the
     // appointments none, since their load found no file to read.
-    if (fifo == kArchivoNotas) expected.push_back("rescued Tarvel.ddt: nueva nota\r\n");
-    if (fifo == kArchivoCitas) expected.push_back("rescued Calendario.ddt: ");
+    if (fifo == kNotesFile) expected.push_back("rescued Tarvel.ddt: nueva nota\r\n");
+    if (fifo == kAppointmentsFile) expected.push_back("rescued Calendario.ddt: ");
     EXPECT_EQ(Reported(), expected);
     struct stat st {};
     ASSERT_EQ(stat(fifo, &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it is";
-    if (fifo != kArchivoPosicion) {
-      EXPECT_EQ(ReadFileBytes(kArchivoPosicion), "50\r\n100\r\n");
+    if (fifo != kPositionFile) {
+      EXPECT_EQ(ReadFileBytes(kPositionFile), "50\r\n100\r\n");
     }
-    if (fifo != kArchivoNotas) {
-      EXPECT_EQ(ReadFileBytes(kArchivoNotas), "nueva nota\r\n");
+    if (fifo != kNotesFile) {
+      EXPECT_EQ(ReadFileBytes(kNotesFile), "nueva nota\r\n");
     }
-    if (fifo != kArchivoCitas) {
-      EXPECT_EQ(ReadFileBytes(kArchivoCitas), "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n");
+    if (fifo != kAppointmentsFile) {
+      EXPECT_EQ(ReadFileBytes(kAppointmentsFile), "2024-03-05;Dentista\r\n2024-03-09;Cine\r\n");
     }
     std::remove(fifo);
   }

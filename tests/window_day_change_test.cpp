@@ -21,7 +21,7 @@ TEST_F(WindowDayChangeTest, TheNewDaysNotificationIsWhatTheWindowHoldsAndTheWind
   NotificationBus bus({"--close-after", "-1"});
   // The window asks for the session bus only when a day changes.
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
-  WriteFileBytes(kArchivoCitas,
+  WriteFileBytes(kAppointmentsFile,
                  "2024-03-05;Hoy\r\n2024-03-06;Borrada\r\n2024-03-06;Dentista\r\n"
                  "2024-03-07;Cine\r\n");
   window->FormCreate(window.get());
@@ -49,7 +49,7 @@ TEST_F(WindowDayChangeTest, TheNewDaysNotificationIsWhatTheWindowHoldsAndTheWind
   EXPECT_EQ(Lines(window->lstCalendarioOculto), stored);
   EXPECT_EQ(window->Caption(), caption);
   EXPECT_EQ(window->calCalendario.CalendarDate(), shownDay);
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas).find("Borrada") != std::string::npos, true);
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile).find("Borrada") != std::string::npos, true);
   EXPECT_TRUE(messages.empty());
 }
 

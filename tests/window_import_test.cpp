@@ -29,7 +29,7 @@ class WindowImportTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    WriteFileBytes(kArchivoCitas, kFile);
+    WriteFileBytes(kAppointmentsFile, kFile);
     CargarCitas();
     WriteFileBytes("cita.ics", kCalendar);
   }
@@ -44,7 +44,7 @@ TEST_F(WindowImportTest, NewEventsJoinTheShownAndStoredListsAndTheFile) {
             "0Añadidas: 1; ya estaban: 1; pasadas: 1; caracteres cambiados: 0.");
   EXPECT_EQ(Stored(), (Texts{Ansi("2024-03-06;Médico"), "2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(Shown(), (Texts{Ansi("06/03/2024 Médico"), "08/03/2024 dos", "10/03/2024 uno"}));
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile),
             Ansi("2024-03-06;Médico\r\n") + "2024-03-08;dos\r\n2024-03-10;uno\r\n");
   EXPECT_TRUE(messages.empty());
 
@@ -61,7 +61,7 @@ TEST_F(WindowImportTest, AFileThatIsNoCalendarChangesNothing) {
   EXPECT_EQ(ImportIntoWindow("falta.ics"),
             "1«falta.ics» no se puede leer; el diario no ha cambiado.");
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), kFile);
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), kFile);
 }
 
 TEST_F(WindowImportTest, AFailedWriteTakesTheNewLinesOutAndIsReported) {
@@ -70,7 +70,7 @@ TEST_F(WindowImportTest, AFailedWriteTakesTheNewLinesOutAndIsReported) {
             "1no se puede escribir Calendario.ddt: I/O error 28; el diario no ha cambiado.");
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(Shown(), (Texts{"08/03/2024 dos", "10/03/2024 uno"}));
-  EXPECT_EQ(ReadFileBytes(kArchivoCitas), kFile);
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), kFile);
   // The window reports it as every failed write, once the other start has its answer, and
   // names the rescue file that holds what it would have written.
   QCoreApplication::processEvents();

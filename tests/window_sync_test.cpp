@@ -8,7 +8,7 @@
 
 #include "caldav/SyncSetup.h"
 #include "support/MainWindowFixture.h"
-#include "ui/SincronizacionDeVentana.h"
+#include "ui/WindowSync.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class WindowSyncTest : public MainWindowTest {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
   }
   void TearDown() override {
-    TerminarSincronizacion();
+    StopWindowSync();
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     MainWindowTest::TearDown();

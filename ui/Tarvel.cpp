@@ -11,10 +11,10 @@
 #include "platform/controls/TabOrder.h"
 #include "platform/runtime/CodePage1252.h"
 #include "reminders/DayChangeReminder.h"
-#include "ui/SincronizacionDeVentana.h"
 #include "ui/TarvelAccessibility.h"
 #include "ui/TarvelFiles.h"
 #include "ui/TarvelKeys.h"
+#include "ui/WindowSync.h"
 
 TfrmTarvel* frmTarvel = nullptr;
 
@@ -154,11 +154,11 @@ void TfrmTarvel::FormCreate(TForm*) {
   // A change of day shows the new day's appointments as a notification; the window stays as is.
   new DayChangeReminder(
       lstCalendarioOculto.Items, SessionBus, [] { Application.BringToFront(); }, Widget());
-  IniciarSincronizacion();
+  StartWindowSync();
 }
 
 void TfrmTarvel::FormDestroy(TForm*) {
-  TerminarSincronizacion();
+  StopWindowSync();
   Application.Guard([] { GuardarPosicion(); });
   GuardarDatos();
 }

@@ -20,14 +20,14 @@ class TfrmTarvel : public TForm {
   TCalendar calCalendario{*this};
   TListBox lstCalendario{*this};
   TMemo mmoNotas{*this};
-  TListBox lstCalendarioOculto{*this, kOrdenDeCitas};
+  TListBox lstCalendarioOculto{*this, kAppointmentOrder};
   TSpeedButton spdNuevo{*this};
   TSpeedButton spdEliminar{*this};
   TSpeedButton spdAntes{*this};
   TSpeedButton spdHoy{*this};
   TSpeedButton spdDespues{*this};
   TListBox lstCalendarioViejo{*this};
-  TListBox LstCalendarioViejoOculto{*this, kOrdenDeCitas};
+  TListBox LstCalendarioViejoOculto{*this, kAppointmentOrder};
   TSpeedButton spdModificarFecha{*this};
   TSpeedButton spdVerViejo{*this};
   TImage imgFondo{*this};

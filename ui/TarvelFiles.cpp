@@ -82,7 +82,7 @@ bool GuardarCitas() {
   TfrmTarvel& w = *frmTarvel;
   bool mezclada = false;
   SaveOrRescue(
-      kArchivoCitas,
+      kAppointmentsFile,
       [&] {
         mezclada =
             GuardarCitas(AppointmentListsOf(w), w.partesNoLeidas.citas, w.basesDeArchivos.citas);
@@ -132,7 +132,7 @@ void GuardarNotas() {
   });
   const std::string texto = w.mmoNotas.Text();
   SaveOrRescue(
-      kArchivoNotas,
+      kNotesFile,
       [&] { GuardarNotas(texto, w.partesNoLeidas.notas, w.basesDeArchivos.notas, mezclado); },
       [&] { return NotesForRescue(texto, w.partesNoLeidas.notas); });
 }

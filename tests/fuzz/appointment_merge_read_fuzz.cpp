@@ -23,8 +23,8 @@
 namespace {
 
 struct Diary {
-  TStrings upcoming{kOrdenDeCitas};
-  TStrings past{kOrdenDeCitas};
+  TStrings upcoming{kAppointmentOrder};
+  TStrings past{kAppointmentOrder};
   TStrings shownUpcoming;
   TStrings shownPast;
   KeptPart kept;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes = before + std::string(reinterpret_cast<const char*>(data), size) + after;
 
   // The answer: a load of the file.
-  WriteWholeFile(kArchivoCitas, bytes);
+  WriteWholeFile(kAppointmentsFile, bytes);
   Diary loaded;
   try {
     CargarCitas(loaded.Listas(), loaded.kept);
@@ -71,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Diary merged;
-  WriteWholeFile(kArchivoCitas, "");
+  WriteWholeFile(kAppointmentsFile, "");
   CargarCitas(merged.Listas(), merged.kept, merged.base);
   // Another program's write: a new file in the old one's place.
   WriteWholeFile("changed", bytes);
-  std::rename("changed", kArchivoCitas);
+  std::rename("changed", kAppointmentsFile);
   FUZZ_CHECK(GuardarCitas(merged.Listas(), merged.kept, merged.base), "the change went unseen");
 
   const std::vector<std::string> upcoming = Lines(merged.upcoming);
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  (!loaded.kept.active || merged.kept.bytes == loaded.kept.bytes),
              "the merge kept another part unread");
 
-  std::string written = ReadWholeFile(kArchivoCitas);
+  std::string written = ReadWholeFile(kAppointmentsFile);
   if (loaded.kept.active && loaded.kept.bytes) {
     FUZZ_CHECK(written.size() >= loaded.kept.bytes->size() &&
                    written.compare(written.size() - loaded.kept.bytes->size(), std::string::npos,

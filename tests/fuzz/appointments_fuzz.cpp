@@ -20,8 +20,8 @@
 namespace {
 
 struct Diary {
-  TStrings upcoming{kOrdenDeCitas};
-  TStrings past{kOrdenDeCitas};
+  TStrings upcoming{kAppointmentOrder};
+  TStrings past{kAppointmentOrder};
   TStrings shownUpcoming;
   TStrings shownPast;
   KeptPart kept;
@@ -35,7 +35,7 @@ struct Diary {
   }
   std::string Save() {
     GuardarCitas(upcoming, kept);
-    return ReadWholeFile(kArchivoCitas);
+    return ReadWholeFile(kAppointmentsFile);
   }
 };
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  WriteWholeFile(kArchivoCitas, bytes);
+  WriteWholeFile(kAppointmentsFile, bytes);
 
   Diary diary;
   diary.Load();

@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  WriteWholeFile(kArchivoCitas, kDiary);
+  WriteWholeFile(kAppointmentsFile, kDiary);
 
   CalendarImport calendar;
   try {
     calendar = LinesOfCalendar(text, kToday);
   } catch (const CalendarError&) {
-    FUZZ_CHECK(ReadWholeFile(kArchivoCitas) == kDiary, "a refused calendar changed the diary");
+    FUZZ_CHECK(ReadWholeFile(kAppointmentsFile) == kDiary, "a refused calendar changed the diary");
     return 0;
   }
   for (const std::string& line : calendar.Lines()) {
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string loadError;
   const ImportCounts counts = ImportIntoDiary(calendar, loadError);
   FUZZ_CHECK(loadError.empty(), "the diary's own lines did not load");
-  const std::vector<std::string> after = SortedLines(ReadWholeFile(kArchivoCitas));
+  const std::vector<std::string> after = SortedLines(ReadWholeFile(kAppointmentsFile));
   std::vector<std::string> expected = SortedLines(kDiary);
   FUZZ_CHECK(after.size() == expected.size() + counts.added, "the diary lost or gained lines");
   FUZZ_CHECK(std::includes(after.begin(), after.end(), expected.begin(), expected.end()),

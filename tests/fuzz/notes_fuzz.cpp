@@ -22,7 +22,7 @@ struct Pane {
   }
   std::string Save() {
     GuardarNotas(text, kept);
-    return ReadWholeFile(kArchivoNotas);
+    return ReadWholeFile(kNotesFile);
   }
 };
 
@@ -31,7 +31,7 @@ struct Pane {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnterScratchFolder();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  WriteWholeFile(kArchivoNotas, bytes);
+  WriteWholeFile(kNotesFile, bytes);
 
   Pane pane;
   pane.Load();

@@ -39,8 +39,8 @@ class AppointmentsTest : public BookTest {
   void Cargar();
   void Guardar() { GuardarCitas(upcoming, kept); }
 
-  TStrings upcoming{kOrdenDeCitas};
-  TStrings past{kOrdenDeCitas};
+  TStrings upcoming{kAppointmentOrder};
+  TStrings past{kAppointmentOrder};
   TStrings shownUpcoming;
   TStrings shownPast;
   KeptPart kept;

@@ -56,7 +56,7 @@ void ShownWindowTest::SetUp() {
   aboutWatcher = std::make_unique<AboutWatcher>(*this, *about);
   about->Widget()->installEventFilter(aboutWatcher.get());
 
-  WriteFileBytes(kArchivoCitas, "2024-03-01;viejo\r\n2024-03-10;dentista\r\n");
+  WriteFileBytes(kAppointmentsFile, "2024-03-01;viejo\r\n2024-03-10;dentista\r\n");
   CargarCitas();
   messages.clear();
   window->calCalendario.SetCalendarDate(EncodeDate(2024, 3, 10));
@@ -96,7 +96,7 @@ const std::vector<WindowCommand>& WindowCommands() {
        [](T& t) {
          EXPECT_EQ(t.prompts, Texts{Ansi("Introduzca la descripción")});
          EXPECT_EQ(t.Upcoming(), (Texts{"10/03/2024 comprar pan", "10/03/2024 dentista"}));
-         EXPECT_EQ(ReadFileBytes(kArchivoCitas),
+         EXPECT_EQ(ReadFileBytes(kAppointmentsFile),
                    "2024-03-10;comprar pan\r\n2024-03-10;dentista\r\n");
        }},
       {"EliminarCita", &TfrmTarvel::spdEliminar, "Del", true, [](T&) {},

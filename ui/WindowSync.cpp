@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/SincronizacionDeVentana.h"
+#include "ui/WindowSync.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,11 +82,11 @@ class LadoDeLaVentana : public DiarySide {
         throw VentanaOcupada();
       // A change another program made to the file joins the lists first, through the window's
       // own merged write, so the sync sends what the file holds.
-      if (frmTarvel->basesDeArchivos.citas.ChangedOutside(kArchivoCitas)) {
+      if (frmTarvel->basesDeArchivos.citas.ChangedOutside(kAppointmentsFile)) {
         try {
           GuardarCitas();
         } catch (const Exception& error) {
-          throw SyncError(std::string("no se puede escribir ") + kArchivoCitas + ": " +
+          throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + ": " +
                           Utf8(error));
         }
       }
@@ -145,7 +145,8 @@ class LadoDeLaVentana : public DiarySide {
       for (const std::string& linea : quitadas) futuras.Add(linea);
       futuras.EndUpdate();
       RebuildShownAppointments();
-      throw SyncError(std::string("no se puede escribir ") + kArchivoCitas + ": " + Utf8(error));
+      throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + ": " +
+                      Utf8(error));
     }
     RebuildShownAppointments();
     if (!quitar.empty()) frmTarvel->lstCalendario.SetItemIndex(-1);
@@ -155,9 +156,9 @@ class LadoDeLaVentana : public DiarySide {
   std::vector<std::string> lineas_;
 };
 
-class SincronizacionDeVentana {
+class WindowSync {
  public:
-  SincronizacionDeVentana() {
+  WindowSync() {
     trabajador_.moveToThread(&hilo_);
     hilo_.start();
     QObject::connect(&cadaCuanto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
@@ -166,20 +167,21 @@ class SincronizacionDeVentana {
     QObject::connect(&pronto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
     // The folder tells of a file made or replaced, the file itself of a write in place; a
     // replaced file is a new one to watch.
-    const QString archivo = QDir::current().absoluteFilePath(QString::fromLatin1(kArchivoCitas));
+    const QString archivo =
+        QDir::current().absoluteFilePath(QString::fromLatin1(kAppointmentsFile));
     const auto mirar = [this, archivo] {
       if (!vigia_.files().contains(archivo) && QFileInfo::exists(archivo)) vigia_.addPath(archivo);
-      if (StampOfFile(kArchivoCitas) != sello_) pronto_.start(kTrasCambio);
+      if (StampOfFile(kAppointmentsFile) != sello_) pronto_.start(kTrasCambio);
     };
     QObject::connect(&vigia_, &QFileSystemWatcher::directoryChanged, &contexto_, mirar);
     QObject::connect(&vigia_, &QFileSystemWatcher::fileChanged, &contexto_, mirar);
     vigia_.addPath(QDir::currentPath());
     if (QFileInfo::exists(archivo)) vigia_.addPath(archivo);
-    sello_ = StampOfFile(kArchivoCitas);
+    sello_ = StampOfFile(kAppointmentsFile);
     pronto_.start(1s);
   }
 
-  ~SincronizacionDeVentana() {
+  ~WindowSync() {
     parar_->store(true);
     hilo_.quit();
     hilo_.wait();
@@ -235,7 +237,7 @@ class SincronizacionDeVentana {
 
   void Terminada(const std::optional<std::string>& fallo, bool ocupada, bool quitada) {
     enMarcha_ = false;
-    sello_ = StampOfFile(kArchivoCitas);
+    sello_ = StampOfFile(kAppointmentsFile);
     if (quitada) {
       // The diary no longer syncs: nothing more runs until the next start.
       cadaCuanto_.stop();
@@ -273,20 +275,20 @@ class SincronizacionDeVentana {
   bool fallando_ = false;
 };
 
-std::unique_ptr<SincronizacionDeVentana> sincronizacion;
+std::unique_ptr<WindowSync> windowSync;
 
 }  // namespace
 
-void IniciarSincronizacion() {
+void StartWindowSync() {
   std::optional<SyncSetup> setup;
   try {
     setup = LoadSyncSetup(".");
   } catch (const SyncError&) {
     // A set-up that cannot be read is the command line's to report (--sync says why).
   }
-  if (setup) sincronizacion = std::make_unique<SincronizacionDeVentana>();
+  if (setup) windowSync = std::make_unique<WindowSync>();
 }
 
-void TerminarSincronizacion() {
-  sincronizacion.reset();
+void StopWindowSync() {
+  windowSync.reset();
 }

@@ -8,6 +8,6 @@
 // nothing runs and no connection is opened.
 
 // After the window's loads.
-void IniciarSincronizacion();
+void StartWindowSync();
 // Before the exit sequence's writes: a sync under way is given up, and the thread ends.
-void TerminarSincronizacion();
+void StopWindowSync();
