@@ -15,6 +15,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileCalls.h"
 #include "platform/runtime/FileFaults.h"
+#include "platform/runtime/PrivateFolder.h"
 #include "platform/runtime/TextFile.h"
 
 namespace {
@@ -100,12 +101,7 @@ void WriteDurably(const std::string& folder, const std::string& path, std::strin
 std::string MadeCopyFolder() {
   const std::string folder = InPlaceCopyFolder();
   if (folder.empty()) Fail(ENOENT);
-  // Its parents are made as the XDG rules ask: readable by the user alone.
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) Fail(errno);
-    if (slash == std::string::npos) break;
-  }
+  MakePrivateFolders(folder);
   return folder;
 }
 

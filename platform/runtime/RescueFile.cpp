@@ -13,6 +13,7 @@
 
 #include "platform/runtime/FileCalls.h"
 #include "platform/runtime/InPlaceCopy.h"
+#include "platform/runtime/PrivateFolder.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ constexpr int kCopiesPerSecond = 1000;
 std::string MadeRescueFolder() {
   const std::string folder = RescueFolder();
   if (folder.empty()) Fail(ENOENT);
-  // Its parents are made as the XDG rules ask: readable by the user alone.
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) Fail(errno);
-    if (slash == std::string::npos) break;
-  }
+  MakePrivateFolders(folder);
   return folder;
 }
 
