@@ -45,10 +45,13 @@ cmake -S "$here" -B "$here/build-tsan" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUIL
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTARVEL_TSAN=ON \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 step "thread sanitizer build" cmake --build "$here/build-tsan" -j"$jobs"
-# The reminders' suites are left out here: they start the tests' own session bus from a process
-# whose Qt D-Bus thread runs, and clang 14's ThreadSanitizer runtime fails its own check in that
-# fork ("CHECK failed: tsan_rtl.cpp"). The reminders start no thread of their own; the other two
-# builds run those suites.
+# Left out here, run by the other two builds:
+# - the reminders' suites: they start the tests' own session bus from a process whose Qt D-Bus
+#   thread runs, and clang 14's ThreadSanitizer runtime fails its own check in that fork
+#   ("CHECK failed: tsan_rtl.cpp"); the reminders start no thread of their own;
+# - the command-line syncs against the tests' server: `--sync` runs on one thread (Qt Network's
+#   requests go side by side in its event loop). The window's sync, which has a thread of its own,
+#   runs here (sync_window_sync, WindowSyncTest).
 step "thread sanitizer suites" ctest --test-dir "$here/build-tsan" --output-on-failure \
-  -j"$jobs" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest)\.'
+  -j"$jobs" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest)\.|^sync_(both_sides|certificate|faults|first_sync|race_412|secret_store|stopped_mid_sync|without_sync_collection)$'
 echo "--- in all: $SECONDS s"
