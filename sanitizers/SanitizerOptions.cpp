@@ -27,5 +27,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libEGL\n"
          "leak:libGLX\n"
          "leak:libicu\n"
+         // OpenSSL, which Qt's TLS backend loads for the sync: what it keeps for the process.
+         "leak:libcrypto.so\n"
+         "leak:libssl.so\n"
          "leak:icalerrno_return\n";
 }
