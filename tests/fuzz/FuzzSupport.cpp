@@ -8,6 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/runtime/Collation.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FormatSettings.h"
+
 void EnterScratchFolder() {
   static bool entered = false;
   if (entered) return;
@@ -16,6 +20,14 @@ void EnterScratchFolder() {
   // In-place copies, should a write ever take that way, stay in the scratch folder too.
   setenv("XDG_STATE_HOME", pattern, 1);
   entered = true;
+}
+
+void EnterScratchDiary() {
+  EnterScratchFolder();
+  SetClockForTesting(EncodeDate(2024, 3, 5) + 0.5);
+  FormatSettings.DateSeparator = '/';
+  FormatSettings.ShortDateFormat = "dd/mm/yyyy";
+  SetCollationLocale("es_ES");
 }
 
 void WriteWholeFile(const char* name, std::string_view bytes) {

@@ -11,6 +11,9 @@
 // Makes a fresh folder under /tmp the current folder, once per process. So a target run by hand
 // needs its corpus folders and -artifact_prefix as absolute paths (scripts/fuzz.sh gives them).
 void EnterScratchFolder();
+// The scratch folder, and the diary's world as the book's targets read it: the clock at noon on
+// 5 March 2024, dates as day/month/year, Spanish collation. Once per process.
+void EnterScratchDiary();
 void WriteWholeFile(const char* name, std::string_view bytes);
 std::string ReadWholeFile(const char* name);
 

@@ -14,10 +14,7 @@
 #include "book/AppointmentStore.h"
 #include "book/FileBase.h"
 #include "book/KeptPart.h"
-#include "platform/runtime/Collation.h"
-#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/TStrings.h"
 
 namespace {
@@ -50,11 +47,7 @@ std::string OrdinaryLines(int first) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
-    EnterScratchFolder();
-    SetClockForTesting(EncodeDate(2024, 3, 5) + 0.5);
-    FormatSettings.DateSeparator = '/';
-    FormatSettings.ShortDateFormat = "dd/mm/yyyy";
-    SetCollationLocale("es_ES");
+    EnterScratchDiary();
     return true;
   }();
   (void)ready;

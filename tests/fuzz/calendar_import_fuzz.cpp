@@ -14,9 +14,6 @@
 #include "book/AppointmentStore.h"
 #include "icalendar/DiaryCalendar.h"
 #include "icalendar/DiaryImport.h"
-#include "platform/runtime/Collation.h"
-#include "platform/runtime/DateTime.h"
-#include "platform/runtime/FormatSettings.h"
 
 namespace {
 
@@ -34,13 +31,9 @@ std::vector<std::string> SortedLines(const std::string& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
-    EnterScratchFolder();
     setenv("TZ", "Europe/Madrid", 1);
     tzset();
-    SetClockForTesting(EncodeDate(2024, 3, 5) + 0.5);
-    FormatSettings.DateSeparator = '/';
-    FormatSettings.ShortDateFormat = "dd/mm/yyyy";
-    SetCollationLocale("es_ES");
+    EnterScratchDiary();
     return true;
   }();
   (void)ready;
