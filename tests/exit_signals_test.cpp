@@ -18,8 +18,8 @@
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FormatSettings.h"
+#include "support/BookFixture.h"
 #include "support/MainWindowFixture.h"
-#include "support/ScratchDir.h"
 #include "ui/Tarvel.h"
 #include "ui/TarvelFiles.h"
 
@@ -27,12 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExitSignalsTest : public testing::Test {
+class ExitSignalsTest : public BookTest {
  protected:
   void SetUp() override {
-    SetClockForTesting(EncodeDate(2024, 3, 5) + 0.5);
-    FormatSettings = SpanishFormatSettings();
-    SetCollationLocale("es_ES");
+    BookTest::SetUp();
     Application.Title = "Mi tarvel";
     InstallExitSignals();
   }
@@ -40,9 +38,7 @@ class ExitSignalsTest : public testing::Test {
     Application.DestroyForms();
     frmTarvel = nullptr;
     SetMessageBoxAnswerer({});
-    SetClockForTesting(std::nullopt);
-    FormatSettings = TFormatSettings{};
-    SetCollationLocale("");
+    BookTest::TearDown();
   }
   // The signal comes once the box is up; a box still up a few seconds later is closed, so a
   // failing test does not hang.
@@ -60,7 +56,6 @@ class ExitSignalsTest : public testing::Test {
     });
   }
 
-  ScratchDir dir;
   bool boxWasUp = false;
 };
 

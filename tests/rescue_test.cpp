@@ -22,8 +22,8 @@
 #include "platform/runtime/FileFaults.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/RescueFile.h"
+#include "support/BookFixture.h"
 #include "support/MainWindowFixture.h"
-#include "support/ScratchDir.h"
 #include "support/Unprivileged.h"
 #include "ui/Tarvel.h"
 #include "ui/TarvelFiles.h"
@@ -42,12 +42,10 @@ struct RescueFile {
   unsigned mode;
 };
 
-class RescueTest : public testing::Test {
+class RescueTest : public BookTest {
  protected:
   void SetUp() override {
-    SetClockForTesting(EncodeDate(2024, 3, 5) + 0.5);
-    FormatSettings = SpanishFormatSettings();
-    SetCollationLocale("es_ES");
+    BookTest::SetUp();
     Application.Title = "Mi tarvel";
     SetMessageBoxAnswerer(
         [this](const std::string& text, const std::string& caption, unsigned style) {
@@ -69,10 +67,7 @@ class RescueTest : public testing::Test {
     frmTarvel = nullptr;
     SetMessageBoxAnswerer({});
     SetInputBoxAnswerer({});
-    ClearFileFaults();
-    SetClockForTesting(std::nullopt);
-    FormatSettings = TFormatSettings{};
-    SetCollationLocale("");
+    BookTest::TearDown();
   }
 
   void Start() {
@@ -108,7 +103,6 @@ class RescueTest : public testing::Test {
     EXPECT_EQ(boxes[box].style, kInformation);
   }
 
-  ScratchDir dir;
   std::vector<ShownMessage> boxes;
   std::deque<std::string> answers;
 };
