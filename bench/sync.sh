@@ -5,7 +5,7 @@
 #   - a first sync that sends N appointments (10,000 by default) as N new events;
 #   - a sync with nothing changed, on either side.
 # Run on a private session bus (the password goes to a scratch secret store):
-#   dbus-run-session -- bash bench/sync.sh build/mi-tarvel [N]
+#   tests/support/private-session-bus bash bench/sync.sh build/mi-tarvel [N]
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/sync/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/diary_files.sh"
 n=${2:-10000}

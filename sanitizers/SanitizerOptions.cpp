@@ -4,11 +4,51 @@
 // holds wherever the checkout lives and whoever runs the suite (an unprivileged child may not read
 // the checkout). The leak checker leaves thread-local storage alone: walking glibc 2.36's dynamic
 // TLS crashes it, so what a library keeps per thread there looks lost (libical's error number).
+//
+// The leak suppressions that name a function, and readable reports, need a symbolizer. clang's
+// runtime looks for llvm's at one path only, warns on standard error the first time it is missing
+// (which a case that checks standard error exactly takes for the program's), and then matches
+// nothing by function. So the runtime is told which one is there: llvm's, else binutils' addr2line,
+// which every machine that builds C++ with Debian's packages has.
+#include <unistd.h>
+
+#define TARVEL_TEXT_OF(x) #x
+#define TARVEL_TEXT(x) TARVEL_TEXT_OF(x)
+
+// The options are read before the runtime has set up the C library calls it watches, so they
+// are put together by hand, with no formatting call.
+namespace {
+const char* Symbolizer() {
+  static const char* const llvm =
+      "/usr/lib/llvm-" TARVEL_TEXT(__clang_major__) "/bin/llvm-symbolizer";
+  if (access(llvm, X_OK) == 0) return llvm;
+  if (access("/usr/bin/addr2line", X_OK) == 0) return "/usr/bin/addr2line";
+  return nullptr;
+}
+
+const char* WithSymbolizer(char (&buffer)[256], const char* options) {
+  char* out = buffer;
+  char* const end = buffer + sizeof buffer - 1;
+  auto append = [&](const char* text) {
+    while (*text && out < end) *out++ = *text++;
+  };
+  append(options);
+  if (const char* path = Symbolizer()) {
+    append(":external_symbolizer_path=");
+    append(path);
+  }
+  *out = '\0';
+  return buffer;
+}
+}  // namespace
+
 extern "C" const char* __asan_default_options() {
-  return "detect_leaks=1:abort_on_error=1";
+  static char options[256];
+  return WithSymbolizer(options, "detect_leaks=1:abort_on_error=1");
 }
 extern "C" const char* __ubsan_default_options() {
-  return "print_stacktrace=1:halt_on_error=1";
+  static char options[256];
+  return WithSymbolizer(options, "print_stacktrace=1:halt_on_error=1");
 }
 extern "C" const char* __lsan_default_options() {
   // A suppressed leak is no report: standard error stays what the program wrote.

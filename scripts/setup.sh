@@ -8,29 +8,50 @@
 # Only apt-get runs with root rights (sudo when we are not root). Without either, it names the
 # missing packages and the command to run as root, and fails.
 set -euo pipefail
-
+# Building the program and its package, and running the package's suites, need exactly what
+# debian/control's Build-Depends names: read from there, so the two lists cannot drift. The names
+# marked <!nocheck> are the suites' own; debhelper-compat is debhelper's; build-essential is what
+# every Debian package build takes for granted.
+control_depends() { # $1: build (the names the build needs) or check (the suites' names)
+  awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") } on && /^[^ \t]/ && !/^Build-Depends:/ { on = 0 }
+       on { printf "%s ", $0 }' "$here/../debian/control" | tr ',' '\n' |
+    sed -E 's/\|.*//; s/\([^)]*\)//g; s/\[[^]]*\]//g; s/^[[:space:]]+|[[:space:]]+$//g' | grep -v '^$' |
+    while read -r name profile; do
+      [[ $name == debhelper-compat ]] && name=debhelper
+      if [[ $profile == *'!nocheck'* ]]; then
+        [[ $1 == check ]] && echo "$name"
+      else
+        [[ $1 == build ]] && echo "$name"
+      fi
+    done
+}
+here="$(cd "${BASH_SOURCE[0]%/*}" && pwd)"
+mapfile -t build_packages < <(control_depends build)
+mapfile -t check_packages < <(control_depends check)
+[[ ${#build_packages[@]} -gt 0 ]] || {
+  echo "cannot read the build dependencies from debian/control" >&2
+  exit 1
+}
+build_packages=(build-essential "${build_packages[@]}")
 # Running the program: the platform plugins, the design's fonts and the outline faces that stand
 # in for them on a dense screen, the web page opener.
 run_packages=(qt6-qpa-plugins fonts-wine fonts-liberation2 fonts-dejavu-core xdg-utils)
-# Building it.
-build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgit2-dev libfontconfig-dev libical-dev)
-# Testing it, measuring it, and building and checking the Debian package.
+# What ./test.sh needs beyond the package's own suites: clang with its sanitizer runtimes, lld
+# and llvm's symbolizer (for readable sanitizer reports), the benchmarks' library, the format
+# check, lintian and the metadata validators, the start-up benchmark's X libraries, and what the
+# end-to-end tests and setpriv's unprivileged cases use.
 test_packages=(
-  libgtest-dev googletest libbenchmark-dev clang-format clang libclang-rt-14-dev lld
-  xvfb xauth openbox xdotool x11-utils imagemagick util-linux dbus-daemon
-  debhelper dpkg-dev lintian desktop-file-utils appstream
+  "${check_packages[@]}"
+  googletest libbenchmark-dev clang-format clang libclang-rt-14-dev lld llvm-14
+  imagemagick util-linux dpkg-dev lintian appstream
   libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
-  calcurse khal tzdata
 )
-# Sync with a CalDAV server: Qt Network and libsecret to build; a real Radicale with an htpasswd
-# user, a scratch secret store on a private session bus, the tests' proxy and TLS certificates
-# to test it.
-build_packages+=(libsecret-1-dev)
-test_packages+=(radicale python3-passlib apache2-utils gnome-keyring dbus dbus-bin libsecret-tools
-  curl openssl)
 
 case ${1:-test} in
-run) packages=("${run_packages[@]}" "${build_packages[@]}") ;;
+run) # The program alone, not its package: no debhelper.
+  packages=("${run_packages[@]}")
+  for p in "${build_packages[@]}"; do [[ $p == debhelper ]] || packages+=("$p"); done
+  ;;
 test) packages=("${run_packages[@]}" "${build_packages[@]}" "${test_packages[@]}") ;;
 *)
   echo "usage: $0 [run|test]" >&2

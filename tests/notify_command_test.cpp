@@ -22,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The unprivileged cases run the program from a folder that user may enter.
+const bool kProgramCopied = RegisterUnprivilegedHelper(TARVEL_EXE);
+
 struct Outcome {
   int exitCode = -1;
   QString out;
@@ -56,7 +59,7 @@ class NotifyCommandTest : public BookTest {
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-    program.start(TARVEL_EXE, arguments);
+    program.start(QString::fromStdString(RunnablePath(TARVEL_EXE)), arguments);
     // Never a hang: the program's own bounds are far below this.
     EXPECT_TRUE(program.waitForFinished(30000))
         << "mi-tarvel " << arguments.join(' ').toStdString() << " did not end";

@@ -5,6 +5,7 @@
 # front and the notifying process ends with 0. The notification service is the tests' own, on a
 # private session bus, and chooses the default action as soon as it has shown the notification.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+private_bus=$(realpath -e "$(dirname "${BASH_SOURCE[0]}")/../support/private-session-bus")
 fake=$(realpath -e "${2:-}" 2>/dev/null)
 [[ -x $fake ]] || fail "usage: $0 <path to mi-tarvel> <path to fake-notifications>"
 e2e_init "$1"
@@ -14,14 +15,15 @@ start_wm
 mkdir diario
 printf '%s;Dentista\r\n' "$(date +%F)" >diario/Calendario.ddt
 
-# The service reads its standard input until it closes: a pipe this script keeps open, which
-# nothing else it starts inherits.
+# The service reads its standard input until it closes: a pipe whose one writer is this script,
+# which nothing else it starts inherits. On any exit the script closes it, so the service ends,
+# and its bus with it, before the bus's own process is stopped.
 mkfifo keep
-exec 7<>keep
-dbus-run-session -- "$fake" --log calls --ready ready --invoke default --token prueba-1 <&7 \
-  >>bus.log 2>&1 7>&- &
+"$private_bus" "$fake" --log calls --ready ready --invoke default --token prueba-1 <keep >>bus.log 2>&1 &
 BUS_PID=$!
-trap 'rc=$?; exec 7>&-; e2e_stop_pid "$BUS_PID"; (exit $rc); e2e_cleanup' EXIT
+exec 7>keep
+trap 'rc=$?; exec 7>&-; poll_until 10 e2e_bus_ended; e2e_stop_pid "$BUS_PID"; (exit $rc); e2e_cleanup' EXIT
+e2e_bus_ended() { ! e2e_alive "$BUS_PID"; }
 poll_until 20 test -s ready || fail "the notification service did not come up: $(cat bus.log)"
 address=$(cat ready)
 

@@ -17,10 +17,13 @@ chmod 755 "$scratch"
 # A PATH of the few tools the script uses, and no sudo; dpkg-query says nothing is installed.
 # The script itself is copied there too: the user it runs as may not enter the checkout's folder
 # (a clone in /root, mode 0700).
-mkdir "$scratch/bin"
+# It reads the build dependencies from debian/control, beside it as in the checkout.
+mkdir "$scratch/bin" "$scratch/debian"
 cp "$repo/scripts/setup.sh" "$scratch/bin/setup.sh" || fail "cannot copy setup.sh"
-chmod 755 "$scratch/bin/setup.sh"
-for tool in grep id; do
+cp "$repo/debian/control" "$scratch/debian/control" || fail "cannot copy debian/control"
+chmod 755 "$scratch/bin/setup.sh" "$scratch/debian"
+chmod 644 "$scratch/debian/control"
+for tool in grep id awk sed tr; do
   ln -s "$(command -v "$tool")" "$scratch/bin/$tool" || fail "no $tool"
 done
 printf '#!/bin/sh\nprintf "unknown ok not-installed"\n' >"$scratch/bin/dpkg-query"
@@ -50,7 +53,12 @@ for only_for_tests in googletest libgtest-dev libbenchmark-dev xvfb openbox xdot
   grep -qw -- "$only_for_tests" <<<"$output" && fail "setup.sh run asks for $only_for_tests: $output"
 done
 setup test
-for for_tests in googletest xvfb openbox lintian; do
+# Every build dependency of the package is asked for, and what a Debian package build takes for
+# granted, and llvm's symbolizer for the sanitizer builds.
+depends=$(sed -n '/^Build-Depends:/,/^[^ ]/p' "$repo/debian/control" | sed '$d' |
+  sed 's/^Build-Depends://' | tr ',' '\n' | sed -E 's/\(.*\)//; s/<.*>//; s/[[:space:]]//g' |
+  sed 's/^debhelper-compat$/debhelper/' | grep -v '^$')
+for for_tests in googletest xvfb openbox lintian build-essential llvm-14 $depends; do
   grep -qw -- "$for_tests" <<<"$output" || fail "setup.sh test does not ask for $for_tests: $output"
 done
 echo "PASS"

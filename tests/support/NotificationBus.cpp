@@ -8,7 +8,13 @@
 #include <QThread>
 #include <chrono>
 
+#include "support/Unprivileged.h"
+
 namespace {
+
+// Both are run by unprivileged cases too, from copies that user may run.
+const bool kHelpersCopied = RegisterUnprivilegedHelper(TARVEL_FAKE_NOTIFICATIONS) &&
+                            RegisterUnprivilegedHelper(TARVEL_PRIVATE_SESSION_BUS);
 
 std::vector<QJsonObject> ReadCalls(const QString& path) {
   std::vector<QJsonObject> calls;
@@ -23,14 +29,15 @@ std::vector<QJsonObject> ReadCalls(const QString& path) {
 
 NotificationBus::NotificationBus(const QStringList& serviceOptions) {
   const QString ready = dir_.filePath("ready");
-  session_.setProgram("dbus-run-session");
-  session_.setArguments(QStringList{"--", TARVEL_FAKE_NOTIFICATIONS, "--log",
-                                    dir_.filePath("calls"), "--ready", ready} +
+  // A bus of the tests' own, which starts no service of the machine's.
+  session_.setProgram(QString::fromStdString(RunnablePath(TARVEL_PRIVATE_SESSION_BUS)));
+  session_.setArguments(QStringList{QString::fromStdString(RunnablePath(TARVEL_FAKE_NOTIFICATIONS)),
+                                    "--log", dir_.filePath("calls"), "--ready", ready} +
                         serviceOptions);
   session_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   session_.start();
   if (!session_.waitForStarted(10000)) {
-    ADD_FAILURE() << "dbus-run-session did not start";
+    ADD_FAILURE() << "the private session bus did not start";
     return;
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

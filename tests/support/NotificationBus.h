@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A private session bus (dbus-run-session) with the tests' own notification service on it, which
-// records every call it gets; gone, bus and all, when this object goes.
+// A private session bus (tests/support/private-session-bus, which starts none of the machine's
+// services) with the tests' own notification service on it, which records every call it gets;
+// gone, bus and all, when this object goes.
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>

@@ -19,6 +19,12 @@ extern char** environ;
 
 namespace {
 constexpr const char* kChildMark = "TARVEL_UNPRIVILEGED_CHILD";
+constexpr const char* kCopiesMark = "TARVEL_UNPRIVILEGED_COPIES";
+
+std::vector<std::string>& Helpers() {
+  static std::vector<std::string> helpers;
+  return helpers;
+}
 
 std::string CurrentTestName() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -38,6 +44,11 @@ class SuiteCopy {
     const std::filesystem::path copy = folder_ / "suite";
     std::filesystem::copy_file("/proc/self/exe", copy, error);
     if (error || chmod(folder, 0755) != 0 || chmod(copy.c_str(), 0755) != 0) return;
+    for (const std::string& helper : Helpers()) {
+      const std::filesystem::path to = folder_ / std::filesystem::path(helper).filename();
+      std::filesystem::copy_file(helper, to, error);
+      if (error || chmod(to.c_str(), 0755) != 0) return;
+    }
     path_ = copy.string();
   }
   ~SuiteCopy() {
@@ -47,12 +58,24 @@ class SuiteCopy {
   SuiteCopy(const SuiteCopy&) = delete;
   SuiteCopy& operator=(const SuiteCopy&) = delete;
   const std::string& Path() const { return path_; }
+  std::string Folder() const { return folder_.string(); }
 
  private:
   std::filesystem::path folder_;
   std::string path_;
 };
 }  // namespace
+
+bool RegisterUnprivilegedHelper(const std::string& path) {
+  Helpers().push_back(path);
+  return true;
+}
+
+std::string RunnablePath(const std::string& path) {
+  const char* copies = std::getenv(kCopiesMark);
+  if (!copies || !std::getenv(kChildMark)) return path;
+  return (std::filesystem::path(copies) / std::filesystem::path(path).filename()).string();
+}
 
 bool RanInUnprivilegedChild() {
   if (geteuid() != 0) return false;  // Permissions already apply to us.
@@ -77,6 +100,7 @@ bool RanInUnprivilegedChild() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.push_back(std::string(kChildMark) + "=" + test);
+  env.push_back(std::string(kCopiesMark) + "=" + suite.Folder());
   env.push_back("TMPDIR=/tmp");
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Shared helpers of the sync tests: a scratch folder with its own configuration, state and home
 # folders, a Secret Service of its own (gnome-keyring-daemon on the private session bus that
-# dbus-run-session gave the test), and real Radicale servers on 127.0.0.1 at free ports, each
+# private-session-bus gave the test), and real Radicale servers on 127.0.0.1 at free ports, each
 # with an htpasswd user and its storage in the scratch folder. Everything the test started is
 # stopped by its id, and the folder removed, however the test exits.
 #
@@ -39,12 +39,12 @@ sync_cleanup() {
   exit "$rc"
 }
 
-# sync_init EXE: the scratch folder and the secret store. Must run inside dbus-run-session.
+# sync_init EXE: the scratch folder and the secret store. Must run on a private session bus (tests/support/private-session-bus).
 sync_init() {
   SYNC_EXE=$(realpath "$1")
   [[ -x $SYNC_EXE ]] || fail "no executable at $SYNC_EXE"
   command -v radicale >/dev/null || fail "radicale is not installed (scripts/setup.sh test)"
-  [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || fail "run under dbus-run-session"
+  [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || fail "run on a private session bus (tests/support/private-session-bus)"
   SYNC_WORK=$(mktemp -d "${TMPDIR:-/tmp}/mi-tarvel-sync.XXXXXX")
   trap sync_cleanup EXIT
   # A test stopped by a signal still stops what it started.
