@@ -60,7 +60,10 @@ test) packages=("${run_packages[@]}" "${build_packages[@]}" "${test_packages[@]}
 esac
 
 missing=()
+declare -A asked=()
 for p in "${packages[@]}"; do
+  [[ -n ${asked[$p]:-} ]] && continue
+  asked[$p]=1
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
