@@ -7,7 +7,6 @@
 # fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-"$here/scripts/setup.sh" test
 jobs="$(nproc)"
 # Each step says how long it took, so a slow one shows in the log.
 step() {
@@ -16,6 +15,7 @@ step() {
   "$@"
   echo "--- $name: $((SECONDS - start)) s"
 }
+step "set-up" "$here/scripts/setup.sh" test
 step "format" "$here/scripts/check-format.sh"
 step "licence lines" "$here/scripts/check-spdx.sh"
 step "includes" "$here/scripts/check-includes.sh"

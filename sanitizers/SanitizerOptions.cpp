@@ -15,10 +15,12 @@
 #define TARVEL_TEXT_OF(x) #x
 #define TARVEL_TEXT(x) TARVEL_TEXT_OF(x)
 
-// The options are read before the runtime has set up the C library calls it watches, so they
-// are put together by hand, with no formatting call.
+// The options are read before the runtime has set up its shadow memory and the C library calls
+// it watches: they are put together by hand, with no formatting call, in code it does not check.
+#define TARVEL_BEFORE_THE_RUNTIME __attribute__((no_sanitize("address", "undefined")))
+
 namespace {
-const char* Symbolizer() {
+TARVEL_BEFORE_THE_RUNTIME const char* Symbolizer() {
   static const char* const llvm =
       "/usr/lib/llvm-" TARVEL_TEXT(__clang_major__) "/bin/llvm-symbolizer";
   if (access(llvm, X_OK) == 0) return llvm;
@@ -26,27 +28,26 @@ const char* Symbolizer() {
   return nullptr;
 }
 
-const char* WithSymbolizer(char (&buffer)[256], const char* options) {
-  char* out = buffer;
+TARVEL_BEFORE_THE_RUNTIME char* Append(char* out, char* end, const char* text) {
+  while (*text && out < end) *out++ = *text++;
+  return out;
+}
+
+TARVEL_BEFORE_THE_RUNTIME const char* WithSymbolizer(char (&buffer)[256], const char* options) {
   char* const end = buffer + sizeof buffer - 1;
-  auto append = [&](const char* text) {
-    while (*text && out < end) *out++ = *text++;
-  };
-  append(options);
-  if (const char* path = Symbolizer()) {
-    append(":external_symbolizer_path=");
-    append(path);
-  }
+  char* out = Append(buffer, end, options);
+  if (const char* path = Symbolizer())
+    out = Append(Append(out, end, ":external_symbolizer_path="), end, path);
   *out = '\0';
   return buffer;
 }
 }  // namespace
 
-extern "C" const char* __asan_default_options() {
+extern "C" TARVEL_BEFORE_THE_RUNTIME const char* __asan_default_options() {
   static char options[256];
   return WithSymbolizer(options, "detect_leaks=1:abort_on_error=1");
 }
-extern "C" const char* __ubsan_default_options() {
+extern "C" TARVEL_BEFORE_THE_RUNTIME const char* __ubsan_default_options() {
   static char options[256];
   return WithSymbolizer(options, "print_stacktrace=1:halt_on_error=1");
 }
@@ -70,5 +71,10 @@ extern "C" const char* __lsan_default_suppressions() {
          // OpenSSL, which Qt's TLS backend loads for the sync: what it keeps for the process.
          "leak:libcrypto.so\n"
          "leak:libssl.so\n"
-         "leak:icalerrno_return\n";
+         "leak:icalerrno_return\n"
+         // A thread's block of a loaded library's thread-local storage, which the dynamic loader
+         // makes on first use (__tls_get_addr) and keeps for the thread's life. The runtime's own
+         // suppression names that function, but its fast unwinder stops in the loader, which has
+         // no frame pointers, so only the loader's name is left to match.
+         "leak:ld-linux-x86-64.so.2\n";
 }

@@ -84,9 +84,12 @@ std::string RescueFileName(const std::string& folder, const std::string& dataFil
   std::tm local{};
   char time[32] = "0000-00-00_00-00-00";
   if (::localtime_r(&when, &local)) std::strftime(time, sizeof time, "%Y-%m-%d_%H-%M-%S", &local);
-  std::string name = place + "_" + time;
-  if (copy > 1) name += "-" + std::to_string(copy);
-  return name + "_" + dataFile;
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a C string put before a
+  // temporary std::string.
+  std::string name = place;
+  name.append("_").append(time);
+  if (copy > 1) name.append("-").append(std::to_string(copy));
+  return name.append("_").append(dataFile);
 }
 
 std::string WriteRescueFile(const std::string& dataFile, std::string_view bytes) {
