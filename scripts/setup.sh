@@ -83,3 +83,10 @@ fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
+# Font packages installed together can leave a folder newer than its font cache (the X server's
+# Type 1 fonts are indexed after fontconfig's trigger has run). Every program would then read
+# that folder anew at each start until something rebuilds the cache; a dozen started at once wait
+# on each other for half a minute. Brought up to date here, once.
+if command -v fc-cache >/dev/null; then
+  "${sudo[@]}" fc-cache
+fi
