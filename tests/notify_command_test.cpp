@@ -105,14 +105,18 @@ TEST_F(NotifyCommandTest, TodayAndTomorrowInOneNotificationWithTheDefaultAction)
   EXPECT_EQ(n["hints"].toObject()["desktop-entry"], TARVEL_APP_ID);
   EXPECT_EQ(n["summary"], "Hoy: 2 citas");
   EXPECT_EQ(n["body"].toString().toStdString(), "comprar pan\nMédico\n\nMañana: 1 cita\nCine");
-  EXPECT_EQ(n["actions"].toArray(), (QJsonArray{"default", "Abrir"}));
+  // The named action is a button on every service; "default" is the click on the bubble.
+  EXPECT_EQ(n["actions"].toArray(), (QJsonArray{"default", "Abrir", "abrir", "Abrir"}));
+  // Its life is known, so the wait ends with it also where the bubble goes without a word.
+  EXPECT_EQ(n["expire_timeout"], 60000);
   // The past line stays in the file: the command writes nothing, makes no file.
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
-TEST_F(NotifyCommandTest, AServiceWithoutActionsGetsNone) {
+TEST_F(NotifyCommandTest, AServiceWithoutActionsGetsNoneAndIsNotWaitedFor) {
   WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
-  NotificationBus bus({"--capabilities", "body,body-markup"});
+  // The bubble never closes: the command ends all the same, since no click can come.
+  NotificationBus bus({"--capabilities", "body,body-markup", "--close-after", "-1"});
   const Outcome run = Notify(bus);
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_EQ(bus.Notifications().size(), 1u);
@@ -130,7 +134,21 @@ TEST_F(NotifyCommandTest, OnlyTheServiceThatShowedItCanOpenTheWindow) {
   EXPECT_EQ(bus.Notifications().size(), 1u);
 }
 
-TEST_F(NotifyCommandTest, NothingTodayOrTomorrowSendsNothing) {
+TEST_F(NotifyCommandTest, TheOpenButtonOpensTheWindow) {
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
+  NotificationBus bus({"--invoke", "abrir"});
+  // The window it becomes needs a display, which the tests' environment has not got: that line
+  // is the proof that the button was taken.
+  QProcessEnvironment environment =
+      TestEnvironment(bus.Address(), QString::fromStdString(runtime_.string()));
+  environment.remove("QT_QPA_PLATFORM");
+  const Outcome run =
+      Start({"--notify", "-C", QString::fromStdString(dir.Path().string())}, {}, environment);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("pantalla gráfica")) << run.err.toStdString();
+}
+
+TEST_F(NotifyCommandTest, NothingTodayOrTomorrowSendsNothingAndSaysSo) {
   NotificationBus bus;
   for (const std::string& file : {std::string("none"), std::string(""),
                                   Day(-3) + ";Pasada\r\n" + Day(2) + ";Pasado mañana\r\n"}) {
@@ -138,7 +156,7 @@ TEST_F(NotifyCommandTest, NothingTodayOrTomorrowSendsNothing) {
     if (file != "none") WriteFileBytes("Calendario.ddt", Ansi(file));
     const Outcome run = Notify(bus);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err.toStdString(), "");
+    EXPECT_EQ(run.err.toStdString(), "mi-tarvel: no hay citas hoy ni mañana; no se avisa.\n");
   }
   EXPECT_TRUE(bus.Calls().empty());
   EXPECT_FALSE(fs::exists("Tarvel.ini"));
@@ -166,10 +184,12 @@ TEST_F(NotifyCommandTest, NoBusNoServiceOrASilentOneIsOneLineAndExitZero) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    // Spanish first, the bus's own words after, in parentheses.
+    EXPECT_TRUE(run.err.contains(" (")) << run.err.toStdString();
   }
 }
 
-TEST_F(NotifyCommandTest, AFileItCannotReadIsExitOneAndNothingElse) {
+TEST_F(NotifyCommandTest, AFileItCannotReadIsSaidInTheNotificationAndExitOne) {
   TARVEL_RUN_UNPRIVILEGED();
   WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
   ::chmod("Calendario.ddt", 0);
@@ -178,17 +198,31 @@ TEST_F(NotifyCommandTest, AFileItCannotReadIsExitOneAndNothingElse) {
   const Outcome run = Notify(bus);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err.toStdString(), "mi-tarvel: Calendario.ddt: File access denied\n");
-  EXPECT_TRUE(bus.Calls().empty());
+  ASSERT_EQ(bus.Notifications().size(), 1u);
+  EXPECT_EQ(bus.Notifications()[0]["summary"], "No se puede leer Calendario.ddt");
+  EXPECT_EQ(bus.Notifications()[0]["body"], "File access denied");
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
-TEST_F(NotifyCommandTest, ALineThatStopsALoadIsExitOne) {
-  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\nno es una fecha\r\n");
+TEST_F(NotifyCommandTest, AFolderInPlaceOfTheDiaryIsSaidInTheNotificationAndExitOne) {
+  fs::create_directory("Calendario.ddt");
   NotificationBus bus;
   const Outcome run = Notify(bus);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.startsWith("mi-tarvel: Calendario.ddt: '")) << run.err.toStdString();
-  EXPECT_TRUE(bus.Calls().empty());
+  EXPECT_EQ(run.err.toStdString(), "mi-tarvel: Calendario.ddt: File access denied\n");
+  ASSERT_EQ(bus.Notifications().size(), 1u);
+  EXPECT_EQ(bus.Notifications()[0]["summary"], "No se puede leer Calendario.ddt");
+}
+
+TEST_F(NotifyCommandTest, ALineWithoutADateIsSkippedAndCounted) {
+  WriteFileBytes("Calendario.ddt",
+                 Day(0) + ";Dentista\r\nno es una fecha\r\n" + Day(0) + ";Farmacia\r\n");
+  NotificationBus bus;
+  const Outcome run = Notify(bus);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_EQ(bus.Notifications().size(), 1u);
+  EXPECT_EQ(bus.Notifications()[0]["summary"], "Hoy: 2 citas");
+  EXPECT_EQ(bus.Notifications()[0]["body"], "Dentista\nFarmacia\n\n1 línea sin fecha legible");
 }
 
 TEST_F(NotifyCommandTest, WithoutAFolderItIsTheHomeFoldersDiary) {
