@@ -164,6 +164,12 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
       return CommandLineError{"--home: la variable HOME no nombra una carpeta"};
     line.directory = home;
   }
+  // The log-in entry is the user's, one for the session: it names no folder.
+  if (line.action == CommandLine::Action::NotifyAtLogin &&
+      (parser.isSet(options.directory) || parser.isSet(options.home)))
+    return CommandLineError{
+        "--notify-at-login no admite -C ni --home: avisa del diario de la "
+        "carpeta personal"};
   if (parser.isSet(options.exportTo)) line.file = Local8Bit(parser.value(options.exportTo));
   if (parser.isSet(options.importFrom)) line.file = Local8Bit(parser.value(options.importFrom));
   if ((line.action == CommandLine::Action::Export || line.action == CommandLine::Action::Import) &&

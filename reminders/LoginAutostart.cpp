@@ -61,15 +61,53 @@ bool Fail(const QString& what, const QString& why) {
   return false;
 }
 
-bool Write(const QString& path, bool hidden) {
+bool Write(const QString& path, const QByteArray& entry) {
   if (!QDir().mkpath(QFileInfo(path).absolutePath()))
     return Fail(QStringLiteral("crear la carpeta %1").arg(QFileInfo(path).absolutePath()),
                 QStringLiteral("no se pudo crear"));
   // A whole entry or none: the desktop never reads half of one.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(Entry(hidden)) < 0 || !file.commit())
+  if (!file.open(QIODevice::WriteOnly) || file.write(entry) < 0 || !file.commit())
     return Fail(QStringLiteral("escribir %1").arg(path), file.errorString());
   return true;
+}
+
+// The user's entry with only the keys that switch it off or on changed, in its
+// [Desktop Entry] group: Hidden (the specification's own), and the GNOME key where the entry
+// has it. Every other line (Exec, delays, comments, other groups) stays as it was.
+QByteArray Switched(const QByteArray& entry, bool on) {
+  QList<QByteArray> lines = entry.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  QList<QByteArray> out;
+  bool inMainGroup = false;
+  qsizetype mainGroupEnd = -1;
+  for (const QByteArray& line : lines) {
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.startsWith('[')) {
+      if (inMainGroup) mainGroupEnd = out.size();
+      inMainGroup = trimmed == "[Desktop Entry]";
+    }
+    if (inMainGroup) {
+      const QByteArray key = trimmed.left(trimmed.indexOf('=')).trimmed();
+      if (key == "Hidden") continue;
+      if (key == "X-GNOME-Autostart-enabled") {
+        out << (on ? "X-GNOME-Autostart-enabled=true" : "X-GNOME-Autostart-enabled=false");
+        continue;
+      }
+    }
+    out << line;
+  }
+  if (inMainGroup) mainGroupEnd = out.size();
+  if (!on) {
+    if (mainGroupEnd < 0) {  // no group of its own: the entry is made whole
+      out.prepend("[Desktop Entry]");
+      mainGroupEnd = out.size();
+    }
+    // After the group's last key, before the blank lines that end it.
+    while (mainGroupEnd > 1 && out[mainGroupEnd - 1].trimmed().isEmpty()) --mainGroupEnd;
+    out.insert(mainGroupEnd, "Hidden=true");
+  }
+  return out.join('\n') + '\n';
 }
 
 }  // namespace
@@ -84,16 +122,27 @@ int SetNotifyAtLogin(bool on) {
   const QString path =
       QString::fromStdString(UserAutostartFolder()) + '/' + QLatin1String(kAutostartEntryName);
   bool done = true;
-  if (!on) {
-    done = Write(path, true);
-  } else {
-    // The user's entry of this name, hidden or not, stands in for the system's.
-    QFile own(path);
-    if (own.exists() && !own.remove())
-      done = Fail(QStringLiteral("borrar %1").arg(path), own.errorString());
+  QFile own(path);
+  if (own.exists()) {
+    // The user's own entry stands in for the system's: it is edited, never replaced.
+    if (!own.open(QIODevice::ReadOnly)) {
+      Fail(QStringLiteral("leer %1").arg(path), own.errorString());
+      return 1;
+    }
+    const QByteArray entry = own.readAll();
+    own.close();
+    const QByteArray switched = Switched(entry, on);
+    // Just the entry "no" made, and the package's runs: the system's comes back as it is.
+    if (on && switched == Entry(false) && SystemEntryExists()) {
+      if (!own.remove()) done = Fail(QStringLiteral("borrar %1").arg(path), own.errorString());
+    } else if (switched != entry) {
+      done = Write(path, switched);
+    }
+  } else if (!on) {
+    done = Write(path, Entry(true));
+  } else if (!SystemEntryExists()) {
     // Without the package's entry (a copy built by hand) the user's own runs it.
-    else if (!SystemEntryExists())
-      done = Write(path, false);
+    done = Write(path, Entry(false));
   }
   if (!done) return 1;
   std::printf("%s\n", on ? "mi-tarvel: se avisará de las citas de hoy al iniciar la sesión."

@@ -273,11 +273,47 @@ TEST_F(NotifyCommandTest, TheLogInEntryIsSwitchedOffAndOnForThisUser) {
   EXPECT_EQ(shown.find("Hidden=true"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\nExec=mi-tarvel --notify\n"), std::string::npos) << shown;
 
+  // -C means nothing there: refused, nothing written.
+  const std::string before = ReadFileBytes(own.string());
+  run = Start({"--notify-at-login=no", "-C", "/tmp"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.startsWith("mi-tarvel: --notify-at-login no admite -C"))
+      << run.err.toStdString();
+  EXPECT_EQ(ReadFileBytes(own.string()), before);
+
   // Without XDG_CONFIG_HOME, the home folder's .config.
   environment.remove("XDG_CONFIG_HOME");
   environment.insert("HOME", QString::fromStdString(dir.Path().string()));
   EXPECT_EQ(Start({"--notify-at-login=no"}, {}, environment).exitCode, 0);
   EXPECT_TRUE(fs::exists(dir.Path() / ".config/autostart/mi-tarvel-notify.desktop"));
+}
+
+TEST_F(NotifyCommandTest, TheUsersOwnEntryKeepsEverythingButTheSwitch) {
+  const fs::path config = dir.Path() / "config";
+  const fs::path own = config / "autostart" / "mi-tarvel-notify.desktop";
+  QProcessEnvironment environment = TestEnvironment({}, QString::fromStdString(runtime_.string()));
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+  environment.insert("XDG_CONFIG_DIRS", QString::fromStdString((dir.Path() / "xdg").string()));
+  fs::create_directories(own.parent_path());
+  const std::string mine =
+      "[Desktop Entry]\nType=Application\nName=Mis citas\n# a note of mine\n"
+      "Exec=mi-tarvel --notify -C /home/yo/otra\nX-GNOME-Autostart-Delay=30\n"
+      "X-GNOME-Autostart-enabled=true\n\n[Desktop Action x]\nHidden=whatever\n";
+  WriteFileBytes(own.string(), mine);
+
+  Outcome run = Start({"--notify-at-login=no"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(
+      ReadFileBytes(own.string()),
+      "[Desktop Entry]\nType=Application\nName=Mis citas\n# a note of mine\n"
+      "Exec=mi-tarvel --notify -C /home/yo/otra\nX-GNOME-Autostart-Delay=30\n"
+      "X-GNOME-Autostart-enabled=false\nHidden=true\n\n[Desktop Action x]\nHidden=whatever\n");
+
+  // On again: the user's entry stays, as it was.
+  run = Start({"--notify-at-login=yes"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_TRUE(fs::exists(own));
+  EXPECT_EQ(ReadFileBytes(own.string()), mine);
 }
 
 }  // namespace
