@@ -15,6 +15,7 @@ struct CommandLine {
     Import,         // --import FILE
     Notify,         // --notify
     NotifyAtLogin,  // --notify-at-login=yes|no
+    Remind,         // --remind [--remind-before=MIN]
     SyncSetup,      // --sync-setup URL USER
     Sync,           // --sync
     SyncOff,        // --sync-off
@@ -29,6 +30,8 @@ struct CommandLine {
   std::string file;
   // --notify-at-login: yes or no.
   bool notifyAtLogin = true;
+  // --remind-before=MIN: minutes before an appointment's time; 10 unless given.
+  int remindBefore = 10;
   // --sync-setup URL USER.
   std::string syncUrl;
   std::string syncUser;

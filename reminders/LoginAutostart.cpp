@@ -44,9 +44,9 @@ QByteArray Entry(bool hidden) {
   QByteArray entry =
       "[Desktop Entry]\n"
       "Type=Application\n"
-      "Name=Mi Tarvel: citas de hoy\n"
-      "Comment=Avisa al iniciar la sesión de las citas de hoy y de mañana\n"
-      "Exec=mi-tarvel --notify\n"
+      "Name=Mi Tarvel: avisos de citas\n"
+      "Comment=Avisa de las citas de hoy y de mañana y antes de cada cita con hora\n"
+      "Exec=mi-tarvel --remind\n"
       "Icon=" TARVEL_APP_ID
       "\n"
       "Terminal=false\n"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The notification at log-in: the package's autostart entry (in /etc/xdg/autostart) runs
-// "mi-tarvel --notify"; a user switches it off by the autostart specification's own means, an
-// entry of the same name with Hidden=true in the user's autostart folder, and on again by
-// removing that entry.
+// The reminders of a session: the package's autostart entry (in /etc/xdg/autostart) runs the
+// resident reminder, "mi-tarvel --remind"; a user switches it off by the autostart
+// specification's own means, Hidden=true in an entry of the same name in the user's autostart
+// folder, and on again by taking that key away (and the entry, when it holds nothing else).
 #include <string>
 
 inline constexpr const char* kAutostartEntryName = "mi-tarvel-notify.desktop";

@@ -253,7 +253,7 @@ TEST_F(NotifyCommandTest, TheLogInEntryIsSwitchedOffAndOnForThisUser) {
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   const std::string hidden = ReadFileBytes(own.string());
   EXPECT_NE(hidden.find("\nHidden=true\n"), std::string::npos) << hidden;
-  EXPECT_NE(hidden.find("\nExec=mi-tarvel --notify\n"), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("\nExec=mi-tarvel --remind\n"), std::string::npos) << hidden;
   QProcess validate;
   validate.start("desktop-file-validate", {QString::fromStdString(own.string())});
   ASSERT_TRUE(validate.waitForFinished(10000));
@@ -271,7 +271,7 @@ TEST_F(NotifyCommandTest, TheLogInEntryIsSwitchedOffAndOnForThisUser) {
   EXPECT_EQ(Start({"--notify-at-login=yes"}, {}, environment).exitCode, 0);
   const std::string shown = ReadFileBytes(own.string());
   EXPECT_EQ(shown.find("Hidden=true"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\nExec=mi-tarvel --notify\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nExec=mi-tarvel --remind\n"), std::string::npos) << shown;
 
   // -C means nothing there: refused, nothing written.
   const std::string before = ReadFileBytes(own.string());
