@@ -48,23 +48,26 @@ int TimeOfDescription(std::string_view d) {
   return hours * 60 + minutes;
 }
 
-DiaryDigest::DiaryDigest(TDateTime today) : today_(sys_days(DateToYmd(today))) {}
+DiaryDigest::DiaryDigest(TDateTime today)
+    : today_(sys_days(DateToYmd(today))), todayYmd_(today_), tomorrowYmd_(today_ + days(1)) {}
 
 void DiaryDigest::Add(std::string_view line) {
-  sys_days day;
+  std::chrono::year_month_day day;
   try {
     const std::optional<std::chrono::year_month_day> quick = DateOfUsualKey(line);
-    day = sys_days(quick ? *quick : DayOfStoredLine(line));
+    day = quick ? *quick : DayOfStoredLine(line);
   } catch (const EConvertError&) {
     ++unreadable;  // the window would stop at it; a reminder tells of the rest
     return;
   }
-  if (day != today_ && day != today_ + days(1)) return;
-  Keep(day == today_ ? today : tomorrow, line);
+  // Compared as calendar dates: most lines are of other days, and cost no day count.
+  const bool isToday = day == todayYmd_;
+  if (!isToday && day != tomorrowYmd_) return;
+  Keep(isToday ? today : tomorrow, line);
   if (const int time = TimeOfDescription(DescriptionOfLine(line)); time >= 0) {
     if (timed.size() < kDigestTimedLines)
-      timed.push_back(
-          {day, std::chrono::minutes(time), std::string(line.substr(0, kDigestLineBytes))});
+      timed.push_back({isToday ? today_ : today_ + days(1), std::chrono::minutes(time),
+                       std::string(line.substr(0, kDigestLineBytes))});
     else
       ++timedCut;
   }

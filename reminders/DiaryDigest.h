@@ -46,6 +46,8 @@ class DiaryDigest {
 
  private:
   std::chrono::sys_days today_;
+  std::chrono::year_month_day todayYmd_;
+  std::chrono::year_month_day tomorrowYmd_;
 };
 
 // The time of day a description starts with ("HH:MM " then text, or "HH:MM" alone), in minutes;

@@ -114,6 +114,7 @@ int RunRemind(const std::string& folder, std::chrono::minutes before,
       [&here, &windowArguments](const QString& token) {
         OpenWindow(here, windowArguments, token);
       });
+  QObject::connect(&reminder, &ResidentReminder::SessionEnded, &app, &QCoreApplication::quit);
   reminder.Start();
   app.exec();
   return 0;

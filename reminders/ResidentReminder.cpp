@@ -214,7 +214,13 @@ void ResidentReminder::Woken() {
 QDBusConnection* ResidentReminder::Bus() {
   if (bus_ && bus_->isConnected()) return &*bus_;
   bus_ = makeBus_();
-  if (bus_->isConnected()) return &*bus_;
+  if (bus_->isConnected()) {
+    // The bus's own word that the connection is gone, which it says when the session ends.
+    bus_->connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                  QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"),
+                  this, SLOT(OnBusDisconnected()));
+    return &*bus_;
+  }
   bus_.reset();
   return nullptr;
 }
@@ -242,6 +248,10 @@ void ResidentReminder::Show(NotificationContent content, const std::optional<Due
             KeepForLater(content, snoozeOf, why);
           });
   notification->Show(content);
+}
+
+void ResidentReminder::OnBusDisconnected() {
+  emit SessionEnded();
 }
 
 void ResidentReminder::KeepForLater(NotificationContent content, const std::optional<Due>& about,

@@ -57,6 +57,8 @@ class ResidentReminder : public QObject {
  signals:
   // The diary could not be read: why, in one line (also in a notification).
   void ReadFailed(const QString& why);
+  // The session bus it was connected to went away: the session has ended.
+  void SessionEnded();
 
  private:
   struct Due {
@@ -74,6 +76,10 @@ class ResidentReminder : public QObject {
   void Woken();
   QDBusConnection* Bus();
   void TryPendingAgain();
+ private slots:
+  void OnBusDisconnected();
+
+ private:
   void KeepForLater(NotificationContent content, const std::optional<Due>& about,
                     const QString& why);
 
