@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QThread>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "platform/runtime/CodePage1252.h"
 #include "support/BookFixture.h"
@@ -314,6 +318,69 @@ TEST_F(NotifyCommandTest, TheUsersOwnEntryKeepsEverythingButTheSwitch) {
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   ASSERT_TRUE(fs::exists(own));
   EXPECT_EQ(ReadFileBytes(own.string()), mine);
+}
+
+// mi-tarvel --remind, the resident reminder, as the session's autostart runs it.
+TEST_F(NotifyCommandTest, TheResidentReminderIsOnePerFolderAndEndsOnSignalsAndTheSessionsEnd) {
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
+  const QString folder = QString::fromStdString(dir.Path().string());
+  struct Case {
+    const char* what;
+    int signal;  // 0: the session's bus goes away
+  };
+  for (const Case c : {Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"session", 0}}) {
+    SCOPED_TRACE(c.what);
+    std::optional<NotificationBus> bus(std::in_place, QStringList{"--close-after", "-1"});
+    QProcess resident;
+    resident.setProcessEnvironment(
+        TestEnvironment(bus->Address(), QString::fromStdString(runtime_.string())));
+    resident.start(TARVEL_EXE, {"--remind", "-C", folder});
+    ASSERT_TRUE(resident.waitForStarted(10000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (bus->Notifications().empty() && std::chrono::steady_clock::now() < deadline)
+      QThread::msleep(20);
+    ASSERT_EQ(bus->Notifications().size(), 1u);
+    EXPECT_EQ(bus->Notifications()[0]["summary"], "Hoy: 1 cita");
+
+    // A second one for the same folder, by another path to it, leaves it to the first.
+    const Outcome second = Start({"--remind", "-C", folder + "/."}, bus->Address());
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err.toStdString(),
+              "mi-tarvel: ya avisa de las citas de esta carpeta otro proceso.\n");
+    EXPECT_EQ(bus->Notifications().size(), 1u);
+
+    if (c.signal)
+      ::kill(static_cast<pid_t>(resident.processId()), c.signal);
+    else
+      bus.reset();
+    EXPECT_TRUE(resident.waitForFinished(15000));
+    if (resident.state() != QProcess::NotRunning) {
+      resident.kill();
+      resident.waitForFinished();
+    }
+    EXPECT_EQ(resident.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().toStdString();
+  }
+}
+
+TEST_F(NotifyCommandTest, RemindBeforeTakesMinutesAndOnlyWithRemind) {
+  struct Case {
+    QStringList arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--remind", "--remind-before=-5"}, "--remind-before espera minutos de 0 a 1440"},
+      {{"--remind", "--remind-before=1441"}, "--remind-before espera minutos de 0 a 1440"},
+      {{"--remind", "--remind-before=diez"}, "--remind-before espera minutos de 0 a 1440"},
+      {{"--notify", "--remind-before=5"}, "--remind-before solo vale con --remind"},
+      {{"--remind", "--notify"}, "las opciones se piden de una en una"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const Outcome run = Start(c.arguments, {});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+  }
 }
 
 }  // namespace
