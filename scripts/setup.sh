@@ -28,6 +28,8 @@ test_packages=(
 build_packages+=(libsecret-1-dev)
 test_packages+=(radicale python3-passlib apache2-utils gnome-keyring dbus dbus-bin libsecret-tools
   curl openssl)
+# The reminders against a real notification daemon under Xvfb.
+test_packages+=(dunst)
 
 case ${1:-test} in
 run) packages=("${run_packages[@]}" "${build_packages[@]}") ;;
