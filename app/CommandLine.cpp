@@ -76,7 +76,9 @@ struct Options {
                             "cita con hora (\"10:30 Dentista\") mientras dure la sesión."};
   QCommandLineOption remindBefore{
       "remind-before",
-      "Con --remind, avisa MIN minutos antes de la hora de la cita (10; 0: a la hora).", "MIN"};
+      "Con --remind, avisa MIN minutos antes de la hora de la cita (10; 0: a la hora); con "
+      "--notify-at-login=yes, lo guarda para cada sesión.",
+      "MIN"};
   QCommandLineOption syncSetup{
       "sync-setup", "Sincroniza el diario con el calendario CalDAV de URL como USUARIO."};
   QCommandLineOption sync{"sync", "Sincroniza el diario con su servidor CalDAV y termina."};
@@ -174,15 +176,18 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
     line.directory = home;
   }
   if (parser.isSet(options.remindBefore)) {
-    if (line.action != CommandLine::Action::Remind)
-      return CommandLineError{"--remind-before solo vale con --remind"};
+    if (line.action != CommandLine::Action::Remind &&
+        !(line.action == CommandLine::Action::NotifyAtLogin &&
+          parser.value(options.notifyAtLogin) == "yes"))
+      return CommandLineError{"--remind-before solo vale con --remind o --notify-at-login=yes"};
     bool number = false;
     const QString value = parser.value(options.remindBefore);
-    line.remindBefore = value.toInt(&number);
+    const int minutes = value.toInt(&number);
     // At most a day ahead: a reminder of tomorrow's appointment comes today at the earliest.
-    if (!number || line.remindBefore < 0 || line.remindBefore > 24 * 60 || value.startsWith('+'))
+    if (!number || minutes < 0 || minutes > 24 * 60 || value.startsWith('+'))
       return CommandLineError{"--remind-before espera minutos de 0 a 1440, no «" + Utf8(value) +
                               "»"};
+    line.remindBefore = minutes;
   }
   // The log-in entry is the user's, one for the session: it names no folder.
   if (line.action == CommandLine::Action::NotifyAtLogin &&

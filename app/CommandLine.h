@@ -2,6 +2,7 @@
 #pragma once
 // What the user asked for on the command line. A start with no option opens the window on the
 // current folder's diary; every other option is named here, with its Spanish usage text.
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,8 +31,9 @@ struct CommandLine {
   std::string file;
   // --notify-at-login: yes or no.
   bool notifyAtLogin = true;
-  // --remind-before=MIN: minutes before an appointment's time; 10 unless given.
-  int remindBefore = 10;
+  // --remind-before=MIN: minutes before an appointment's time (with --remind, or kept in the
+  // log-in entry with --notify-at-login=yes).
+  std::optional<int> remindBefore;
   // --sync-setup URL USER.
   std::string syncUrl;
   std::string syncUser;

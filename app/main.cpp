@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
       // Without -C, the home folder's diary, as the desktop's menu opens it.
       return RunNotify(line.directory.empty() ? "" : ".", line.toolkitArguments);
     case CommandLine::Action::Remind:
-      return RunRemind(line.directory.empty() ? "" : ".", std::chrono::minutes(line.remindBefore),
-                       line.toolkitArguments);
+      return RunRemind(line.directory.empty() ? "" : ".",
+                       std::chrono::minutes(line.remindBefore.value_or(10)), line.toolkitArguments);
     case CommandLine::Action::NotifyAtLogin:
-      return SetNotifyAtLogin(line.notifyAtLogin);
+      return SetNotifyAtLogin(line.notifyAtLogin, line.remindBefore);
     case CommandLine::Action::SyncSetup:
       return RunSyncSetup(line.syncUrl, line.syncUser);
     case CommandLine::Action::Sync:

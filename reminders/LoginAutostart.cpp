@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -110,6 +111,34 @@ QByteArray Switched(const QByteArray& entry, bool on) {
   return out.join('\n') + '\n';
 }
 
+// The entry with --remind-before=MIN on its Exec line (in place of the one it had): nullopt when
+// its Exec runs no resident reminder, which the option would break.
+std::optional<QByteArray> WithRemindBefore(const QByteArray& entry, int minutes) {
+  QList<QByteArray> lines = entry.split('\n');
+  bool inMainGroup = false;
+  for (QByteArray& line : lines) {
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.startsWith('[')) inMainGroup = trimmed == "[Desktop Entry]";
+    if (!inMainGroup || trimmed.left(trimmed.indexOf('=')).trimmed() != "Exec") continue;
+    QList<QByteArray> words = trimmed.mid(trimmed.indexOf('=') + 1).trimmed().split(' ');
+    words.removeAll(QByteArray());
+    const QByteArray option = "--remind-before=" + QByteArray::number(minutes);
+    const auto old = std::find_if(words.begin(), words.end(), [](const QByteArray& word) {
+      return word.startsWith("--remind-before=");
+    });
+    if (old != words.end()) {
+      *old = option;
+    } else {
+      const qsizetype remind = words.indexOf("--remind");
+      if (remind < 0) return std::nullopt;
+      words.insert(remind + 1, option);
+    }
+    line = "Exec=" + words.join(' ');
+    return lines.join('\n');
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string UserAutostartFolder() {
@@ -118,19 +147,32 @@ std::string UserAutostartFolder() {
   return (config + QStringLiteral("/autostart")).toStdString();
 }
 
-int SetNotifyAtLogin(bool on) {
+int SetNotifyAtLogin(bool on, std::optional<int> remindBefore) {
   const QString path =
       QString::fromStdString(UserAutostartFolder()) + '/' + QLatin1String(kAutostartEntryName);
   bool done = true;
   QFile own(path);
-  if (own.exists()) {
+  const bool ownExists = own.exists();
+  QByteArray entry;
+  if (ownExists) {
     // The user's own entry stands in for the system's: it is edited, never replaced.
     if (!own.open(QIODevice::ReadOnly)) {
       Fail(QStringLiteral("leer %1").arg(path), own.errorString());
       return 1;
     }
-    const QByteArray entry = own.readAll();
+    entry = own.readAll();
     own.close();
+  }
+  if (remindBefore) {
+    const std::optional<QByteArray> kept =
+        WithRemindBefore(Switched(ownExists ? entry : Entry(false), true), *remindBefore);
+    if (!kept) {
+      Fail(QStringLiteral("guardar --remind-before en %1").arg(path),
+           QStringLiteral("su Exec no ejecuta «mi-tarvel --remind»"));
+      return 1;
+    }
+    if (!ownExists || *kept != entry) done = Write(path, *kept);
+  } else if (ownExists) {
     const QByteArray switched = Switched(entry, on);
     // Just the entry "no" made, and the package's runs: the system's comes back as it is.
     if (on && switched == Entry(false) && SystemEntryExists()) {
@@ -145,7 +187,14 @@ int SetNotifyAtLogin(bool on) {
     done = Write(path, Entry(false));
   }
   if (!done) return 1;
-  std::printf("%s\n", on ? "mi-tarvel: se avisará de las citas de hoy al iniciar la sesión."
-                         : "mi-tarvel: ya no se avisará de las citas al iniciar la sesión.");
+  if (!on)
+    std::puts("mi-tarvel: ya no se avisará de las citas al iniciar la sesión.");
+  else if (remindBefore)
+    std::printf(
+        "mi-tarvel: se avisará de las citas al iniciar la sesión, y %d minutos antes de cada "
+        "cita con hora.\n",
+        *remindBefore);
+  else
+    std::puts("mi-tarvel: se avisará de las citas de hoy al iniciar la sesión.");
   return 0;
 }

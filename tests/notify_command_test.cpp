@@ -318,6 +318,34 @@ TEST_F(NotifyCommandTest, TheUsersOwnEntryKeepsEverythingButTheSwitch) {
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   ASSERT_TRUE(fs::exists(own));
   EXPECT_EQ(ReadFileBytes(own.string()), mine);
+
+  // An Exec that runs no resident reminder cannot keep --remind-before: refused, unchanged.
+  run = Start({"--notify-at-login=yes", "--remind-before=5"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("no ejecuta")) << run.err.toStdString();
+  EXPECT_EQ(ReadFileBytes(own.string()), mine);
+}
+
+TEST_F(NotifyCommandTest, TheLogInEntryKeepsHowLongBefore) {
+  const fs::path config = dir.Path() / "config";
+  const fs::path own = config / "autostart" / "mi-tarvel-notify.desktop";
+  QProcessEnvironment environment = TestEnvironment({}, QString::fromStdString(runtime_.string()));
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+  environment.insert("XDG_CONFIG_DIRS", QString::fromStdString((dir.Path() / "xdg").string()));
+  // No entry of the user's: the package's, with the option.
+  Outcome run = Start({"--notify-at-login=yes", "--remind-before=5"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_NE(ReadFileBytes(own.string()).find("\nExec=mi-tarvel --remind --remind-before=5\n"),
+            std::string::npos);
+  // The user's own Exec keeps its folder; the option alone changes, and a hidden entry is on.
+  WriteFileBytes(own.string(),
+                 "[Desktop Entry]\nType=Application\nName=x\n"
+                 "Exec=mi-tarvel --remind --remind-before=5 -C /home/yo/otra\nHidden=true\n");
+  run = Start({"--notify-at-login=yes", "--remind-before=0"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(ReadFileBytes(own.string()),
+            "[Desktop Entry]\nType=Application\nName=x\n"
+            "Exec=mi-tarvel --remind --remind-before=0 -C /home/yo/otra\n");
 }
 
 // mi-tarvel --remind, the resident reminder, as the session's autostart runs it.
@@ -373,6 +401,7 @@ TEST_F(NotifyCommandTest, RemindBeforeTakesMinutesAndOnlyWithRemind) {
       {{"--remind", "--remind-before=1441"}, "--remind-before espera minutos de 0 a 1440"},
       {{"--remind", "--remind-before=diez"}, "--remind-before espera minutos de 0 a 1440"},
       {{"--notify", "--remind-before=5"}, "--remind-before solo vale con --remind"},
+      {{"--notify-at-login=no", "--remind-before=5"}, "--remind-before solo vale con --remind"},
       {{"--remind", "--notify"}, "las opciones se piden de una en una"},
   };
   for (const Case& c : cases) {
