@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "book/AppointmentStore.h"
 #include "platform/runtime/CodePage1252.h"
@@ -79,9 +80,8 @@ ResidentReminder::ResidentReminder(minutes before, std::function<QDBusConnection
     const sys_days today{DateToYmd(Date())};
     std::erase_if(shown_, [today](const auto& shown) { return shown.second < today; });
     stamp_.reset();
+    dayOwed_ = true;
     Read();
-    if (const std::optional<ReminderText> text = ReminderTextFor(digestToday_))
-      Show(DayNotification(*text), std::nullopt);
     SleepUntilNext();
   });
   changed_.setSingleShot(true);
@@ -113,9 +113,8 @@ void ResidentReminder::Start() {
   folder_.addPath(QDir::currentPath());
   const QString file = QDir::current().absoluteFilePath(QLatin1String(kAppointmentsFile));
   if (QFileInfo::exists(file)) folder_.addPath(file);
+  dayOwed_ = true;
   Read();
-  if (const std::optional<ReminderText> text = ReminderTextFor(digestToday_))
-    Show(DayNotification(*text), std::nullopt);
   Check();
 }
 
@@ -131,14 +130,20 @@ void ResidentReminder::Read() {
     }
     digest.timed.clear();
     std::stable_sort(planned_.begin(), planned_.end());
-    digestToday_ = std::move(digest);
+    // Of the day read now: one read while the window was writing (below) waits for this.
+    if (std::exchange(dayOwed_, false)) {
+      if (const std::optional<ReminderText> text = ReminderTextFor(digest))
+        Show(DayNotification(*text), std::nullopt);
+    }
   } catch (const EInOutError& error) {
     if (error.ErrorCode == 32) {
       // Being written: read again once the write is done.
       changed_.start(kWhileWritten);
       return;
     }
-    // Said once for each state of the file; what was planned stays planned.
+    // In its place, the error: said once for each state of the file; what was planned stays
+    // planned.
+    dayOwed_ = false;
     if (stamp_ && stamp == stamp_ && failedOnce_) return;
     stamp_ = stamp;
     failedOnce_ = true;

@@ -23,7 +23,6 @@
 #include "platform/runtime/FileStamp.h"
 #include "reminders/DayChangeWatch.h"
 #include "reminders/DesktopNotification.h"
-#include "reminders/DiaryDigest.h"
 
 class QSocketNotifier;
 
@@ -96,7 +95,8 @@ class ResidentReminder : public QObject {
 
   std::optional<FileStamp> stamp_;
   bool failedOnce_ = false;
-  DiaryDigest digestToday_{0};
+  // The day's notification waits for the next read of the diary (at start, at a new day).
+  bool dayOwed_ = false;
   std::vector<Due> planned_;  // from the diary, in time order
   std::vector<Due> snoozed_;
   // What was shown already: a re-read never shows it again. Kept for today and tomorrow.

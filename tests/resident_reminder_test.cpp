@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/TextFile.h"
 #include "reminders/DayChangeReminder.h"
 #include "reminders/ResidentReminder.h"
 #include "reminders/ResidentReminderLock.h"
@@ -199,6 +200,26 @@ TEST_F(ResidentReminderTest, AnUnreadableDiaryIsNotifiedOnce) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "mi-tarvel: Calendario.ddt: File access denied\n");
   EXPECT_EQ(bus.Notifications()[0]["summary"], "No se puede leer Calendario.ddt");
+}
+
+TEST_F(ResidentReminderTest, ADiaryBeingWrittenIsReadOnceTheWriteIsDone) {
+  WriteFileBytes("Calendario.ddt", "2024-03-05;Antes\r\n");
+  NotificationBus bus;
+  ResidentReminder reminder(10min, BusOf(bus), Opener());
+  std::optional<TextFile> write(std::in_place, "Calendario.ddt");
+  write->Rewrite();
+  testing::internal::CaptureStderr();
+  reminder.Start();
+  Settle();
+  // No error, no notification of what the write is replacing.
+  EXPECT_TRUE(bus.Notifications().empty());
+  write->WriteLn("2024-03-05;Dentista");
+  write->WriteLn("2024-03-05;Farmacia");
+  write->Close();
+  write.reset();
+  ASSERT_TRUE(Until([&] { return bus.Notifications().size() == 1; }));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(bus.Notifications()[0]["summary"], "Hoy: 2 citas");
 }
 
 TEST_F(ResidentReminderTest, WhileOneRunsTheWindowLeavesTheNewDayToIt) {
