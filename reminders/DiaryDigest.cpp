@@ -77,7 +77,10 @@ DiaryDigest ReadDiaryDigest(TDateTime today) {
   DiaryDigest digest(today);
   struct stat st {};
   // A folder of the file's name is no empty diary: the user must hear of it.
-  if (::stat(kAppointmentsFile, &st) == 0 && S_ISDIR(st.st_mode)) throw InOutErrorFromErrno(EISDIR);
+  if (::stat(kAppointmentsFile, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const EInOutError error = InOutErrorFromErrno(EISDIR);
+    throw EInOutError(error.ErrorCode, error.Message() + " (es una carpeta)");
+  }
   if (!FileExists(kAppointmentsFile)) return digest;
   TextFile file(kAppointmentsFile);
   file.Reset();

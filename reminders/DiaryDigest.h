@@ -55,6 +55,6 @@ class DiaryDigest {
 int TimeOfDescription(std::string_view description);
 
 // Reads "Calendario.ddt" of the current folder into a digest for today; a missing file is an
-// empty diary. Throws EInOutError: the open's, a read's, or "File access denied" for a folder of
-// that name.
+// empty diary. Throws EInOutError: the open's, a read's, or "File access denied (es una
+// carpeta)" for a folder of that name.
 DiaryDigest ReadDiaryDigest(TDateTime today);

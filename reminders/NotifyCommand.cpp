@@ -130,8 +130,9 @@ int RunNotify(const std::string& folder, const std::vector<std::string>& windowA
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     DisarmWatchdog();
-    Say(QStringLiteral("no hay bus de sesión de D-Bus; no se avisa de las citas (%1).")
-            .arg(bus.lastError().message()));
+    const QString detail = bus.lastError().message();
+    Say(QStringLiteral("no hay bus de sesión de D-Bus; no se avisa de las citas") +
+        (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)) + '.');
     return exitCode;
   }
   DesktopNotification notification(bus);

@@ -213,9 +213,11 @@ TEST_F(NotifyCommandTest, AFolderInPlaceOfTheDiaryIsSaidInTheNotificationAndExit
   NotificationBus bus;
   const Outcome run = Notify(bus);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err.toStdString(), "mi-tarvel: Calendario.ddt: File access denied\n");
+  EXPECT_EQ(run.err.toStdString(),
+            "mi-tarvel: Calendario.ddt: File access denied (es una carpeta)\n");
   ASSERT_EQ(bus.Notifications().size(), 1u);
   EXPECT_EQ(bus.Notifications()[0]["summary"], "No se puede leer Calendario.ddt");
+  EXPECT_EQ(bus.Notifications()[0]["body"], "File access denied (es una carpeta)");
 }
 
 TEST_F(NotifyCommandTest, ALineWithoutADateIsSkippedAndCounted) {

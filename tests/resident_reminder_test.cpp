@@ -198,7 +198,7 @@ TEST_F(ResidentReminderTest, AnUnreadableDiaryIsNotifiedOnce) {
   reminder.Reread();
   ASSERT_TRUE(Until([&] { return bus.Notifications().size() == 1; }));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "mi-tarvel: Calendario.ddt: File access denied\n");
+            "mi-tarvel: Calendario.ddt: File access denied (es una carpeta)\n");
   EXPECT_EQ(bus.Notifications()[0]["summary"], "No se puede leer Calendario.ddt");
 }
 
