@@ -87,7 +87,7 @@ DesktopNotification::DesktopNotification(QDBusConnection bus, QObject* parent)
   bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActivationToken"), this,
                SLOT(OnActivationToken(uint, QString, QDBusMessage)));
   lifeOver_.setSingleShot(true);
-  connect(&lifeOver_, &QTimer::timeout, this, &DesktopNotification::Closed);
+  connect(&lifeOver_, &QTimer::timeout, this, &DesktopNotification::Expired);
 }
 
 void DesktopNotification::Show(const NotificationContent& content) {

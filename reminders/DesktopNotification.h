@@ -59,9 +59,11 @@ class DesktopNotification : public QObject {
   void Opened(const QString& token);
   // The user chose "Posponer 10 min".
   void Snoozed();
-  // The service took it off the screen (expired, dismissed, or after its action), or its life
-  // ran out: a service that hides a bubble without a word has hidden it by then.
+  // The service took it off the screen (expired, dismissed, or after its action).
   void Closed();
+  // Its life ran out without a word from the service: one that hides a bubble silently (on a
+  // click, say) has hidden it by then, one that keeps it in a list keeps it there.
+  void Expired();
 
  private slots:
   void OnActionInvoked(uint id, const QString& action, const QDBusMessage& signal);

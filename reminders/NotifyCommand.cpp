@@ -153,6 +153,8 @@ int RunNotify(const std::string& folder, const std::vector<std::string>& windowA
                      app.quit();
                    });
   QObject::connect(&notification, &DesktopNotification::Closed, &app, &QCoreApplication::quit);
+  // Gone from the screen by then; a click in a list it was kept in finds no one.
+  QObject::connect(&notification, &DesktopNotification::Expired, &app, &QCoreApplication::quit);
   notification.Show(*content);
   app.exec();
   DisarmWatchdog();

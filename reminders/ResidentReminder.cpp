@@ -246,6 +246,8 @@ void ResidentReminder::Show(NotificationContent content, const std::optional<Due
       SleepUntilNext();
     });
   }
+  // Past its life it may still be in the service's list, where a click still counts: kept
+  // until the service says it is gone.
   connect(notification, &DesktopNotification::Closed, notification, &QObject::deleteLater);
   connect(notification, &DesktopNotification::Failed, this,
           [this, notification, content, snoozeOf](const QString& why) {

@@ -68,12 +68,12 @@ TEST_F(DesktopNotificationTest, EachActionMeansItsOwnThing) {
   }
 }
 
-TEST_F(DesktopNotificationTest, ABubbleGoneWithoutAWordIsClosedAtTheEndOfItsLife) {
+TEST_F(DesktopNotificationTest, ABubbleGoneWithoutAWordHasExpiredAtTheEndOfItsLife) {
   NotificationBus bus({"--close-after", "-1"});
   DesktopNotification notification(Connect(bus));
   bool shown = false, closed = false;
   QObject::connect(&notification, &DesktopNotification::Shown, [&] { shown = true; });
-  QObject::connect(&notification, &DesktopNotification::Closed, [&] { closed = true; });
+  QObject::connect(&notification, &DesktopNotification::Expired, [&] { closed = true; });
   notification.Show(Content("Hoy: 1 cita", 100ms));
   ASSERT_TRUE(Until([&] { return shown; }));
   // Its life and the grace the service has to say so.
