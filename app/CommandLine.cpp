@@ -34,9 +34,10 @@ constexpr std::array kToolkitOptions{
 
 // Our long options, which win over the toolkit's word of the same name ("--sync" is ours,
 // "-sync" the toolkit's).
-constexpr std::array<std::string_view, 11> kOurLongOptions{
-    "help",   "version",         "directory",  "home", "export",  "import",
-    "notify", "notify-at-login", "sync-setup", "sync", "sync-off"};
+constexpr std::array<std::string_view, 13> kOurLongOptions{
+    "help",       "version", "directory",       "home",   "export",
+    "import",     "notify",  "notify-at-login", "remind", "remind-before",
+    "sync-setup", "sync",    "sync-off"};
 
 const ToolkitOption* FindToolkitOption(std::string_view argument) {
   // "--platform" is the toolkit's too.
@@ -70,6 +71,14 @@ struct Options {
   QCommandLineOption notify{"notify", "Avisa de las citas de hoy y de mañana y termina."};
   QCommandLineOption notifyAtLogin{
       "notify-at-login", "Avisa (yes) o no (no) de las citas al iniciar la sesión.", "yes|no"};
+  QCommandLineOption remind{"remind",
+                            "Avisa de las citas de hoy, de las de cada nuevo día y antes de cada "
+                            "cita con hora (\"10:30 Dentista\") mientras dure la sesión."};
+  QCommandLineOption remindBefore{
+      "remind-before",
+      "Con --remind, avisa MIN minutos antes de la hora de la cita (10; 0: a la hora); con "
+      "--notify-at-login=yes, lo guarda para cada sesión.",
+      "MIN"};
   QCommandLineOption syncSetup{
       "sync-setup", "Sincroniza el diario con el calendario CalDAV de URL como USUARIO."};
   QCommandLineOption sync{"sync", "Sincroniza el diario con su servidor CalDAV y termina."};
@@ -77,7 +86,7 @@ struct Options {
 
   void AddTo(QCommandLineParser& parser) const {
     parser.addOptions({help, version, directory, home, exportTo, importFrom, notify, notifyAtLogin,
-                       syncSetup, sync, syncOff});
+                       remind, remindBefore, syncSetup, sync, syncOff});
   }
 };
 
@@ -92,7 +101,8 @@ std::string Local8Bit(const QString& text) {
 
 // The option named last on the line before a missing value, for the error's text.
 std::string OptionMissingItsValue(const QStringList& arguments) {
-  for (const char* name : {"-C", "--directory", "--export", "--import", "--notify-at-login"})
+  for (const char* name :
+       {"-C", "--directory", "--export", "--import", "--notify-at-login", "--remind-before"})
     if (!arguments.isEmpty() && arguments.last() == QLatin1String(name)) return name;
   return {};
 }
@@ -142,6 +152,7 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
   asks(options.importFrom, CommandLine::Action::Import);
   asks(options.notify, CommandLine::Action::Notify);
   asks(options.notifyAtLogin, CommandLine::Action::NotifyAtLogin);
+  asks(options.remind, CommandLine::Action::Remind);
   asks(options.syncSetup, CommandLine::Action::SyncSetup);
   asks(options.sync, CommandLine::Action::Sync);
   asks(options.syncOff, CommandLine::Action::SyncOff);
@@ -164,6 +175,26 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
       return CommandLineError{"--home: la variable HOME no nombra una carpeta"};
     line.directory = home;
   }
+  if (parser.isSet(options.remindBefore)) {
+    if (line.action != CommandLine::Action::Remind &&
+        !(line.action == CommandLine::Action::NotifyAtLogin &&
+          parser.value(options.notifyAtLogin) == "yes"))
+      return CommandLineError{"--remind-before solo vale con --remind o --notify-at-login=yes"};
+    bool number = false;
+    const QString value = parser.value(options.remindBefore);
+    const int minutes = value.toInt(&number);
+    // At most a day ahead: a reminder of tomorrow's appointment comes today at the earliest.
+    if (!number || minutes < 0 || minutes > 24 * 60 || value.startsWith('+'))
+      return CommandLineError{"--remind-before espera minutos de 0 a 1440, no «" + Utf8(value) +
+                              "»"};
+    line.remindBefore = minutes;
+  }
+  // The log-in entry is the user's, one for the session: it names no folder.
+  if (line.action == CommandLine::Action::NotifyAtLogin &&
+      (parser.isSet(options.directory) || parser.isSet(options.home)))
+    return CommandLineError{
+        "--notify-at-login no admite -C ni --home: avisa del diario de la "
+        "carpeta personal"};
   if (parser.isSet(options.exportTo)) line.file = Local8Bit(parser.value(options.exportTo));
   if (parser.isSet(options.importFrom)) line.file = Local8Bit(parser.value(options.importFrom));
   if ((line.action == CommandLine::Action::Export || line.action == CommandLine::Action::Import) &&
@@ -242,10 +273,11 @@ std::string UsageText() {
       "carpeta actual; desde el menú del escritorio, el de la carpeta personal. Con un\n"
       "CALENDARIO.ics añade sus eventos al diario y lo dice en una ventana.\n\n"
       "Opciones:\n";
-  const QList<QCommandLineOption> all{options.help,   options.version,       options.directory,
-                                      options.home,   options.exportTo,      options.importFrom,
-                                      options.notify, options.notifyAtLogin, options.syncSetup,
-                                      options.sync,   options.syncOff};
+  const QList<QCommandLineOption> all{
+      options.help,     options.version,      options.directory, options.home,
+      options.exportTo, options.importFrom,   options.notify,    options.notifyAtLogin,
+      options.remind,   options.remindBefore, options.syncSetup, options.sync,
+      options.syncOff};
   for (const QCommandLineOption& option : all) {
     QString names;
     for (const QString& name : option.names())

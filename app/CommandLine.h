@@ -2,6 +2,7 @@
 #pragma once
 // What the user asked for on the command line. A start with no option opens the window on the
 // current folder's diary; every other option is named here, with its Spanish usage text.
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,6 +16,7 @@ struct CommandLine {
     Import,         // --import FILE
     Notify,         // --notify
     NotifyAtLogin,  // --notify-at-login=yes|no
+    Remind,         // --remind [--remind-before=MIN]
     SyncSetup,      // --sync-setup URL USER
     Sync,           // --sync
     SyncOff,        // --sync-off
@@ -29,6 +31,9 @@ struct CommandLine {
   std::string file;
   // --notify-at-login: yes or no.
   bool notifyAtLogin = true;
+  // --remind-before=MIN: minutes before an appointment's time (with --remind, or kept in the
+  // log-in entry with --notify-at-login=yes).
+  std::optional<int> remindBefore;
   // --sync-setup URL USER.
   std::string syncUrl;
   std::string syncUser;

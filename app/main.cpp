@@ -26,6 +26,7 @@
 #include "platform/runtime/QtMainThread.h"
 #include "reminders/LoginAutostart.h"
 #include "reminders/NotifyCommand.h"
+#include "reminders/RemindCommand.h"
 #include "ui/Tarvel.h"
 #include "ui/TarvelImport.h"
 #include "ui/frmAcercaDe.h"
@@ -118,8 +119,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Notify:
       // Without -C, the home folder's diary, as the desktop's menu opens it.
       return RunNotify(line.directory.empty() ? "" : ".", line.toolkitArguments);
+    case CommandLine::Action::Remind:
+      return RunRemind(line.directory.empty() ? "" : ".",
+                       std::chrono::minutes(line.remindBefore.value_or(10)), line.toolkitArguments);
     case CommandLine::Action::NotifyAtLogin:
-      return SetNotifyAtLogin(line.notifyAtLogin);
+      return SetNotifyAtLogin(line.notifyAtLogin, line.remindBefore);
     case CommandLine::Action::SyncSetup:
       return RunSyncSetup(line.syncUrl, line.syncUser);
     case CommandLine::Action::Sync:

@@ -58,10 +58,12 @@ awk '/^BM_WriteUnchangedFile_median/ { plain = $2 } /^BM_MergeChangedFile.*_medi
   "$out/merges" >>"$out/merges"
 run notes-pane env QT_QPA_PLATFORM=offscreen "$build/bench/notes_pane_bench"
 run long-notes bash "$repo/bench/long_notes.sh" "$build" 3
+run reminders bash "$repo/bench/notify_memory.sh" "$build"
+run remind-wakeups bash "$repo/bench/remind_wakeups.sh" "$build" 60
 
 # Every line "<what> = <figure> (target <= <limit>)" of the outputs, as a row of the table.
 targets() {
-  cat "$out"/{startup,edits,memory,merges,long-notes} | awk '
+  cat "$out"/{startup,edits,memory,merges,long-notes,reminders} | awk '
     match($0, /\(target (<=|<|within) [0-9.]+\)/) {
       line = $0
       target = substr(line, RSTART + 8, RLENGTH - 9)
@@ -160,6 +162,13 @@ $(cat "$out/merges")
 \`\`\`
 $(cat "$out/notes-pane")
 $(cat "$out/long-notes")
+\`\`\`
+
+### Reminders (\`bench/notify_memory.sh\`, \`bench/remind_wakeups.sh 60\`)
+
+\`\`\`
+$(cat "$out/reminders")
+$(cat "$out/remind-wakeups")
 \`\`\`
 
 EOF

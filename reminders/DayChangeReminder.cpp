@@ -5,6 +5,7 @@
 
 #include "reminders/DesktopNotification.h"
 #include "reminders/ReminderText.h"
+#include "reminders/ResidentReminderLock.h"
 
 DayChangeReminder::DayChangeReminder(const TStrings& upcoming, std::function<QDBusConnection()> bus,
                                      std::function<void()> raise, QObject* parent)
@@ -17,6 +18,8 @@ DayChangeReminder::DayChangeReminder(const TStrings& upcoming, std::function<QDB
 }
 
 void DayChangeReminder::NewDay() {
+  // A resident reminder of this folder tells of the new day itself: never two notifications.
+  if (ResidentReminderRuns(".")) return;
   const std::optional<ReminderText> text = ReminderTextFor(upcoming_, Date());
   if (!text) return;
   if (!notification_) {

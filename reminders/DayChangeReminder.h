@@ -2,7 +2,8 @@
 #pragma once
 // While the window runs: when the day changes, the new day's notification, as --notify sends it,
 // from the window's upcoming appointments as they are (additions and deletions of the session
-// included). Nothing in the window changes; "Abrir" brings the window to the front.
+// included), unless a resident reminder (mi-tarvel --remind) runs for the folder and tells of
+// it itself. Nothing in the window changes; "Abrir" brings the window to the front.
 #include <QDBusConnection>
 #include <QObject>
 #include <functional>

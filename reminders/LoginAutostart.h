@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The notification at log-in: the package's autostart entry (in /etc/xdg/autostart) runs
-// "mi-tarvel --notify"; a user switches it off by the autostart specification's own means, an
-// entry of the same name with Hidden=true in the user's autostart folder, and on again by
-// removing that entry.
+// The reminders of a session: the package's autostart entry (in /etc/xdg/autostart) runs the
+// resident reminder, "mi-tarvel --remind"; a user switches it off by the autostart
+// specification's own means, Hidden=true in an entry of the same name in the user's autostart
+// folder, and on again by taking that key away (and the entry, when it holds nothing else).
+#include <optional>
 #include <string>
 
 inline constexpr const char* kAutostartEntryName = "mi-tarvel-notify.desktop";
@@ -11,6 +12,7 @@ inline constexpr const char* kAutostartEntryName = "mi-tarvel-notify.desktop";
 // The user's autostart folder: $XDG_CONFIG_HOME/autostart, or ~/.config/autostart.
 std::string UserAutostartFolder();
 
-// mi-tarvel --notify-at-login=yes|no. Says what it did on standard output, an error on standard
-// error; returns the exit code.
-int SetNotifyAtLogin(bool on);
+// mi-tarvel --notify-at-login=yes|no [--remind-before=MIN]. Says what it did on standard
+// output, an error on standard error; returns the exit code. remindBefore (with yes) is kept in
+// the user's entry, whose Exec gets that option and nothing else changed.
+int SetNotifyAtLogin(bool on, std::optional<int> remindBefore = std::nullopt);

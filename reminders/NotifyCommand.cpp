@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QTimer>
+#include <QDBusError>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,14 +16,13 @@
 #include <cstring>
 #include <optional>
 
-#include "book/AppointmentOrder.h"
 #include "book/AppointmentStore.h"
-#include "book/KeptPart.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/DiaryFolder.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FormatSettings.h"
 #include "reminders/DesktopNotification.h"
+#include "reminders/DiaryDigest.h"
 #include "reminders/ReminderText.h"
 
 namespace {
@@ -31,9 +30,6 @@ namespace {
 // Until the service has shown the notification, nothing may take longer than its two calls and
 // the connection: a bus that takes the connection and never answers must not hold the log-in.
 constexpr std::chrono::seconds kUntilShown{5};
-// A service that never says the notification went away (one that keeps it in a list) does not
-// keep the process for the whole session.
-constexpr std::chrono::minutes kLongestWait{10};
 constexpr std::chrono::milliseconds kRaiseWait{2000};
 
 void Say(const QString& text) {
@@ -64,18 +60,6 @@ std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
   if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) return user->pw_dir;
   return "/";
-}
-
-// The upcoming appointments, read as the window's load reads them (past ones set apart), from
-// the current folder. Throws the load's error.
-std::optional<ReminderText> ReadReminder() {
-  TStrings upcoming{kAppointmentOrder};
-  TStrings past{kAppointmentOrder};
-  TStrings shownUpcoming;
-  TStrings shownPast;
-  KeptPart unread;
-  CargarCitas({upcoming, past, shownUpcoming, shownPast}, unread);
-  return ReminderTextFor(upcoming, Date());
 }
 
 // The user chose "Abrir": a window already open on the diary comes to the front; otherwise this
@@ -125,36 +109,43 @@ int RunNotify(const std::string& folder, const std::vector<std::string>& windowA
   QCoreApplication app(argc, argv);
   GetFormatSettings();
 
-  std::optional<ReminderText> text;
+  // What the notification says: the days, or why the diary could not be read.
+  std::optional<NotificationContent> content;
+  int exitCode = 0;
   try {
-    text = ReadReminder();
+    if (const std::optional<ReminderText> text = ReminderTextFor(ReadDiaryDigest(Date())))
+      content = DayNotification(*text);
   } catch (const Exception& error) {
-    Say(QStringLiteral("%1: %2").arg(QLatin1String(kAppointmentsFile),
-                                     FromCp1252(error.Message())));
-    return 1;
+    const QString why = FromCp1252(error.Message());
+    Say(QStringLiteral("%1: %2").arg(QLatin1String(kAppointmentsFile), why));
+    content = UnreadableDiaryNotification(why);
+    exitCode = 1;
   }
-  if (!text) return 0;
+  if (!content) {
+    Say(QStringLiteral("no hay citas hoy ni mañana; no se avisa."));
+    return 0;
+  }
 
   ArmWatchdog(kUntilShown);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     DisarmWatchdog();
-    Say(QStringLiteral("no hay bus de sesión de D-Bus; no se avisa de las citas."));
-    return 0;
+    const QString detail = bus.lastError().message();
+    Say(QStringLiteral("no hay bus de sesión de D-Bus; no se avisa de las citas") +
+        (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)) + '.');
+    return exitCode;
   }
   DesktopNotification notification(bus);
   std::optional<QString> opened;
-  QTimer longestWait;
-  longestWait.setSingleShot(true);
-  QObject::connect(&longestWait, &QTimer::timeout, &app, &QCoreApplication::quit);
   QObject::connect(&notification, &DesktopNotification::Failed, &app, [&app](const QString& why) {
     DisarmWatchdog();
     Say(why + QStringLiteral("; no se avisa de las citas."));
     app.quit();
   });
-  QObject::connect(&notification, &DesktopNotification::Shown, &app, [&longestWait] {
+  QObject::connect(&notification, &DesktopNotification::Shown, &app, [&app](bool withActions) {
     DisarmWatchdog();
-    longestWait.start(kLongestWait);
+    // Without actions no choice can come: nothing to wait for.
+    if (!withActions) app.quit();
   });
   QObject::connect(&notification, &DesktopNotification::Opened, &app,
                    [&app, &opened](const QString& token) {
@@ -162,9 +153,11 @@ int RunNotify(const std::string& folder, const std::vector<std::string>& windowA
                      app.quit();
                    });
   QObject::connect(&notification, &DesktopNotification::Closed, &app, &QCoreApplication::quit);
-  notification.Show(*text);
+  // Gone from the screen by then; a click in a list it was kept in finds no one.
+  QObject::connect(&notification, &DesktopNotification::Expired, &app, &QCoreApplication::quit);
+  notification.Show(*content);
   app.exec();
   DisarmWatchdog();
   if (opened) return OpenWindow(here, windowArguments, *opened);
-  return 0;
+  return exitCode;
 }

@@ -48,7 +48,7 @@ desktop-file-validate "${entries[0]}" || fail "desktop-file-validate rejects ${e
 autostart="$root/etc/xdg/autostart/mi-tarvel-notify.desktop"
 [[ -f $autostart ]] || fail "the package holds no autostart entry for the notification at log-in"
 desktop-file-validate "$autostart" || fail "desktop-file-validate rejects ${autostart##*/}"
-grep -qx 'Exec=mi-tarvel --notify' "$autostart" || fail "the autostart entry does not run --notify"
+grep -qx 'Exec=mi-tarvel --remind' "$autostart" || fail "the autostart entry does not run --remind"
 echo "--- appstreamcli validate-tree --no-net"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the installed tree"
 

@@ -72,12 +72,12 @@ TEST_F(DayChangeReminderTest, EachNewDaySendsItsNotificationAndTheListStaysAsItW
   EXPECT_EQ(n["replaces_id"], 0);
 
   // A resume two days later (the lines of the 6th are still in the list): the 8th has nothing
-  // today and the 9th tomorrow; it replaces the one still up.
+  // today and the 9th tomorrow, which heads it; it replaces the one still up.
   MoveTo(EncodeDate(2024, 3, 8) + 0.3, reminder);
   ASSERT_TRUE(Until([&] { return bus.Notifications().size() == 2; }));
   n = bus.Notifications()[1];
-  EXPECT_EQ(n["summary"], "Hoy: 0 citas");
-  EXPECT_EQ(n["body"], "Mañana: 1 cita\nLejos");
+  EXPECT_EQ(n["summary"], "Mañana: 1 cita");
+  EXPECT_EQ(n["body"], "Lejos");
   EXPECT_EQ(n["replaces_id"], 1);
 
   // A day with nothing today or tomorrow, then the clock set back: the 7th again.
@@ -93,12 +93,18 @@ TEST_F(DayChangeReminderTest, EachNewDaySendsItsNotificationAndTheListStaysAsItW
 }
 
 TEST_F(DayChangeReminderTest, OpeningItBringsTheWindowToTheFront) {
-  NotificationBus bus({"--invoke", "default"});
-  QObject owner;
-  DayChangeReminder reminder(
-      upcoming, BusOf(bus), [this] { ++raised; }, &owner);
-  MoveTo(EncodeDate(2024, 3, 6) + 0.0001, reminder);
-  EXPECT_TRUE(Until([&] { return raised == 1; }));
+  // A click on the bubble, or its button.
+  for (const char* action : {"default", "abrir"}) {
+    SCOPED_TRACE(action);
+    SetClockForTesting(EncodeDate(2024, 3, 5) + 23.0 / 24);
+    NotificationBus bus({"--invoke", action});
+    QObject owner;
+    DayChangeReminder reminder(
+        upcoming, BusOf(bus), [this] { ++raised; }, &owner);
+    raised = 0;
+    MoveTo(EncodeDate(2024, 3, 6) + 0.0001, reminder);
+    EXPECT_TRUE(Until([&] { return raised == 1; }));
+  }
 }
 
 TEST_F(DayChangeReminderTest, NoServiceCostsNothingButALine) {

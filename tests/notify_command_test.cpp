@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QThread>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "platform/runtime/CodePage1252.h"
 #include "support/BookFixture.h"
@@ -108,14 +112,18 @@ TEST_F(NotifyCommandTest, TodayAndTomorrowInOneNotificationWithTheDefaultAction)
   EXPECT_EQ(n["hints"].toObject()["desktop-entry"], TARVEL_APP_ID);
   EXPECT_EQ(n["summary"], "Hoy: 2 citas");
   EXPECT_EQ(n["body"].toString().toStdString(), "comprar pan\nMédico\n\nMañana: 1 cita\nCine");
-  EXPECT_EQ(n["actions"].toArray(), (QJsonArray{"default", "Abrir"}));
+  // The named action is a button on every service; "default" is the click on the bubble.
+  EXPECT_EQ(n["actions"].toArray(), (QJsonArray{"default", "Abrir", "abrir", "Abrir"}));
+  // Its life is known, so the wait ends with it also where the bubble goes without a word.
+  EXPECT_EQ(n["expire_timeout"], 60000);
   // The past line stays in the file: the command writes nothing, makes no file.
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
-TEST_F(NotifyCommandTest, AServiceWithoutActionsGetsNone) {
+TEST_F(NotifyCommandTest, AServiceWithoutActionsGetsNoneAndIsNotWaitedFor) {
   WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
-  NotificationBus bus({"--capabilities", "body,body-markup"});
+  // The bubble never closes: the command ends all the same, since no click can come.
+  NotificationBus bus({"--capabilities", "body,body-markup", "--close-after", "-1"});
   const Outcome run = Notify(bus);
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_EQ(bus.Notifications().size(), 1u);
@@ -133,7 +141,21 @@ TEST_F(NotifyCommandTest, OnlyTheServiceThatShowedItCanOpenTheWindow) {
   EXPECT_EQ(bus.Notifications().size(), 1u);
 }
 
-TEST_F(NotifyCommandTest, NothingTodayOrTomorrowSendsNothing) {
+TEST_F(NotifyCommandTest, TheOpenButtonOpensTheWindow) {
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
+  NotificationBus bus({"--invoke", "abrir"});
+  // The window it becomes needs a display, which the tests' environment has not got: that line
+  // is the proof that the button was taken.
+  QProcessEnvironment environment =
+      TestEnvironment(bus.Address(), QString::fromStdString(runtime_.string()));
+  environment.remove("QT_QPA_PLATFORM");
+  const Outcome run =
+      Start({"--notify", "-C", QString::fromStdString(dir.Path().string())}, {}, environment);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("pantalla gráfica")) << run.err.toStdString();
+}
+
+TEST_F(NotifyCommandTest, NothingTodayOrTomorrowSendsNothingAndSaysSo) {
   NotificationBus bus;
   for (const std::string& file : {std::string("none"), std::string(""),
                                   Day(-3) + ";Pasada\r\n" + Day(2) + ";Pasado mañana\r\n"}) {
@@ -141,7 +163,7 @@ TEST_F(NotifyCommandTest, NothingTodayOrTomorrowSendsNothing) {
     if (file != "none") WriteFileBytes("Calendario.ddt", Ansi(file));
     const Outcome run = Notify(bus);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err.toStdString(), "");
+    EXPECT_EQ(run.err.toStdString(), "mi-tarvel: no hay citas hoy ni mañana; no se avisa.\n");
   }
   EXPECT_TRUE(bus.Calls().empty());
   EXPECT_FALSE(fs::exists("Tarvel.ini"));
@@ -169,10 +191,12 @@ TEST_F(NotifyCommandTest, NoBusNoServiceOrASilentOneIsOneLineAndExitZero) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    // Spanish first, the bus's own words after, in parentheses.
+    EXPECT_TRUE(run.err.contains(" (")) << run.err.toStdString();
   }
 }
 
-TEST_F(NotifyCommandTest, AFileItCannotReadIsExitOneAndNothingElse) {
+TEST_F(NotifyCommandTest, AFileItCannotReadIsSaidInTheNotificationAndExitOne) {
   TARVEL_RUN_UNPRIVILEGED();
   WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
   ::chmod("Calendario.ddt", 0);
@@ -181,17 +205,33 @@ TEST_F(NotifyCommandTest, AFileItCannotReadIsExitOneAndNothingElse) {
   const Outcome run = Notify(bus);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err.toStdString(), "mi-tarvel: Calendario.ddt: File access denied\n");
-  EXPECT_TRUE(bus.Calls().empty());
+  ASSERT_EQ(bus.Notifications().size(), 1u);
+  EXPECT_EQ(bus.Notifications()[0]["summary"], "No se puede leer Calendario.ddt");
+  EXPECT_EQ(bus.Notifications()[0]["body"], "File access denied");
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
-TEST_F(NotifyCommandTest, ALineThatStopsALoadIsExitOne) {
-  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\nno es una fecha\r\n");
+TEST_F(NotifyCommandTest, AFolderInPlaceOfTheDiaryIsSaidInTheNotificationAndExitOne) {
+  fs::create_directory("Calendario.ddt");
   NotificationBus bus;
   const Outcome run = Notify(bus);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.startsWith("mi-tarvel: Calendario.ddt: '")) << run.err.toStdString();
-  EXPECT_TRUE(bus.Calls().empty());
+  EXPECT_EQ(run.err.toStdString(),
+            "mi-tarvel: Calendario.ddt: File access denied (es una carpeta)\n");
+  ASSERT_EQ(bus.Notifications().size(), 1u);
+  EXPECT_EQ(bus.Notifications()[0]["summary"], "No se puede leer Calendario.ddt");
+  EXPECT_EQ(bus.Notifications()[0]["body"], "File access denied (es una carpeta)");
+}
+
+TEST_F(NotifyCommandTest, ALineWithoutADateIsSkippedAndCounted) {
+  WriteFileBytes("Calendario.ddt",
+                 Day(0) + ";Dentista\r\nno es una fecha\r\n" + Day(0) + ";Farmacia\r\n");
+  NotificationBus bus;
+  const Outcome run = Notify(bus);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_EQ(bus.Notifications().size(), 1u);
+  EXPECT_EQ(bus.Notifications()[0]["summary"], "Hoy: 2 citas");
+  EXPECT_EQ(bus.Notifications()[0]["body"], "Dentista\nFarmacia\n\n1 línea sin fecha legible");
 }
 
 TEST_F(NotifyCommandTest, WithoutAFolderItIsTheHomeFoldersDiary) {
@@ -222,7 +262,7 @@ TEST_F(NotifyCommandTest, TheLogInEntryIsSwitchedOffAndOnForThisUser) {
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   const std::string hidden = ReadFileBytes(own.string());
   EXPECT_NE(hidden.find("\nHidden=true\n"), std::string::npos) << hidden;
-  EXPECT_NE(hidden.find("\nExec=mi-tarvel --notify\n"), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("\nExec=mi-tarvel --remind\n"), std::string::npos) << hidden;
   QProcess validate;
   validate.start("desktop-file-validate", {QString::fromStdString(own.string())});
   ASSERT_TRUE(validate.waitForFinished(10000));
@@ -240,13 +280,141 @@ TEST_F(NotifyCommandTest, TheLogInEntryIsSwitchedOffAndOnForThisUser) {
   EXPECT_EQ(Start({"--notify-at-login=yes"}, {}, environment).exitCode, 0);
   const std::string shown = ReadFileBytes(own.string());
   EXPECT_EQ(shown.find("Hidden=true"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\nExec=mi-tarvel --notify\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nExec=mi-tarvel --remind\n"), std::string::npos) << shown;
+
+  // -C means nothing there: refused, nothing written.
+  const std::string before = ReadFileBytes(own.string());
+  run = Start({"--notify-at-login=no", "-C", "/tmp"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.startsWith("mi-tarvel: --notify-at-login no admite -C"))
+      << run.err.toStdString();
+  EXPECT_EQ(ReadFileBytes(own.string()), before);
 
   // Without XDG_CONFIG_HOME, the home folder's .config.
   environment.remove("XDG_CONFIG_HOME");
   environment.insert("HOME", QString::fromStdString(dir.Path().string()));
   EXPECT_EQ(Start({"--notify-at-login=no"}, {}, environment).exitCode, 0);
   EXPECT_TRUE(fs::exists(dir.Path() / ".config/autostart/mi-tarvel-notify.desktop"));
+}
+
+TEST_F(NotifyCommandTest, TheUsersOwnEntryKeepsEverythingButTheSwitch) {
+  const fs::path config = dir.Path() / "config";
+  const fs::path own = config / "autostart" / "mi-tarvel-notify.desktop";
+  QProcessEnvironment environment = TestEnvironment({}, QString::fromStdString(runtime_.string()));
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+  environment.insert("XDG_CONFIG_DIRS", QString::fromStdString((dir.Path() / "xdg").string()));
+  fs::create_directories(own.parent_path());
+  const std::string mine =
+      "[Desktop Entry]\nType=Application\nName=Mis citas\n# a note of mine\n"
+      "Exec=mi-tarvel --notify -C /home/yo/otra\nX-GNOME-Autostart-Delay=30\n"
+      "X-GNOME-Autostart-enabled=true\n\n[Desktop Action x]\nHidden=whatever\n";
+  WriteFileBytes(own.string(), mine);
+
+  Outcome run = Start({"--notify-at-login=no"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(
+      ReadFileBytes(own.string()),
+      "[Desktop Entry]\nType=Application\nName=Mis citas\n# a note of mine\n"
+      "Exec=mi-tarvel --notify -C /home/yo/otra\nX-GNOME-Autostart-Delay=30\n"
+      "X-GNOME-Autostart-enabled=false\nHidden=true\n\n[Desktop Action x]\nHidden=whatever\n");
+
+  // On again: the user's entry stays, as it was.
+  run = Start({"--notify-at-login=yes"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_TRUE(fs::exists(own));
+  EXPECT_EQ(ReadFileBytes(own.string()), mine);
+
+  // An Exec that runs no resident reminder cannot keep --remind-before: refused, unchanged.
+  run = Start({"--notify-at-login=yes", "--remind-before=5"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("no ejecuta")) << run.err.toStdString();
+  EXPECT_EQ(ReadFileBytes(own.string()), mine);
+}
+
+TEST_F(NotifyCommandTest, TheLogInEntryKeepsHowLongBefore) {
+  const fs::path config = dir.Path() / "config";
+  const fs::path own = config / "autostart" / "mi-tarvel-notify.desktop";
+  QProcessEnvironment environment = TestEnvironment({}, QString::fromStdString(runtime_.string()));
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+  environment.insert("XDG_CONFIG_DIRS", QString::fromStdString((dir.Path() / "xdg").string()));
+  // No entry of the user's: the package's, with the option.
+  Outcome run = Start({"--notify-at-login=yes", "--remind-before=5"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_NE(ReadFileBytes(own.string()).find("\nExec=mi-tarvel --remind --remind-before=5\n"),
+            std::string::npos);
+  // The user's own Exec keeps its folder; the option alone changes, and a hidden entry is on.
+  WriteFileBytes(own.string(),
+                 "[Desktop Entry]\nType=Application\nName=x\n"
+                 "Exec=mi-tarvel --remind --remind-before=5 -C /home/yo/otra\nHidden=true\n");
+  run = Start({"--notify-at-login=yes", "--remind-before=0"}, {}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(ReadFileBytes(own.string()),
+            "[Desktop Entry]\nType=Application\nName=x\n"
+            "Exec=mi-tarvel --remind --remind-before=0 -C /home/yo/otra\n");
+}
+
+// mi-tarvel --remind, the resident reminder, as the session's autostart runs it.
+TEST_F(NotifyCommandTest, TheResidentReminderIsOnePerFolderAndEndsOnSignalsAndTheSessionsEnd) {
+  WriteFileBytes("Calendario.ddt", Day(0) + ";Dentista\r\n");
+  const QString folder = QString::fromStdString(dir.Path().string());
+  struct Case {
+    const char* what;
+    int signal;  // 0: the session's bus goes away
+  };
+  for (const Case c : {Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}, Case{"session", 0}}) {
+    SCOPED_TRACE(c.what);
+    std::optional<NotificationBus> bus(std::in_place, QStringList{"--close-after", "-1"});
+    QProcess resident;
+    resident.setProcessEnvironment(
+        TestEnvironment(bus->Address(), QString::fromStdString(runtime_.string())));
+    resident.start(TARVEL_EXE, {"--remind", "-C", folder});
+    ASSERT_TRUE(resident.waitForStarted(10000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (bus->Notifications().empty() && std::chrono::steady_clock::now() < deadline)
+      QThread::msleep(20);
+    ASSERT_EQ(bus->Notifications().size(), 1u);
+    EXPECT_EQ(bus->Notifications()[0]["summary"], "Hoy: 1 cita");
+
+    // A second one for the same folder, by another path to it, leaves it to the first.
+    const Outcome second = Start({"--remind", "-C", folder + "/."}, bus->Address());
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err.toStdString(),
+              "mi-tarvel: ya avisa de las citas de esta carpeta otro proceso.\n");
+    EXPECT_EQ(bus->Notifications().size(), 1u);
+
+    if (c.signal)
+      ::kill(static_cast<pid_t>(resident.processId()), c.signal);
+    else
+      bus.reset();
+    EXPECT_TRUE(resident.waitForFinished(15000));
+    if (resident.state() != QProcess::NotRunning) {
+      resident.kill();
+      resident.waitForFinished();
+    }
+    EXPECT_EQ(resident.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(resident.exitCode(), 0) << resident.readAllStandardError().toStdString();
+  }
+}
+
+TEST_F(NotifyCommandTest, RemindBeforeTakesMinutesAndOnlyWithRemind) {
+  struct Case {
+    QStringList arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--remind", "--remind-before=-5"}, "--remind-before espera minutos de 0 a 1440"},
+      {{"--remind", "--remind-before=1441"}, "--remind-before espera minutos de 0 a 1440"},
+      {{"--remind", "--remind-before=diez"}, "--remind-before espera minutos de 0 a 1440"},
+      {{"--notify", "--remind-before=5"}, "--remind-before solo vale con --remind"},
+      {{"--notify-at-login=no", "--remind-before=5"}, "--remind-before solo vale con --remind"},
+      {{"--remind", "--notify"}, "las opciones se piden de una en una"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const Outcome run = Start(c.arguments, {});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+  }
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // What the notification of a day says, from the upcoming list as a load or the window leaves it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/TextFile.h"
 #include "reminders/ReminderText.h"
 #include "support/BookFixture.h"
 
@@ -33,7 +37,7 @@ TEST_F(ReminderTextTest, SaysHowManyTodayAndListsTodayThenTomorrow) {
        {"2024-03-05;Médico", "2024-03-05;comprar pan", "2024-03-05;Dentista"},
        "Hoy: 3 citas",
        "comprar pan\nDentista\nMédico"},
-      {"tomorrow alone", {"2024-03-06;Cine"}, "Hoy: 0 citas", "Mañana: 1 cita\nCine"},
+      {"tomorrow alone heads it", {"2024-03-06;Cine"}, "Mañana: 1 cita", "Cine"},
       {"today and several tomorrow",
        {"2024-03-06;Cine", "2024-03-05;Dentista", "2024-03-06;Año nuevo chino"},
        "Hoy: 1 cita",
@@ -48,6 +52,10 @@ TEST_F(ReminderTextTest, SaysHowManyTodayAndListsTodayThenTomorrow) {
        "Con blancos"},
       {"a key alone", {"2024-03-05"}, "Hoy: 1 cita", "(sin descripción)"},
       {"a description with ; is whole", {"2024-03-05;uno; dos"}, "Hoy: 1 cita", "uno; dos"},
+      {"a NUL is shown, and what follows it",
+       {std::string("2024-03-05;antes\0después", 25)},
+       "Hoy: 1 cita",
+       "antes\u2400después"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,6 +93,54 @@ TEST_F(ReminderTextTest, MarkupIsEscapedOnlyForAServerThatReadsIt) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->Body(false), "<b>Pan & vino</b>");
   EXPECT_EQ(text->Body(true), "&lt;b&gt;Pan &amp; vino&lt;/b&gt;");
+}
+
+// The diary read as a stream: only what is shown is kept, whatever the order of the file.
+TEST_F(ReminderTextTest, TheDiaryIsReadAsAStreamAndUnreadableLinesAreCounted) {
+  std::string file;
+  for (int i = 40; i >= 0; --i) file += "2024-03-05;cita " + std::to_string(100 + i) + "\r\n";
+  file += "no es una fecha\r\n2024-03-04;Ayer\r\n2024-03-06;10:30 Dentista\r\n";
+  file +=
+      "2024-13-45;mes trece\r\n2024-03-05;09:05 Café\r\n\x1a"
+      "2024-03-05;tras el fin\r\n";
+  WriteFileBytes("Calendario.ddt", Ansi(file));
+  const DiaryDigest digest = ReadDiaryDigest(Date());
+  EXPECT_EQ(digest.today.count, 42u);
+  EXPECT_EQ(digest.today.first.size(), kDigestLinesPerDay);
+  EXPECT_EQ(digest.today.first.front(), Ansi("2024-03-05;09:05 Café"));
+  EXPECT_EQ(digest.today.first.back(), "2024-03-05;cita 103");
+  EXPECT_EQ(digest.unreadable, 2u);
+  ASSERT_EQ(digest.timed.size(), 2u);
+  EXPECT_EQ(digest.timed[0].time, std::chrono::minutes(10 * 60 + 30));
+  EXPECT_EQ(digest.timed[1].line, Ansi("2024-03-05;09:05 Café"));
+
+  const std::optional<ReminderText> text = ReminderTextFor(digest);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->summary, "Hoy: 42 citas");
+  const QStringList lines = text->Body(false).split('\n');
+  EXPECT_EQ(lines[kReminderLinesPerDay], "… y 37 más");
+  EXPECT_EQ(lines.mid(lines.size() - 4).join('|'),
+            "Mañana: 1 cita|10:30 Dentista||2 líneas sin fecha legible");
+
+  // Only unreadable lines: still said.
+  WriteFileBytes("Calendario.ddt", "basura\r\n");
+  const std::optional<ReminderText> only = ReminderTextFor(ReadDiaryDigest(Date()));
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->Body(false), "1 línea sin fecha legible");
+}
+
+TEST_F(ReminderTextTest, ATimeOfDayIsTwoDigitsColonTwoDigitsThenABlank) {
+  const std::pair<const char*, int> cases[] = {
+      {"10:30 Dentista", 630}, {"00:00 Año nuevo", 0}, {"23:59", 1439},       {"9:30 corto", -1},
+      {"24:00 no", -1},        {"10:60 no", -1},       {"10:30Dentista", -1}, {"", -1},
+  };
+  for (const auto& [description, minutes] : cases)
+    EXPECT_EQ(TimeOfDescription(description), minutes) << description;
+}
+
+TEST_F(ReminderTextTest, AFolderInPlaceOfTheDiaryIsAnError) {
+  std::filesystem::create_directory("Calendario.ddt");
+  EXPECT_THROW(ReadDiaryDigest(Date()), EInOutError);
 }
 
 }  // namespace
