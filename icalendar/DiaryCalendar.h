@@ -50,6 +50,9 @@ struct CalendarImport {
   std::size_t changedCharacters = 0;  // characters code page 1252 lacks ("?") and line breaks
   std::size_t undated = 0;            // events without a readable DTSTART, left out
   std::size_t repeated = 0;           // events whose UID (and RECURRENCE-ID) came before
+  std::size_t unknownZones = 0;       // TZIDs nothing knows: their times read as the diary's clock
+  std::size_t trimmed = 0;            // events the bounds cut: a second start on one day, or
+                                      // days from two years after today on
 
   std::vector<std::string> Lines() const;  // every event's lines, in order
 };

@@ -46,6 +46,8 @@ std::vector<std::string> NewLines(const CalendarImport& calendar, const TStrings
   counts.past = calendar.past;
   counts.changedCharacters = calendar.changedCharacters;
   counts.undated = calendar.undated;
+  counts.unknownZones = calendar.unknownZones;
+  counts.trimmed = calendar.trimmed;
   counts.alreadyThere = calendar.repeated;
   std::map<std::string, std::size_t> held;
   CountLines(upcoming, held);
@@ -98,5 +100,8 @@ std::string CountsLine(const ImportCounts& counts) {
                      "; pasadas: " + std::to_string(counts.past) +
                      "; caracteres cambiados: " + std::to_string(counts.changedCharacters);
   if (counts.undated > 0) line += "; sin fecha legible: " + std::to_string(counts.undated);
+  if (counts.unknownZones > 0)
+    line += "; zonas desconocidas: " + std::to_string(counts.unknownZones);
+  if (counts.trimmed > 0) line += "; recortadas: " + std::to_string(counts.trimmed);
   return line + ".";
 }

@@ -17,6 +17,8 @@ struct ImportCounts {
   std::size_t past = 0;
   std::size_t changedCharacters = 0;
   std::size_t undated = 0;
+  std::size_t unknownZones = 0;
+  std::size_t trimmed = 0;
 };
 
 // The calendar in a file. Throws CalendarError: the file cannot be read, or what LinesOfCalendar
@@ -36,6 +38,6 @@ std::vector<std::string> NewLines(const CalendarImport& calendar, const TStrings
 // is kept, and its message goes to loadError.
 ImportCounts ImportIntoDiary(const CalendarImport& calendar, std::string& loadError);
 
-// "Añadidas: 3; ya estaban: 1; pasadas: 2; caracteres cambiados: 1." (UTF-8), and the events
-// without a date when there were any.
+// "Añadidas: 3; ya estaban: 1; pasadas: 2; caracteres cambiados: 1." (UTF-8), and, when there
+// were any, the events without a date, the unknown zones and the events the bounds cut.
 std::string CountsLine(const ImportCounts& counts);
