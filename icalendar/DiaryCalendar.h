@@ -20,8 +20,9 @@ std::string AppointmentUid(std::string_view storedLine, std::size_t occurrence);
 std::vector<std::size_t> OccurrencesOfLines(const std::vector<std::string_view>& storedLines);
 
 // The VEVENT of a stored line (CR LF, folded at 75 octets): DTSTART;VALUE=DATE the key's day,
-// DTEND the next day, SUMMARY the description in UTF-8, UID, DTSTAMP. nullopt when the line's
-// date cannot be read.
+// DTEND the next day (none after 9999-12-31), SUMMARY the description in UTF-8 (a CR a blank,
+// other control characters but the tab left out), UID, DTSTAMP. nullopt when the line's date
+// cannot be read.
 std::optional<std::string> EventOfLine(std::string_view storedLine, std::size_t occurrence,
                                        std::chrono::sys_seconds stamp);
 // A whole VCALENDAR (VERSION, PRODID) around one line's event, as a CalDAV resource holds it.
@@ -29,8 +30,9 @@ std::optional<std::string> CalendarOfLine(std::string_view storedLine, std::size
                                           std::chrono::sys_seconds stamp);
 
 struct CalendarExport {
-  std::string text;            // the VCALENDAR with one VEVENT per readable line, in order
-  std::size_t unreadable = 0;  // lines left out: their date cannot be read
+  std::string text;                   // the VCALENDAR with one VEVENT per readable line, in order
+  std::size_t unreadable = 0;         // lines left out: their date cannot be read
+  std::size_t controlCharacters = 0;  // left out of the descriptions (TEXT cannot hold them)
 };
 CalendarExport CalendarOfLines(const std::vector<std::string_view>& storedLines,
                                std::chrono::sys_seconds stamp);
