@@ -3,7 +3,6 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string_view>
 
 #include "book/AppointmentOrder.h"
@@ -34,11 +33,22 @@ void CountLines(const TStrings& lines, std::map<std::string, std::size_t>& held)
 }  // namespace
 
 CalendarImport ReadCalendarFile(const std::string& path, std::chrono::sys_days today) {
+  // Read straight into one string: the parse's peak is this text and one event at a time.
   std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) throw CalendarError("no se puede leer");
-  return LinesOfCalendar(text.str(), today);
+  std::string text;
+  if (in) {
+    // A regular file's size is known: no string grown by doubling past it.
+    in.seekg(0, std::ios::end);
+    if (const std::streamoff size = in.tellg(); size > 0)
+      text.reserve(static_cast<std::size_t>(size));
+    in.seekg(0, std::ios::beg);
+    in.clear();
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+      text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  if (!in.eof() || in.bad()) throw CalendarError("no se puede leer");
+  return LinesOfCalendar(text, today);
 }
 
 std::vector<std::string> NewLines(const CalendarImport& calendar, const TStrings& upcoming,
@@ -53,15 +63,18 @@ std::vector<std::string> NewLines(const CalendarImport& calendar, const TStrings
   CountLines(upcoming, held);
   CountLines(past, held);
   std::vector<std::string> adding;
-  for (const std::string& line : calendar.Lines()) {
-    std::size_t& copies = held[line];
-    if (copies > 0) {
-      --copies;
-      ++counts.alreadyThere;
-    } else {
-      adding.push_back(line);
+  for (const ImportedEvent& event : calendar.events)
+    for (const std::string& line : event.lines) {
+      // Only lines the diary holds are looked up: a large import into a small diary makes no
+      // map of its own lines.
+      const auto copies = held.find(line);
+      if (copies != held.end() && copies->second > 0) {
+        --copies->second;
+        ++counts.alreadyThere;
+      } else {
+        adding.push_back(line);
+      }
     }
-  }
   counts.added = adding.size();
   return adding;
 }

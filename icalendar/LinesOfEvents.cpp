@@ -138,6 +138,7 @@ class EventReader {
       if (lines.empty() && found.before) ++result_.past;
     }
     if (cut_) ++result_.trimmed;
+    if (lines.empty()) return;  // past, or beyond the year 9999: counted, nothing to hold
     imported.lines.reserve(lines.size());
     for (auto& [day, line] : lines) imported.lines.push_back(std::move(line));
     result_.events.push_back(std::move(imported));
