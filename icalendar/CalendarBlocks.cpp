@@ -101,11 +101,12 @@ CalendarBlocks BlocksOfCalendar(std::string_view text) {
   std::vector<std::string> open;
   std::size_t componentStart = 0;
   bool cancels = false;
+  bool message = false;
   while (const auto line = lines.Next()) {
     std::string_view name;
     if (Marks(*line, "BEGIN", name)) {
       if (open.size() == 1) componentStart = lines.Start();
-      if (open.empty()) cancels = false;
+      if (open.empty()) cancels = message = false;
       open.emplace_back(name);
     } else if (Marks(*line, "END", name)) {
       if (open.empty()) continue;
@@ -114,7 +115,7 @@ CalendarBlocks BlocksOfCalendar(std::string_view text) {
       if (open.size() != 1) continue;
       const std::string_view whole = text.substr(componentStart, lines.After() - componentStart);
       if (SameName(component, "VEVENT")) {
-        blocks.events.push_back({whole, cancels});
+        blocks.events.push_back({whole, cancels, message});
       } else if (SameName(component, "VTIMEZONE")) {
         blocks.timezones.append(whole);
         if (blocks.timezones.back() != '\n') blocks.timezones += "\r\n";
@@ -122,8 +123,10 @@ CalendarBlocks BlocksOfCalendar(std::string_view text) {
     } else if (open.size() == 1) {
       // The calendar's own METHOD (RFC 5546): an organizer's cancellation.
       const std::size_t colon = line->find(':');
-      if (colon != std::string_view::npos && SameName(line->substr(0, colon), "METHOD"))
+      if (colon != std::string_view::npos && SameName(line->substr(0, colon), "METHOD")) {
+        message = true;
         cancels = SameName(WithoutTrailingBlanks(line->substr(colon + 1)), "CANCEL");
+      }
     }
   }
   return blocks;

@@ -10,6 +10,7 @@
 struct CalendarEventText {
   std::string_view text;  // BEGIN:VEVENT to END:VEVENT, line ends included
   bool cancels = false;   // its calendar's METHOD is CANCEL
+  bool message = false;   // its calendar has a METHOD: an organizer's message (RFC 5546)
 };
 
 struct CalendarBlocks {

@@ -45,9 +45,16 @@ CalendarExport CalendarOfLines(const std::vector<std::string_view>& storedLines,
 struct ImportedEvent {
   std::string uid;                 // as the file gives it ("" when it has none)
   std::vector<std::string> lines;  // from today on, in the event's order
+  long sequence = 0;               // its SEQUENCE: a higher one is an organizer's update
+  bool cancelled = false;          // its calendar's METHOD is CANCEL: its lines are to go
+  bool whole = true;               // no RECURRENCE-ID: the event itself, not one occurrence
+  std::string occurrenceDay;       // else the "yyyy-mm-dd" of the occurrence it stands for
+  // An organizer's message (its calendar has a METHOD) or a SEQUENCE above 0: the record of
+  // imports keeps its lines, for its updates and its cancellation.
+  bool recorded = false;
 };
 struct CalendarImport {
-  std::vector<ImportedEvent> events;
+  std::vector<ImportedEvent> events;  // those with lines, and every update or cancellation
   std::size_t past = 0;               // days before today, left out
   std::size_t changedCharacters = 0;  // characters code page 1252 lacks ("?") and line breaks
   std::size_t undated = 0;            // events without a readable DTSTART, left out

@@ -96,8 +96,9 @@ class EventReader {
     if (id) overridden_[Uid(event)].insert(id->Key());
   }
 
-  void Read(icalcomponent* event, std::string_view text) {
-    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) return;
+  void Read(icalcomponent* event, const CalendarEventText& text) {
+    // A cancelled event is left out, unless an organizer's cancellation names what is to go.
+    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED && !text.cancels) return;
     const std::string uid = Uid(event);
     const auto id =
         TimeOfProperty(icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY), zones_);
@@ -112,9 +113,13 @@ class EventReader {
       ++result_.undated;
       return;
     }
-    ImportedEvent imported{uid, {}};
+    ImportedEvent imported{uid, {},   icalcomponent_get_sequence(event), text.cancels, !id,
+                           {},  false};
+    if (id)
+      if (const auto day = Local(*id)) imported.occurrenceDay = Key(day->day);
+    imported.recorded = !uid.empty() && (text.message || imported.sequence > 0);
     // libical trims a summary's blanks; the diary keeps them as written.
-    const std::string summary = TextProperty(text, "SUMMARY");
+    const std::string summary = TextProperty(text.text, "SUMMARY");
     const Span span = SpanOf(event, *start);
     cut_ = false;
     taken_.clear();
@@ -138,7 +143,8 @@ class EventReader {
       if (lines.empty() && found.before) ++result_.past;
     }
     if (cut_) ++result_.trimmed;
-    if (lines.empty()) return;  // past, or beyond the year 9999: counted, nothing to hold
+    // Past, or beyond the year 9999: counted, nothing to hold, unless it updates or cancels.
+    if (lines.empty() && !imported.recorded) return;
     imported.lines.reserve(lines.size());
     for (auto& [day, line] : lines) imported.lines.push_back(std::move(line));
     result_.events.push_back(std::move(imported));
@@ -285,7 +291,7 @@ CalendarImport LinesOfCalendar(std::string_view calendarText, sys_days today) {
   for (const CalendarEventText& event : blocks.events) {
     const Component parsed = Parsed(event.text);
     if (parsed)
-      reader.Read(parsed.get(), event.text);
+      reader.Read(parsed.get(), event);
     else
       ++result.undated;
   }
