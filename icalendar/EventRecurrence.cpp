@@ -27,18 +27,21 @@ class Collector {
     const auto local = Local(time);
     if (!local) return true;
     const sys_days day(local->day);
+    const std::int64_t key = time.Key();
     if (day >= window_.horizon) {
-      if (!excluded_.count(time.Key())) found_.cut = true;
+      if (!excluded_.count(key)) found_.cut = true;
       return false;
     }
-    if (excluded_.count(time.Key()) || excludedDays_.count(day)) return true;
+    if (excluded_.count(key) || excludedDays_.count(day)) return true;
     if (day < window_.today) found_.before = true;
     if (day + window_.reach < window_.today) return true;
     const auto [at, added] = found_.starts.emplace(day, time);
-    if (!added && at->second.Key() != time.Key()) {
+    if (!added) {
+      const std::int64_t held = at->second.Key();
+      if (held == key) return true;  // the same start twice (DTSTART and an RDATE, say)
       // A second start on one day: the day keeps its first.
       found_.cut = true;
-      if (time.Key() < at->second.Key()) at->second = time;
+      if (key < held) at->second = time;
     }
     return true;
   }

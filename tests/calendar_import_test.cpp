@@ -106,9 +106,10 @@ TEST_F(CalendarImportTest, TimesAreReadInTheZoneTheirFileNames) {
        {"2026-03-27;02:30 Pastilla", "2026-03-28;02:30 Pastilla", "2026-03-29;03:30 Pastilla",
         "2026-03-30;02:30 Pastilla"},
        0},
+      // 01:30 in New York on 2 November 2025 is 05:30 UTC, then 06:30 UTC.
       {"a time the clocks show twice is its first showing",
-       Event("o", "DTSTART;TZID=Europe/Lisbon:20251026T013000\r\nSUMMARY:Lisboa\r\n"),
-       {"2025-10-26;02:30 Lisboa"},
+       Event("o", "DTSTART;TZID=America/New_York:20251102T013000\r\nSUMMARY:Nueva York\r\n"),
+       {"2025-11-02;06:30 Nueva York"},
        0},
       {"the years far ahead",
        Event("y1", "DTSTART;VALUE=DATE:99991231\r\nSUMMARY:Fin\r\n") +
