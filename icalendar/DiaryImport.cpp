@@ -90,9 +90,8 @@ ImportChanges ChangesOfImport(const CalendarImport& calendar, const TStrings& up
       if (const auto entry = ledger->entries.find(event.uid); entry != ledger->entries.end())
         known = &entry->second;
     if (event.cancelled) {
+      // Only what imports of this event added goes: never a line the user had of their own.
       counts.cancelling = true;
-      for (const std::string& line : event.lines)
-        if (takeOut(line)) ++counts.cancelled;
       if (known != nullptr && event.whole) {
         for (const std::string& line : known->lines)
           if (takeOut(line)) ++counts.cancelled;
@@ -113,6 +112,7 @@ ImportChanges ChangesOfImport(const CalendarImport& calendar, const TStrings& up
       counts.alreadyThere += event.lines.size();
       continue;
     }
+    const std::vector<std::string> previous = known ? known->lines : std::vector<std::string>{};
     if (known != nullptr && event.sequence > known->sequence) {
       std::multiset<std::string>& now = renewedLines[event.uid];
       for (const std::string& line : known->lines) {
@@ -124,23 +124,28 @@ ImportChanges ChangesOfImport(const CalendarImport& calendar, const TStrings& up
       known->lines.clear();
       known->sequence = event.sequence;
     }
+    LedgerEntry* entry = nullptr;
+    if (ledger != nullptr && event.recorded) {
+      entry = &ledger->entries[event.uid];
+      if (known == nullptr && entry->lines.empty()) entry->sequence = event.sequence;
+    }
     for (const std::string& line : event.lines) {
       // Only lines the diary holds are looked up: a large import into a small diary makes no
       // map of its own lines.
       const auto copies = held.find(line);
-      if (copies != held.end() && copies->second > 0) {
+      const bool there = copies != held.end() && copies->second > 0;
+      if (there) {
         --copies->second;
         ++counts.alreadyThere;
       } else {
         changes.adding.push_back(line);
       }
-    }
-    if (ledger != nullptr && event.recorded) {
-      LedgerEntry& entry = ledger->entries[event.uid];
-      if (known == nullptr && entry.lines.empty()) entry.sequence = event.sequence;
-      for (const std::string& line : event.lines)
-        if (std::find(entry.lines.begin(), entry.lines.end(), line) == entry.lines.end())
-          entry.lines.push_back(line);
+      // The record holds what imports of the event added, and keeps it while versions give it.
+      const bool ours =
+          !there || std::find(previous.begin(), previous.end(), line) != previous.end();
+      if (entry != nullptr && ours &&
+          std::find(entry->lines.begin(), entry->lines.end(), line) == entry->lines.end())
+        entry->lines.push_back(line);
     }
   }
   counts.added = changes.adding.size();

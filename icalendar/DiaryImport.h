@@ -36,11 +36,12 @@ struct ImportChanges {
 };
 // The calendar's counts, and what it changes in the two lists of stored lines (upcoming and
 // past): the lines they do not hold yet, counted as added or already there. With the record of
-// earlier imports (ledger, brought up to date): an event with a higher SEQUENCE than the record's
-// takes out the lines the record holds of it that it no longer gives, one with a lower SEQUENCE
-// adds nothing, and a cancellation (METHOD:CANCEL) takes out the lines it gives and, for a whole
-// event, every line the record holds of it. Without it (nullptr), cancellations take out the
-// lines they give.
+// earlier imports (ledger, brought up to date; it holds the lines imports of each event added):
+// an event with a higher SEQUENCE than the record's takes out the lines the record holds of it
+// that it no longer gives, one with a lower SEQUENCE adds nothing, and a cancellation
+// (METHOD:CANCEL) takes out every line the record holds of the event, or of the occurrence's day
+// for one occurrence. A line the diary held before the event was first imported never goes.
+// Without a record (nullptr), nothing is taken out.
 ImportChanges ChangesOfImport(const CalendarImport& calendar, const TStrings& upcoming,
                               const TStrings& past, ImportLedger* ledger, ImportCounts& counts);
 // The lines ChangesOfImport adds, without a record.

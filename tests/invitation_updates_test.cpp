@@ -90,6 +90,15 @@ TEST_F(InvitationUpdatesTest, ACancelledOccurrenceTakesOutItsDayOnly) {
             Ansi("2024-03-11;09:00 Reunión\r\n2024-03-13;09:00 Reunión\r\n"));
 }
 
+TEST_F(InvitationUpdatesTest, ACancellationLeavesTheUsersOwnLine) {
+  WriteFileBytes("Calendario.ddt", Ansi("2024-03-10;10:00 Reunión\r\n"));
+  EXPECT_EQ(Import("REQUEST", Event("0", "DTSTART:20240310T100000\r\n")),
+            "Añadidas: 0; ya estaban: 1; pasadas: 0; caracteres cambiados: 0.");
+  EXPECT_EQ(Import("CANCEL", Event("1", "DTSTART:20240310T100000\r\nSTATUS:CANCELLED\r\n")),
+            "Añadidas: 0; ya estaban: 0; pasadas: 0; caracteres cambiados: 0; anuladas: 0.");
+  EXPECT_EQ(ReadFileBytes("Calendario.ddt"), Ansi("2024-03-10;10:00 Reunión\r\n"));
+}
+
 TEST_F(InvitationUpdatesTest, ARecordThatCannotBeReadIsSaidAndKept) {
   const std::string record = ImportLedger::FileOfCurrentFolder();
   std::filesystem::create_directories(record);  // a folder where the record would be
