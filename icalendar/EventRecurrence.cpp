@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "icalendar/EventRecurrence.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace std::chrono;
 
@@ -81,6 +83,56 @@ std::optional<seconds> PlainStep(const icalrecurrencetype& rule) {
       !Empty(rule.by_week_no) || !Empty(rule.by_month) || !Empty(rule.by_set_pos))
     return std::nullopt;
   return unit * std::max<short>(rule.interval, 1);
+}
+
+// The values of a BY part, and how many there are.
+std::vector<int> Values(const short* parts, int size) {
+  std::vector<int> values;
+  for (int i = 0; i < size && parts[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    values.push_back(parts[i]);
+  return values;
+}
+
+// A rule by the hour, minute or second with BY parts, as a daily rule at its first time of each
+// day: libical would step such a rule second by second through every hour and month its parts
+// leave out, so that a 200-byte rule could hold an import for hours. The days are the rule's own
+// (its BYDAY, BYMONTHDAY, BYYEARDAY and BYMONTH), the time its smallest hour, minute and second, a
+// COUNT its number of days at that many starts a day; a step of more than one unit is not kept.
+icalrecurrencetype DailyAtFirstTime(icalrecurrencetype rule, const EventTime& start,
+                                    bool& several) {
+  const std::vector<int> hoursOf = Values(rule.by_hour, ICAL_BY_HOUR_SIZE);
+  const std::vector<int> minutesOf = Values(rule.by_minute, ICAL_BY_MINUTE_SIZE);
+  const std::vector<int> secondsOf = Values(rule.by_second, ICAL_BY_SECOND_SIZE);
+  const hh_mm_ss clock(start.wall - floor<days>(start.wall));
+  const bool hourly = rule.freq == ICAL_HOURLY_RECURRENCE;
+  const bool secondly = rule.freq == ICAL_SECONDLY_RECURRENCE;
+  // The first time of a day, and how many starts a day has at most.
+  const int hour = hoursOf.empty() ? 0 : *std::min_element(hoursOf.begin(), hoursOf.end());
+  const int minute = !minutesOf.empty() ? *std::min_element(minutesOf.begin(), minutesOf.end())
+                     : hourly           ? static_cast<int>(clock.minutes().count())
+                                        : 0;
+  const int second = !secondsOf.empty() ? *std::min_element(secondsOf.begin(), secondsOf.end())
+                     : secondly         ? 0
+                                        : static_cast<int>(clock.seconds().count());
+  const long perDay = static_cast<long>(hoursOf.empty() ? 24 : hoursOf.size()) *
+                      static_cast<long>(minutesOf.empty() ? (hourly ? 1 : 60) : minutesOf.size()) *
+                      static_cast<long>(secondsOf.empty() ? (secondly ? 60 : 1) : secondsOf.size());
+  several = perDay > 1;
+  rule.freq = ICAL_DAILY_RECURRENCE;
+  rule.interval = 1;
+  if (rule.count > 0) rule.count = static_cast<int>((rule.count + perDay - 1) / perDay);
+  rule.by_hour[0] = static_cast<short>(hour);
+  rule.by_hour[1] = ICAL_RECURRENCE_ARRAY_MAX;
+  rule.by_minute[0] = static_cast<short>(minute);
+  rule.by_minute[1] = ICAL_RECURRENCE_ARRAY_MAX;
+  rule.by_second[0] = static_cast<short>(second);
+  rule.by_second[1] = ICAL_RECURRENCE_ARRAY_MAX;
+  rule.by_set_pos[0] = ICAL_RECURRENCE_ARRAY_MAX;
+  rule.by_week_no[0] = ICAL_RECURRENCE_ARRAY_MAX;
+  // A weekday of a rule by the hour is any such weekday: no "the first Monday".
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    rule.by_day[i] = static_cast<short>(icalrecurrencetype_day_day_of_week(rule.by_day[i]));
+  return rule;
 }
 
 // UNTIL on the event's own wall clock, as the rule is worked out.
@@ -163,10 +215,17 @@ Occurrences OccurrencesOf(icalcomponent* event, const EventTime& start,
        p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
     const icalrecurrencetype rule = icalproperty_get_rrule(p);
     if (rule.freq == ICAL_NO_RECURRENCE) continue;
-    if (const auto step = PlainStep(rule))
+    if (const auto step = PlainStep(rule)) {
       FollowPlainSteps(rule, *step, start, window, collector);
-    else
+    } else if (rule.freq == ICAL_HOURLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
+               rule.freq == ICAL_SECONDLY_RECURRENCE) {
+      bool several = false;
+      const icalrecurrencetype daily = DailyAtFirstTime(rule, start, several);
+      if (several) collector.Cut();
+      FollowLibical(daily, start, window, steps, collector);
+    } else {
       FollowLibical(rule, start, window, steps, collector);
+    }
   }
   for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
        p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY))

@@ -146,6 +146,8 @@ TEST_F(CalendarImportTest, ARuleMoreFrequentThanDailyGivesOneLineADayAtItsFirstT
       // DTSTART is the first occurrence, whatever the rule says.
       {"FREQ=DAILY;BYHOUR=9,17", {"2025-06-02;08:00 X", "2025-06-03;09:00 X"}},
       {"FREQ=MINUTELY;BYHOUR=9,10", {"2025-06-02;08:00 X", "2025-06-03;09:00 X"}},
+      // Stepped second by second, this one would hold the import for hours.
+      {"FREQ=SECONDLY;BYHOUR=9;COUNT=100000000", {"2025-06-02;08:00 X", "2025-06-03;09:00 X"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
