@@ -48,6 +48,8 @@ run startup bash "$repo/bench/startup.sh" "$build" "$rounds"
 run edits bash "$repo/bench/edit_timing.sh" "$build" "$rounds"
 run memory bash "$repo/bench/store_memory.sh" "$build"
 run import-memory bash "$repo/bench/import_memory.sh" "$build"
+# The import's figures stand beside the store's, in its section and in the table.
+cat "$out/import-memory" >>"$out/memory"
 run store "$build/bench/appointment_store_bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true
 # The plain write and the merging write of the same file, interleaved in one run.
@@ -62,7 +64,7 @@ run long-notes bash "$repo/bench/long_notes.sh" "$build" 3
 
 # Every line "<what> = <figure> (target <= <limit>)" of the outputs, as a row of the table.
 targets() {
-  cat "$out"/{startup,edits,memory,import-memory,merges,long-notes} | awk '
+  cat "$out"/{startup,edits,memory,merges,long-notes} | awk '
     match($0, /\(target (<=|<|within) [0-9.]+\)/) {
       line = $0
       target = substr(line, RSTART + 8, RLENGTH - 9)
@@ -138,16 +140,10 @@ $(cat "$out/startup")
 $(cat "$out/edits")
 \`\`\`
 
-### Memory (\`bench/store_memory.sh\`)
+### Memory (\`bench/store_memory.sh\`, \`bench/import_memory.sh\`)
 
 \`\`\`
 $(cat "$out/memory")
-\`\`\`
-
-### Memory of a calendar's import (\`bench/import_memory.sh\`)
-
-\`\`\`
-$(cat "$out/import-memory")
 \`\`\`
 
 ### The store alone (\`appointment_store_bench\`, medians of three)
