@@ -120,6 +120,13 @@ int ExportCalendar(const std::string& file) {
                  "mi-tarvel: %zu líneas de Calendario.ddt no tienen fecha legible y no se han "
                  "exportado.\n",
                  exported.unreadable);
+  // iCalendar text cannot hold them; the diary keeps them as they are.
+  if (exported.controlCharacters == 1)
+    std::fputs("mi-tarvel: 1 carácter de control de Calendario.ddt no se ha exportado.\n", stderr);
+  else if (exported.controlCharacters > 1)
+    std::fprintf(stderr,
+                 "mi-tarvel: %zu caracteres de control de Calendario.ddt no se han exportado.\n",
+                 exported.controlCharacters);
   return 0;
 }
 

@@ -47,6 +47,9 @@ run() {
 run startup bash "$repo/bench/startup.sh" "$build" "$rounds"
 run edits bash "$repo/bench/edit_timing.sh" "$build" "$rounds"
 run memory bash "$repo/bench/store_memory.sh" "$build"
+run import-memory bash "$repo/bench/import_memory.sh" "$build"
+# The import's figures stand beside the store's, in its section and in the table.
+cat "$out/import-memory" >>"$out/memory"
 run store "$build/bench/appointment_store_bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true
 # The plain write and the merging write of the same file, interleaved in one run.
@@ -139,7 +142,7 @@ $(cat "$out/startup")
 $(cat "$out/edits")
 \`\`\`
 
-### Memory (\`bench/store_memory.sh\`)
+### Memory (\`bench/store_memory.sh\`, \`bench/import_memory.sh\`)
 
 \`\`\`
 $(cat "$out/memory")

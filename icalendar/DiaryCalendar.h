@@ -20,8 +20,9 @@ std::string AppointmentUid(std::string_view storedLine, std::size_t occurrence);
 std::vector<std::size_t> OccurrencesOfLines(const std::vector<std::string_view>& storedLines);
 
 // The VEVENT of a stored line (CR LF, folded at 75 octets): DTSTART;VALUE=DATE the key's day,
-// DTEND the next day, SUMMARY the description in UTF-8, UID, DTSTAMP. nullopt when the line's
-// date cannot be read.
+// DTEND the next day (none after 9999-12-31), SUMMARY the description in UTF-8 (a CR a blank,
+// other control characters but the tab left out), UID, DTSTAMP. nullopt when the line's date
+// cannot be read.
 std::optional<std::string> EventOfLine(std::string_view storedLine, std::size_t occurrence,
                                        std::chrono::sys_seconds stamp);
 // A whole VCALENDAR (VERSION, PRODID) around one line's event, as a CalDAV resource holds it.
@@ -29,8 +30,9 @@ std::optional<std::string> CalendarOfLine(std::string_view storedLine, std::size
                                           std::chrono::sys_seconds stamp);
 
 struct CalendarExport {
-  std::string text;            // the VCALENDAR with one VEVENT per readable line, in order
-  std::size_t unreadable = 0;  // lines left out: their date cannot be read
+  std::string text;                   // the VCALENDAR with one VEVENT per readable line, in order
+  std::size_t unreadable = 0;         // lines left out: their date cannot be read
+  std::size_t controlCharacters = 0;  // left out of the descriptions (TEXT cannot hold them)
 };
 CalendarExport CalendarOfLines(const std::vector<std::string_view>& storedLines,
                                std::chrono::sys_seconds stamp);
@@ -43,13 +45,23 @@ CalendarExport CalendarOfLines(const std::vector<std::string_view>& storedLines,
 struct ImportedEvent {
   std::string uid;                 // as the file gives it ("" when it has none)
   std::vector<std::string> lines;  // from today on, in the event's order
+  long sequence = 0;               // its SEQUENCE: a higher one is an organizer's update
+  bool cancelled = false;          // its calendar's METHOD is CANCEL: its lines are to go
+  bool whole = true;               // no RECURRENCE-ID: the event itself, not one occurrence
+  std::string occurrenceDay;       // else the "yyyy-mm-dd" of the occurrence it stands for
+  // An organizer's message (its calendar has a METHOD) or a SEQUENCE above 0: the record of
+  // imports keeps its lines, for its updates and its cancellation.
+  bool recorded = false;
 };
 struct CalendarImport {
-  std::vector<ImportedEvent> events;
+  std::vector<ImportedEvent> events;  // those with lines, and every update or cancellation
   std::size_t past = 0;               // days before today, left out
   std::size_t changedCharacters = 0;  // characters code page 1252 lacks ("?") and line breaks
   std::size_t undated = 0;            // events without a readable DTSTART, left out
   std::size_t repeated = 0;           // events whose UID (and RECURRENCE-ID) came before
+  std::size_t unknownZones = 0;       // TZIDs nothing knows: their times read as the diary's clock
+  std::size_t trimmed = 0;            // events the bounds cut: a second start on one day, or
+                                      // days from two years after today on
 
   std::vector<std::string> Lines() const;  // every event's lines, in order
 };

@@ -20,8 +20,9 @@ std::string_view DescriptionOf(std::string_view line) {
   return line.size() > 11 ? line.substr(11) : std::string_view{};
 }
 
-// TEXT escapes of RFC 5545 3.3.11.
-std::string EscapedText(const std::string& utf8) {
+// TEXT escapes of RFC 5545 3.3.11. TEXT holds no control character but the tab: a CR becomes a
+// blank, so the words on either side stay apart, and the others are left out and counted.
+std::string EscapedText(const std::string& utf8, std::size_t& controls) {
   std::string out;
   out.reserve(utf8.size() + 8);
   for (char c : utf8) {
@@ -39,9 +40,16 @@ std::string EscapedText(const std::string& utf8) {
         out += "\\n";
         break;
       case '\r':
+        out += ' ';
+        break;
+      case '\t':
+        out += c;
         break;
       default:
-        out += c;
+        if ((c >= 0 && c < 0x20) || c == 0x7F)
+          ++controls;
+        else
+          out += c;
     }
   }
   return out;
@@ -90,7 +98,6 @@ std::string StampText(std::chrono::sys_seconds stamp) {
 std::optional<std::chrono::year_month_day> DayOfLine(std::string_view line) {
   try {
     const auto day = DayOfStoredLine(line);
-    // DTEND is the next day: it must still have four digits.
     if (!day.ok() || day.year() < std::chrono::year(1) || day.year() > std::chrono::year(9999))
       return std::nullopt;
     return day;
@@ -100,7 +107,7 @@ std::optional<std::chrono::year_month_day> DayOfLine(std::string_view line) {
 }
 
 bool AppendEvent(std::string& out, std::string_view line, std::size_t occurrence,
-                 const std::string& stamp) {
+                 const std::string& stamp, std::size_t& controls) {
   const auto day = DayOfLine(line);
   if (!day) return false;
   const std::chrono::year_month_day next{std::chrono::sys_days(*day) + std::chrono::days(1)};
@@ -109,11 +116,16 @@ bool AppendEvent(std::string& out, std::string_view line, std::size_t occurrence
   out += "DTSTAMP:" + stamp + "\r\n";
   out += "DTSTART;VALUE=DATE:";
   AppendDate(out, *day);
-  out += "\r\nDTEND;VALUE=DATE:";
-  AppendDate(out, next);
   out += "\r\n";
+  // The last day of the year 9999 has no next day of four digits: an all-day event without
+  // DTEND is one day long (RFC 5545 3.6.1).
+  if (next.year() <= std::chrono::year(9999)) {
+    out += "DTEND;VALUE=DATE:";
+    AppendDate(out, next);
+    out += "\r\n";
+  }
   const QString description = FromCp1252(DescriptionOf(line));
-  AppendContentLine(out, "SUMMARY:" + EscapedText(description.toStdString()));
+  AppendContentLine(out, "SUMMARY:" + EscapedText(description.toStdString(), controls));
   out += "TRANSP:TRANSPARENT\r\nEND:VEVENT\r\n";
   return true;
 }
@@ -129,7 +141,8 @@ void AppendCalendarStart(std::string& out) {
 std::optional<std::string> EventOfLine(std::string_view storedLine, std::size_t occurrence,
                                        std::chrono::sys_seconds stamp) {
   std::string out;
-  if (!AppendEvent(out, storedLine, occurrence, StampText(stamp))) return std::nullopt;
+  std::size_t controls = 0;
+  if (!AppendEvent(out, storedLine, occurrence, StampText(stamp), controls)) return std::nullopt;
   return out;
 }
 
@@ -137,7 +150,8 @@ std::optional<std::string> CalendarOfLine(std::string_view storedLine, std::size
                                           std::chrono::sys_seconds stamp) {
   std::string out;
   AppendCalendarStart(out);
-  if (!AppendEvent(out, storedLine, occurrence, StampText(stamp))) return std::nullopt;
+  std::size_t controls = 0;
+  if (!AppendEvent(out, storedLine, occurrence, StampText(stamp), controls)) return std::nullopt;
   out += "END:VCALENDAR\r\n";
   return out;
 }
@@ -150,7 +164,9 @@ CalendarExport CalendarOfLines(const std::vector<std::string_view>& storedLines,
   const std::string stampText = StampText(stamp);
   const std::vector<std::size_t> occurrences = OccurrencesOfLines(storedLines);
   for (std::size_t i = 0; i < storedLines.size(); ++i)
-    if (!AppendEvent(result.text, storedLines[i], occurrences[i], stampText)) ++result.unreadable;
+    if (!AppendEvent(result.text, storedLines[i], occurrences[i], stampText,
+                     result.controlCharacters))
+      ++result.unreadable;
   result.text += "END:VCALENDAR\r\n";
   return result;
 }

@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: MIT
-// A calendar's events as stored lines. Parsing, time zones and recurrences are libical's; what
-// is ours is how an event becomes appointments: its local days, its time of day, its text.
+// A calendar's events as stored lines. Parsing and time zone rules are libical's, recurrences
+// libical's within our bounds; what is ours is how an event becomes appointments: its local days,
+// its time of day, its text.
 #include <libical/ical.h>
 
-#include <QList>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "book/DateTexts.h"
+#include "icalendar/CalendarBlocks.h"
 #include "icalendar/CalendarShape.h"
 #include "icalendar/DiaryCalendar.h"
+#include "icalendar/EventRecurrence.h"
+#include "icalendar/EventTimes.h"
+#include "icalendar/EventZones.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/DateTime.h"
 
@@ -25,18 +27,7 @@ namespace {
 using namespace std::chrono;
 
 constexpr std::size_t kMaxDescription = 255;
-// The recurrences of one calendar are followed this many steps at most, together: rules by the
-// second from long ago must not hold the import for minutes.
-constexpr int kMaxRecurrenceSteps = 1000000;
 
-struct ComponentFree {
-  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-struct IteratorFree {
-  void operator()(icalrecur_iterator* i) const { icalrecur_iterator_free(i); }
-};
-using RecurIterator = std::unique_ptr<icalrecur_iterator, IteratorFree>;
 // libical keeps the texts it hands out in a ring of its own for each thread; a calendar read
 // lets it go, so an import leaves nothing of libical's behind.
 struct TemporaryTextsFreed {
@@ -46,55 +37,13 @@ struct TemporaryTextsFreed {
   ~TemporaryTextsFreed() { icalmemory_free_ring(); }
 };
 
-// An instant as the diary sees it: its local day, and its local time when it has one.
-struct LocalTime {
-  year_month_day day;
-  std::optional<minutes> timeOfDay;  // nullopt: an all-day date
-  seconds secondsOfDay{0};
-};
-
-std::optional<LocalTime> Local(icaltimetype t) {
-  if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return std::nullopt;
-  LocalTime local;
-  if (t.is_date) {
-    local.day = year(t.year) / t.month / t.day;
-  } else if (t.zone != nullptr) {  // UTC or a zone of its own
-    const std::time_t instant = icaltime_as_timet_with_zone(t, t.zone);
-    std::tm tm{};
-    if (localtime_r(&instant, &tm) == nullptr) return std::nullopt;
-    local.day = year(tm.tm_year + 1900) / (tm.tm_mon + 1) / tm.tm_mday;
-    local.secondsOfDay = seconds(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
-    local.timeOfDay = minutes(tm.tm_hour * 60 + tm.tm_min);
-  } else {  // floating: the wall clock wherever the diary is
-    local.day = year(t.year) / t.month / t.day;
-    local.secondsOfDay = seconds(t.hour * 3600 + t.minute * 60 + t.second);
-    local.timeOfDay = minutes(t.hour * 60 + t.minute);
-  }
-  if (!local.day.ok() || local.day.year() < year(1) || local.day.year() > year(9999))
-    return std::nullopt;
-  return local;
-}
-
-// A comparable value of an instant: whole days for dates, seconds for times.
-std::optional<std::int64_t> InstantKey(icaltimetype t) {
-  if (icaltime_is_null_time(t)) return std::nullopt;
-  if (t.is_date) {
-    const year_month_day day = year(t.year) / t.month / t.day;
-    if (!day.ok()) return std::nullopt;
-    return sys_days(day).time_since_epoch().count();
-  }
-  // Floating times compare by their wall clock.
-  return static_cast<std::int64_t>(
-      icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone()));
-}
-
 std::string Key(year_month_day day) {
   return KeyOfDate(YmdToDate(day));
 }
 
 // The description in code page 1252, "?" for what it lacks, a blank for a line break (a stored
 // line is one line), cut at 255 characters.
-std::string Description(const char* summary, std::optional<minutes> timeOfDay,
+std::string Description(const std::string& summary, std::optional<minutes> timeOfDay,
                         std::size_t& changed) {
   QString text;
   if (timeOfDay) {
@@ -104,7 +53,7 @@ std::string Description(const char* summary, std::optional<minutes> timeOfDay,
     text = prefix;
   }
   std::string out = ToCp1252(text);
-  const QString words = QString::fromUtf8(summary == nullptr ? "" : summary);
+  const QString words = QString::fromStdString(summary);
   std::size_t characters = static_cast<std::size_t>(text.size());
   for (char32_t c : words.toUcs4()) {
     if (characters == kMaxDescription) break;
@@ -122,45 +71,82 @@ std::string Description(const char* summary, std::optional<minutes> timeOfDay,
   return out;
 }
 
+std::string Uid(icalcomponent* event) {
+  const char* uid = icalcomponent_get_uid(event);
+  return uid == nullptr ? std::string() : std::string(uid);
+}
+
+Component Parsed(std::string_view componentText) {
+  const std::string text(componentText);
+  Component component(icalparser_parse_string(text.c_str()));
+  icalerror_clear_errno();
+  if (component && icalcomponent_isa(component.get()) != ICAL_VEVENT_COMPONENT) component.reset();
+  return component;
+}
+
 class EventReader {
  public:
-  EventReader(sys_days today, CalendarImport& result)
-      : today_(today), horizon_(TwoYearsFrom(today)), result_(result) {}
+  EventReader(sys_days today, CalendarImport& result, ZoneTable& zones)
+      : window_{today, TwoYearsFrom(today), days(1)}, result_(result), zones_(zones) {}
 
   // Records the occurrences that events with a RECURRENCE-ID replace, before the masters run.
   void NoteOverride(icalcomponent* event) {
-    const icaltimetype id = icalcomponent_get_recurrenceid(event);
-    if (const auto key = InstantKey(id)) overridden_[Uid(event)].insert(*key);
+    const auto id =
+        TimeOfProperty(icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY), zones_);
+    if (id) overridden_[Uid(event)].insert(id->Key());
   }
 
-  void Read(icalcomponent* event) {
-    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) return;
+  void Read(icalcomponent* event, const CalendarEventText& text) {
+    // A cancelled event is left out, unless an organizer's cancellation names what is to go.
+    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED && !text.cancels) return;
     const std::string uid = Uid(event);
-    const auto idKey = InstantKey(icalcomponent_get_recurrenceid(event));
-    if (!seen_.insert({uid, idKey.value_or(INT64_MIN)}).second && !uid.empty()) {
+    const auto id =
+        TimeOfProperty(icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY), zones_);
+    const std::int64_t idKey = id ? id->Key() : INT64_MIN;
+    if (!seen_.insert({uid, idKey}).second && !uid.empty()) {
       ++result_.repeated;
       return;
     }
-    const icaltimetype start = icalcomponent_get_dtstart(event);
-    const auto localStart = Local(start);
-    if (!localStart) {
+    const auto start =
+        TimeOfProperty(icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY), zones_);
+    if (!start) {
       ++result_.undated;
       return;
     }
-    ImportedEvent imported{uid, {}};
-    const char* summary = icalcomponent_get_summary(event);
-    const Span span = SpanOf(event, start);
+    ImportedEvent imported{uid, {},   icalcomponent_get_sequence(event), text.cancels, !id,
+                           {},  false};
+    if (id)
+      if (const auto day = Local(*id)) imported.occurrenceDay = Key(day->day);
+    imported.recorded = !uid.empty() && (text.message || imported.sequence > 0);
+    // libical trims a summary's blanks; the diary keeps them as written.
+    const std::string summary = TextProperty(text.text, "SUMMARY");
+    const Span span = SpanOf(event, *start);
+    cut_ = false;
+    taken_.clear();
+    startDays_.clear();
 
-    const bool recurs = !idKey && (icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
-                                   icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY));
+    const bool recurs = !id && (icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
+                                icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY));
+    std::map<sys_days, std::string> lines;
     if (!recurs) {
-      AddInstance(start, span, summary, imported, true);
+      AddInstance(*start, span, summary, lines, true);
     } else {
-      bool anyBefore = false;
-      for (const icaltimetype& when : Occurrences(event, start, span, anyBefore))
-        AddInstance(when, span, summary, imported, false);
-      if (imported.lines.empty() && anyBefore) ++result_.past;
+      RecurrenceWindow window = window_;
+      // How far back an occurrence may start and still run into today (an instance adds two
+      // years of days at most).
+      window.reach = days(std::min<std::int64_t>(span.days + span.seconds / 86400 + 1, 800));
+      const Occurrences found =
+          OccurrencesOf(event, *start, Excluded(event, uid, *start), excludedDays_, zones_, window);
+      cut_ = found.cut;
+      for (const auto& [day, when] : found.starts) startDays_.insert(day);
+      for (const auto& [day, when] : found.starts) AddInstance(when, span, summary, lines, false);
+      if (lines.empty() && found.before) ++result_.past;
     }
+    if (cut_) ++result_.trimmed;
+    // Past, or beyond the year 9999: counted, nothing to hold, unless it updates or cancels.
+    if (lines.empty() && !imported.recorded) return;
+    imported.lines.reserve(lines.size());
+    for (auto& [day, line] : lines) imported.lines.push_back(std::move(line));
     result_.events.push_back(std::move(imported));
   }
 
@@ -178,90 +164,48 @@ class EventReader {
     return sys_days(end);
   }
 
-  static std::string Uid(icalcomponent* event) {
-    const char* uid = icalcomponent_get_uid(event);
-    return uid == nullptr ? std::string() : std::string(uid);
-  }
-
-  static Span SpanOf(icalcomponent* event, icaltimetype start) {
+  Span SpanOf(icalcomponent* event, const EventTime& start) {
     Span span;
-    const icaltimetype end = icalcomponent_get_dtend(event);
-    const auto from = InstantKey(start);
-    const auto to = InstantKey(end);
-    if (!from || !to || *to <= *from) return span;
-    if (start.is_date && end.is_date)
-      span.days = *to - *from;
-    else if (!start.is_date && !end.is_date)
-      span.seconds = *to - *from;
+    std::int64_t length = 0;
+    if (const auto end =
+            TimeOfProperty(icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY), zones_)) {
+      if (start.date != end->date) return span;
+      length = end->Key() - start.Key();
+    } else if (icalproperty* duration =
+                   icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+      length = icaldurationtype_as_int(icalproperty_get_duration(duration));
+    } else {
+      return span;  // a date: one day long; a time: an instant
+    }
+    if (length <= 0) return span;
+    if (start.date)
+      span.days = std::max<std::int64_t>(length / 86400, 1);
+    else
+      span.seconds = length;
     return span;
   }
 
-  // The occurrences of a recurring event that start before the horizon, from today's
-  // neighbourhood on, less its EXDATEs and the ones other events replace.
-  std::vector<icaltimetype> Occurrences(icalcomponent* event, icaltimetype start, const Span& span,
-                                        bool& anyBefore) {
-    // How far back an occurrence may start and still run into today.
-    // (An instance adds two years of days at most.)
-    const days reach(std::min<std::int64_t>(span.days + span.seconds / 86400 + 1, 800));
-    std::set<std::int64_t> excluded = overridden_[Uid(event)];
+  // The starts an event leaves out: its EXDATEs and the ones other components replace.
+  std::set<std::int64_t> Excluded(icalcomponent* event, const std::string& uid,
+                                  const EventTime& start) {
+    std::set<std::int64_t> excluded = overridden_[uid];
+    excludedDays_.clear();
     for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
-      const icaltimetype when = icalproperty_get_datetime_with_component(p, event);
-      if (const auto key = InstantKey(when)) excluded.insert(*key);
+      const auto when = TimeOfProperty(p, zones_);
+      if (!when) continue;
+      excluded.insert(when->Key());
       // An all-day EXDATE of a timed event leaves out that whole day.
-      if (when.is_date && !start.is_date)
-        excludedDays_.insert(Key(year(when.year) / when.month / when.day));
+      if (when->date && !start.date)
+        excludedDays_.insert(sys_days(floor<days>(when->wall).time_since_epoch()));
     }
-    std::vector<icaltimetype> found;
-    const auto take = [&](icaltimetype when) {
-      const auto local = Local(when);
-      const auto key = InstantKey(when);
-      if (!local || !key || excluded.count(*key) || excludedDays_.count(Key(local->day))) return;
-      if (sys_days(local->day) < today_) anyBefore = true;
-      // An occurrence that began before today may still run into it.
-      if (sys_days(local->day) + reach >= today_) found.push_back(when);
-    };
-    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
-      const icalrecurrencetype rule = icalproperty_get_rrule(p);
-      RecurIterator it(icalrecur_iterator_new(rule, start));
-      if (!it) continue;
-      // A rule without COUNT may start near today instead of at DTSTART (one with COUNT must
-      // count from DTSTART).
-      if (rule.count == 0) {
-        const year_month_day from{today_ - reach - days(1)};
-        const auto first = Local(start);
-        if (first && sys_days(first->day) < sys_days(from)) {
-          icaltimetype near = start;
-          near.year = static_cast<int>(from.year());
-          near.month = static_cast<int>(static_cast<unsigned>(from.month()));
-          near.day = static_cast<int>(static_cast<unsigned>(from.day()));
-          if (icalrecur_iterator_set_start(it.get(), near)) anyBefore = true;
-        }
-      }
-      for (; steps_ < kMaxRecurrenceSteps; ++steps_) {
-        const icaltimetype when = icalrecur_iterator_next(it.get());
-        if (icaltime_is_null_time(when)) break;
-        const auto local = Local(when);
-        if (local && sys_days(local->day) >= horizon_) break;
-        take(when);
-      }
-    }
-    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
-      const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
-      if (icaltime_is_null_time(rdate.time)) continue;
-      const icaltimetype when = icalproperty_get_datetime_with_component(p, event);
-      const auto local = Local(when);
-      if (local && sys_days(local->day) < horizon_) take(when);
-    }
-    excludedDays_.clear();
-    return found;
+    return excluded;
   }
 
-  // One line for each day the instance covers; a single event counts its days before today.
-  void AddInstance(icaltimetype when, const Span& span, const char* summary,
-                   ImportedEvent& imported, bool countPast) {
+  // One line for each day the instance covers that no other instance holds; a single event
+  // counts its days before today.
+  void AddInstance(const EventTime& when, const Span& span, const std::string& summary,
+                   std::map<sys_days, std::string>& lines, bool countPast) {
     const auto local = Local(when);
     if (!local) return;
     sys_days first = sys_days(local->day);
@@ -271,61 +215,55 @@ class EventReader {
     } else if (span.seconds > 0) {
       // A zoned end is its start's instant plus the length (a change of the clocks between them
       // does not shift it); a floating one, its wall clock plus the length.
-      icaltimetype end = when;
-      const int length = static_cast<int>(std::min<std::int64_t>(span.seconds, INT32_MAX));
-      if (when.zone != nullptr)
-        end = icaltime_from_timet_with_zone(icaltime_as_timet_with_zone(when, when.zone) + length,
-                                            0, icaltimezone_get_utc_timezone());
-      else
-        icaltime_adjust(&end, 0, 0, 0, length);
-      if (const auto localEnd = Local(end)) {
+      const seconds length(span.seconds);
+      const auto localEnd = when.zone != nullptr
+                                ? LocalOfInstant(when.zone->InstantOf(when.wall) + length)
+                                : Local(EventTime{when.wall + length, false, nullptr});
+      if (localEnd) {
         last = sys_days(localEnd->day);
         // Ending at midnight is ending the day before.
         if (localEnd->secondsOfDay == seconds(0) && last > first) last -= days(1);
+      } else {
+        last = sys_days(year(9999) / December / 31);
       }
     }
     // At most two years of days for one instance.
-    last = std::min(last, first + (horizon_ - today_) - days(1));
+    const sys_days bound = first + (window_.horizon - window_.today) - days(1);
+    if (last > bound) {
+      last = bound;
+      cut_ = true;
+    }
     for (sys_days day = first; day <= last; day += days(1)) {
-      if (day < today_) {
+      if (day < window_.today) {
         if (countPast) ++result_.past;
         continue;
       }
-      if (day >= horizon_ && !countPast) break;
+      if (day >= window_.horizon && !countPast) break;
       const year_month_day ymd{day};
       if (ymd.year() > year(9999)) break;
-      imported.lines.push_back(Key(ymd) + ";" +
-                               Description(summary, day == first ? local->timeOfDay : std::nullopt,
-                                           result_.changedCharacters));
+      // A day another instance starts on is that instance's.
+      if ((day != first && startDays_.count(day)) || !taken_.insert(day).second) {
+        cut_ = true;
+        continue;
+      }
+      lines.emplace(day, Key(ymd) + ";" +
+                             Description(summary, day == first ? local->timeOfDay : std::nullopt,
+                                         result_.changedCharacters));
     }
   }
 
-  sys_days today_;
-  sys_days horizon_;
+  RecurrenceWindow window_;
   CalendarImport& result_;
+  ZoneTable& zones_;
   std::map<std::string, std::set<std::int64_t>> overridden_;
   std::set<std::pair<std::string, std::int64_t>> seen_;
-  std::set<std::string> excludedDays_;
-  int steps_ = 0;
+  std::set<sys_days> excludedDays_;
+  // The event being read: the days it has lines on, the days its instances start on, whether a
+  // bound left something of it out.
+  std::set<sys_days> taken_;
+  std::set<sys_days> startDays_;
+  bool cut_ = false;
 };
-
-// The VEVENTs of a VCALENDAR, or of each VCALENDAR in a file that holds several.
-std::vector<icalcomponent*> EventsOf(icalcomponent* root) {
-  std::vector<icalcomponent*> events;
-  std::vector<icalcomponent*> calendars;
-  if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
-    calendars.push_back(root);
-  } else {
-    for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT); c;
-         c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT))
-      calendars.push_back(c);
-  }
-  for (icalcomponent* calendar : calendars)
-    for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
-         e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-      events.push_back(e);
-  return events;
-}
 
 }  // namespace
 
@@ -341,18 +279,22 @@ CalendarImport LinesOfCalendar(std::string_view calendarText, sys_days today) {
   const TemporaryTextsFreed freed;
   // A malformed value is the event's problem, never a reason to stop the program.
   icalerror_set_errors_are_fatal(0);
-  const std::string text(calendarText);
-  Component root(icalparser_parse_string(text.c_str()));
-  icalerror_clear_errno();
-  if (!root) throw CalendarError("no es un calendario iCalendar");
-  const std::vector<icalcomponent*> events = EventsOf(root.get());
-  if (events.empty()) throw CalendarError("no tiene ningún evento");
+  const CalendarBlocks blocks = BlocksOfCalendar(calendarText);
+  if (blocks.events.empty()) throw CalendarError("no tiene ningún evento");
 
   CalendarImport result;
-  EventReader reader(today, result);
-  for (icalcomponent* event : events)
-    if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY))
-      reader.NoteOverride(event);
-  for (icalcomponent* event : events) reader.Read(event);
+  ZoneTable zones(blocks.timezones);
+  EventReader reader(today, result, zones);
+  for (const CalendarEventText& event : blocks.events)
+    if (HasProperty(event.text, "RECURRENCE-ID"))
+      if (const Component parsed = Parsed(event.text)) reader.NoteOverride(parsed.get());
+  for (const CalendarEventText& event : blocks.events) {
+    const Component parsed = Parsed(event.text);
+    if (parsed)
+      reader.Read(parsed.get(), event);
+    else
+      ++result.undated;
+  }
+  result.unknownZones = zones.Unknown();
   return result;
 }

@@ -116,6 +116,24 @@ TEST_F(CalendarMapping, AnExportReadsBackThroughLibicalLineForLine) {
   EXPECT_EQ(uids.size(), 6u);
 }
 
+// The export's bytes, pinned: escapes, folds of lines longer than two folds, characters of two
+// and three octets across a fold, control characters, the first and the last day the diary holds.
+TEST_F(CalendarMapping, AnExportIsByteForByteTheGoldenFile) {
+  const std::vector<std::string> lines = {
+      Ansi("2025-06-10;Médico, luego farmacia, recetas; y \\ al fin, casa"),
+      "2025-06-11;" + std::string(70, 'a') + "," + std::string(100, 'b') + "," +
+          std::string(30, 'c'),
+      Ansi("2025-06-12;" + std::string(63, 'x') + "ñ€" + std::string(70, 'y') + "€€ñ"),
+      "2025-06-13;una\rdos\x01tres\x7f\tcuatro",
+      Ansi("0001-01-01;Primer día"),
+      Ansi("9999-12-31;Último día"),
+  };
+  const CalendarExport exported = CalendarOfLines(Views(lines), kStamp);
+  EXPECT_EQ(exported.text, Fixture("export.ics"));
+  EXPECT_EQ(exported.controlCharacters, 2u);
+  EXPECT_EQ(exported.unreadable, 0u);
+}
+
 TEST_F(CalendarMapping, FilesOfRealProgramsGiveTheirLinesAndCounts) {
   struct Case {
     const char* file;

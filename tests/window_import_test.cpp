@@ -64,6 +64,35 @@ TEST_F(WindowImportTest, AFileThatIsNoCalendarChangesNothing) {
   EXPECT_EQ(ReadFileBytes(kAppointmentsFile), kFile);
 }
 
+// An organizer's invitation, its update and its cancellation, and a failed write of an update
+// that puts back the line it took out.
+TEST_F(WindowImportTest, AnUpdateReplacesItsLineAndACancellationTakesItOut) {
+  const auto invitation = [](const char* method, const char* sequence, const char* day) {
+    return std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nMETHOD:") + method +
+           "\r\nBEGIN:VEVENT\r\nUID:inv@x\r\nSEQUENCE:" + sequence +
+           "\r\nDTSTART;VALUE=DATE:" + day + "\r\nSUMMARY:Junta\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  };
+  WriteFileBytes("inv.ics", invitation("REQUEST", "0", "20240309"));
+  EXPECT_EQ(ImportIntoWindow("inv.ics"),
+            "0Añadidas: 1; ya estaban: 0; pasadas: 0; caracteres cambiados: 0.");
+  WriteFileBytes("inv.ics", invitation("REQUEST", "1", "20240311"));
+  FailFileOperation(FileOp::Write, ENOSPC);
+  EXPECT_EQ(ImportIntoWindow("inv.ics").substr(0, 1), "1");
+  EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-09;Junta", "2024-03-10;uno"}));
+  QCoreApplication::processEvents();
+  messages.clear();
+
+  EXPECT_EQ(ImportIntoWindow("inv.ics"),
+            "0Añadidas: 1; ya estaban: 0; pasadas: 0; caracteres cambiados: 0; sustituidas: 1.");
+  EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno", "2024-03-11;Junta"}));
+  EXPECT_EQ(Shown(), (Texts{"08/03/2024 dos", "10/03/2024 uno", "11/03/2024 Junta"}));
+  WriteFileBytes("inv.ics", invitation("CANCEL", "2", "20240311"));
+  EXPECT_EQ(ImportIntoWindow("inv.ics"),
+            "0Añadidas: 0; ya estaban: 0; pasadas: 0; caracteres cambiados: 0; anuladas: 1.");
+  EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
+  EXPECT_EQ(ReadFileBytes(kAppointmentsFile), kFile);
+}
+
 TEST_F(WindowImportTest, AFailedWriteTakesTheNewLinesOutAndIsReported) {
   FailFileOperation(FileOp::Write, ENOSPC);
   EXPECT_EQ(ImportIntoWindow("cita.ics"),

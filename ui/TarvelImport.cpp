@@ -16,8 +16,8 @@
 
 namespace {
 
-// Takes out one copy of each added line again: the write failed, and what the window shows is
-// what is saved.
+// Takes out one copy of each added line again (and the caller puts back what the import took
+// out): the write failed, and what the window shows is what is saved.
 void RemoveAdded(TStrings& futuras, const std::vector<std::string>& anadidas) {
   std::unordered_map<std::string_view, std::size_t> quedan;
   for (const std::string& linea : anadidas) ++quedan[linea];
@@ -48,17 +48,19 @@ std::string ImportIntoWindow(const std::string& ruta) {
   }
 
   const AppointmentLists listas = AppointmentListsOf(*frmTarvel);
-  ImportCounts cuentas;
-  const std::vector<std::string> nuevas =
-      NewLines(calendario, listas.futuras, listas.pasadas, cuentas);
-  if (nuevas.empty()) return "0" + CountsLine(cuentas);
-  listas.futuras.BeginUpdate();
-  for (const std::string& linea : nuevas) listas.futuras.Add(linea);
-  listas.futuras.EndUpdate();
+  RecordedImport importacion(calendario, listas.futuras, listas.pasadas);
+  const ImportChanges& cambios = importacion.Changes();
+  if (cambios.adding.empty() && cambios.removing.empty()) {
+    importacion.DiaryWritten();
+    return "0" + CountsLine(importacion.Counts());
+  }
+  const TakenOut quitadas = ApplyChanges(cambios, listas.futuras, listas.pasadas);
   try {
     GuardarCitas();
   } catch (const Exception& error) {
-    RemoveAdded(listas.futuras, nuevas);
+    RemoveAdded(listas.futuras, cambios.adding);
+    for (const std::string& linea : quitadas.upcoming) listas.futuras.Add(linea);
+    for (const std::string& linea : quitadas.past) listas.pasadas.Add(linea);
     // Shown by the window once the other start has its answer.
     QTimer::singleShot(0, qApp, [fallo = std::current_exception()] {
       Application.Guard([&fallo] { std::rethrow_exception(fallo); });
@@ -69,5 +71,6 @@ std::string ImportIntoWindow(const std::string& ruta) {
   // At once, so no command finds a shown line that is not its hidden line's. No line of today or
   // later becomes past, so there is nothing to announce and no file to read back.
   RebuildShownAppointments();
-  return "0" + CountsLine(cuentas);
+  importacion.DiaryWritten();
+  return "0" + CountsLine(importacion.Counts());
 }

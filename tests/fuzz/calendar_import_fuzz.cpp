@@ -2,9 +2,11 @@
 // A calendar file imported into a diary, as --import does: a file that is refused leaves the
 // diary byte for byte as it was; an accepted one gives only whole stored lines (a key of today or
 // later, ";", at most 255 characters, no line break), the diary afterwards holds every line it
-// held and the added ones, and a second import of the same file adds nothing.
+// held and the added ones, and a second import of the same file adds nothing and, whatever
+// updates and cancellations the file holds, takes out no line the diary had before.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -14,6 +16,7 @@
 #include "book/AppointmentStore.h"
 #include "icalendar/DiaryCalendar.h"
 #include "icalendar/DiaryImport.h"
+#include "icalendar/ImportLedger.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   const std::string text(reinterpret_cast<const char*>(data), size);
   WriteWholeFile(kAppointmentsFile, kDiary);
+  // Each input is a first import: no record of earlier ones.
+  std::remove(ImportLedger::FileOfCurrentFolder().c_str());
 
   CalendarImport calendar;
   try {
@@ -62,7 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(std::includes(after.begin(), after.end(), expected.begin(), expected.end()),
              "a line of the diary is gone");
 
+  // A first import takes out nothing: nothing it added before can go.
+  FUZZ_CHECK(counts.replaced == 0 && counts.cancelled == 0, "a first import took lines out");
+
   const ImportCounts again = ImportIntoDiary(calendar, loadError);
   FUZZ_CHECK(again.added == 0, "a second import added lines");
+  const std::vector<std::string> last = SortedLines(ReadWholeFile(kAppointmentsFile));
+  FUZZ_CHECK(std::includes(last.begin(), last.end(), expected.begin(), expected.end()),
+             "a line the diary held before the imports is gone");
   return 0;
 }
