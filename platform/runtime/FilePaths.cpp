@@ -4,13 +4,17 @@
 #include "platform/runtime/FilePaths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/FileCalls.h"
 #include "platform/runtime/TextFile.h"
 
@@ -27,6 +31,22 @@ bool IsTemporaryName(std::string_view entry, std::string_view prefix) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
   return true;
+}
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks), which a path the program
+// resolves itself never meets: in a folder that is sticky and that others may write, a link is
+// followed only when its owner is the user or the folder's owner; anyone else could have planted
+// it there to make the program write where it points.
+bool MayFollow(const struct stat& link, const struct stat& folder) {
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  return (folder.st_mode & kShared) != kShared || link.st_uid == ::geteuid() ||
+         link.st_uid == folder.st_uid;
+}
+
+[[noreturn]] void RefuseLink(const std::string& link) {
+  throw EInOutError(5, Ansi("«") + ToCp1252(QFile::decodeName(QByteArray::fromStdString(link))) +
+                           Ansi("» es un enlace de otro usuario en una carpeta compartida; no se "
+                                "sigue"));
 }
 
 }  // namespace
@@ -70,6 +90,9 @@ std::string FileBehindLinks(const std::string& name) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    struct stat folder {};
+    if (::stat(DirectoryOf(path).c_str(), &folder) != 0) Fail(errno);
+    if (!MayFollow(st, folder)) RefuseLink(path);
     std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
     if (n < 0) Fail(errno);
@@ -92,8 +115,11 @@ void RemoveLeftoverTemporaries(const std::string& name) {
     const std::string_view entryName = entry->d_name;
     if (!IsTemporaryName(entryName, prefix)) continue;
     const std::string path = folder + "/" + std::string(entryName);
+    file_calls::Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    // A write under way holds its temporary file locked; only a dead run's is free.
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
     ::unlink(path.c_str());
   }
   ::closedir(dir);
