@@ -129,7 +129,7 @@ TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer
   // Its queue full of starts that were never answered, a further start still gives up in time
   // instead of waiting for a place in the queue.
   std::vector<int> queued;
-  for (int i = 0; i < 64; ++i) {
+  for (int i = 0; i < 256; ++i) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -140,7 +140,7 @@ TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer
     }
     queued.push_back(fd);
   }
-  EXPECT_LT(queued.size(), 64u) << "the queue never filled";
+  EXPECT_LT(queued.size(), 256u) << "the queue never filled";
   EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
   for (const int fd : queued) close(fd);
   // A held folder asks no one.
