@@ -168,7 +168,6 @@ DiaryFolder DiaryFolder::Hold(const std::string& folder) {
   impl->folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   impl->held =
       (impl->lockFd < 0 || Locked(impl->lockFd)) && (impl->folderFd < 0 || Locked(impl->folderFd));
-  if (impl->held) impl->Listen();
   return DiaryFolder(std::move(impl));
 }
 
@@ -207,6 +206,9 @@ bool DiaryFolder::HolderListens() const {
 }
 
 void DiaryFolder::AnswerRaiseRequests(std::function<void()> raise) {
+  // Only a window listens: a command that holds the folder for a moment answers no one, and a
+  // start that finds no one listening knows it waits for a command.
+  if (impl_->held && !impl_->listener) impl_->Listen();
   if (!impl_->listener) return;
   if (!impl_->requests) impl_->requests = std::make_unique<HolderRequests>(impl_->listener.Get());
   impl_->requests->SetRaise(std::move(raise));

@@ -37,9 +37,9 @@ class DiaryFolder {
   // when it gave no answer within the time.
   bool AskHolderToRaise(std::chrono::milliseconds wait) const;
 
-  // When held: from now on each request of a second start runs raise in the event loop of the
-  // QCoreApplication, which must exist until StopAnswering. Requests that came before wait until
-  // then.
+  // When held: from now on the folder's socket takes requests, and each request of a second
+  // start runs raise in the event loop of the QCoreApplication, which must exist until
+  // StopAnswering.
   void AnswerRaiseRequests(std::function<void()> raise);
 
   // When held (after AnswerRaiseRequests): from now on the calendar bytes of each import request
