@@ -208,7 +208,10 @@ void InPlaceCopy::Remove() noexcept {
 
 void RestoreInterruptedWrite(const std::string& name) {
   const std::string folder = InPlaceCopyFolder();
-  if (folder.empty()) return;
+  // No folder of copies that can be reached (XDG_STATE_HOME naming a file, say) holds no copy:
+  // nothing to tell at each start. A write that needs one says why it cannot be made.
+  if (struct stat st{}; folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return;
   std::string target;
   try {
     target = TargetOf(name);
