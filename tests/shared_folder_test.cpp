@@ -185,7 +185,9 @@ TEST(LeftoverTemporaryTest, ADeadWritesTemporaryGoesAtTheNextWriteAndALiveOnesSt
   waitpid(killed, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCrashStatus);
   ASSERT_EQ(EntriesOf(".").size(), 1u);
-  ASSERT_NE(*EntriesOf(".").begin(), "citas.ics");
+  ASSERT_TRUE(EntriesOf(".").begin()->starts_with(".citas.ics.mi-tarvel."));
+  // Another file's, of a run killed while it wrote that one.
+  WriteFileBytes(".otra.ics.mi-tarvel.Dead01", "partial");
   // A write under way beside the same file, in another run: its temporary file is locked (a lock
   // of another open counts as another run's).
   WriteFileBytes(".citas.ics.Live01", "partial");

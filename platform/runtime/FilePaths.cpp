@@ -22,15 +22,33 @@ using file_calls::Fail;
 
 namespace {
 
-// The temporary file of a write of "name" is ".name." and the six letters or digits that
-// mkostemp puts in place of its XXXXXX.
+// The temporary file of a write of "name" is ".name.mi-tarvel." and the six letters or digits
+// that mkostemp puts in place of its XXXXXX; the mark tells ours from other programs' anywhere
+// in a folder. Earlier runs wrote ".name." and the six, which are known beside name only.
 constexpr std::size_t kTemporarySuffix = 6;
-bool IsTemporaryName(std::string_view entry, std::string_view prefix) {
-  if (entry.size() != prefix.size() + kTemporarySuffix || !entry.starts_with(prefix)) return false;
-  for (const char c : entry.substr(prefix.size())) {
+constexpr std::string_view kTemporaryMark = ".mi-tarvel.";
+// A name longer than this has no room for the mark under the system's 255 bytes.
+constexpr std::size_t kMarkedNameMax = 255 - 1 - kTemporaryMark.size() - kTemporarySuffix;
+
+bool EndsInSuffix(std::string_view entry, std::size_t prefixSize) {
+  if (entry.size() != prefixSize + kTemporarySuffix) return false;
+  for (const char c : entry.substr(prefixSize)) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
   return true;
+}
+
+bool IsTemporaryName(std::string_view entry, std::string_view prefix) {
+  return entry.starts_with(prefix) && EndsInSuffix(entry, prefix.size());
+}
+
+// Ours whatever file it was written for: ".", a name, the mark, the six.
+bool IsMarkedTemporaryName(std::string_view entry) {
+  if (entry.size() < 1 + 1 + kTemporaryMark.size() + kTemporarySuffix || entry.front() != '.')
+    return false;
+  const std::size_t markAt = entry.size() - kTemporarySuffix - kTemporaryMark.size();
+  return entry.substr(markAt, kTemporaryMark.size()) == kTemporaryMark &&
+         EndsInSuffix(entry, markAt + kTemporaryMark.size());
 }
 
 // The kernel's rule for links in shared folders (fs.protected_symlinks), which a path the program
@@ -63,7 +81,10 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 std::string TemporaryPattern(const std::string& target) {
-  return DirectoryOf(target) + "/." + BaseNameOf(target) + "." + std::string(kTemporarySuffix, 'X');
+  const std::string base = BaseNameOf(target);
+  return DirectoryOf(target) + "/." + base +
+         (base.size() <= kMarkedNameMax ? std::string(kTemporaryMark) : std::string(".")) +
+         std::string(kTemporarySuffix, 'X');
 }
 
 bool FolderMissing(const std::string& path) {
@@ -113,7 +134,7 @@ void RemoveLeftoverTemporaries(const std::string& name) {
   const uid_t me = ::geteuid();
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view entryName = entry->d_name;
-    if (!IsTemporaryName(entryName, prefix)) continue;
+    if (!IsTemporaryName(entryName, prefix) && !IsMarkedTemporaryName(entryName)) continue;
     const std::string path = folder + "/" + std::string(entryName);
     file_calls::Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
