@@ -16,6 +16,7 @@
 #include <future>
 #include <list>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/runtime/InputBytes.h"
@@ -138,7 +139,15 @@ struct HolderRequests::Impl {
       doImport = import;
     }
     if (!doImport) return;
-    std::function<std::string()> inLoop = doImport(std::move(calendar), std::move(name));
+    std::function<std::string()> inLoop;
+    try {
+      inLoop = doImport(std::move(calendar), std::move(name));
+    } catch (const std::exception& error) {
+      // No room to read it, say: the window goes on, and the sender is told.
+      Send(client, std::string("1no se ha podido leer el calendario (") + error.what() +
+                       "); el diario no ha cambiado.");
+      return;
+    }
     if (const std::optional<std::string> answer = InEventLoop(std::move(inLoop)))
       Send(client, *answer);
   }
@@ -157,7 +166,11 @@ struct HolderRequests::Impl {
       }
       if (waits[1].revents != 0 || stopping) return;
       Socket client(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-      if (!client) continue;
+      if (!client) {
+        // Out of descriptors: the others' connections end by their deadlines meanwhile.
+        if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(100ms);
+        continue;
+      }
       connections.remove_if([this](Connection& c) {
         {
           const std::lock_guard held(lock);
