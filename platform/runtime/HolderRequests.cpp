@@ -43,6 +43,11 @@ constexpr std::size_t kMostAtOnce = 64;
 // The name a sender gives its calendar, for the answer's words.
 constexpr std::size_t kMaxNameSize = 4096;
 
+std::mutex& Handoff() {
+  static std::mutex handoff;
+  return handoff;
+}
+
 }  // namespace
 
 struct HolderRequests::Impl {
@@ -69,16 +74,22 @@ struct HolderRequests::Impl {
     if (!app || stopping) return std::nullopt;
     auto promise = std::make_shared<std::promise<Result>>();
     std::future<Result> result = promise->get_future();
-    QMetaObject::invokeMethod(
-        app,
-        [promise, work = std::move(work)] {
-          try {
-            promise->set_value(work());
-          } catch (...) {
-            promise->set_exception(std::current_exception());
-          }
-        },
-        Qt::QueuedConnection);
+    {
+      // Qt's event queue orders the work after this thread made it, but by locks of its own that
+      // a thread checker cannot see: this lock says the same in the C++ library's terms.
+      const std::lock_guard posting(Handoff());
+      QMetaObject::invokeMethod(
+          app,
+          [promise, work = std::move(work)] {
+            { const std::lock_guard taken(Handoff()); }
+            try {
+              promise->set_value(work());
+            } catch (...) {
+              promise->set_exception(std::current_exception());
+            }
+          },
+          Qt::QueuedConnection);
+    }
     while (!stopping) {
       if (result.wait_for(50ms) == std::future_status::ready) {
         try {
