@@ -3,8 +3,9 @@
 # Imports that could hang a window or eat the machine: standard input that never ends, a FIFO, a
 # device that never ends and a file far too large are read by the command line itself, under its
 # size limit, while the window beside them goes on answering and closes when asked; four imports
-# at once wait for each other; a runtime folder that others may write is refused, from the
-# command line and from the window, and nothing is written.
+# at once wait for each other; an import while the start-up box is up is told to press Aceptar;
+# a runtime folder that others may write is refused, from the command line and from the window,
+# and nothing is written.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 e2e_init "$@"
 
@@ -84,6 +85,27 @@ e2e_alive "$stuck" || fail "the stuck import ended with the window"
 kill "$stuck"
 wait "$stuck" 2>/dev/null
 exec 7>&-
+
+# While the start-up box is up, an import is told to press Aceptar on it, and nothing changes;
+# once the window is up, it imports.
+mkdir past
+printf '%s\r\n' "$(day -3);Pasada" >past/Calendario.ddt
+start_program past
+# "Hay citas caducadas", under the window's design caption: the date is not up yet.
+box=$(wait_window '^Tarvel$') || exit 1
+rc=0
+tarvel past --import ../c1.ics >out 2>err || rc=$?
+[[ $rc == 1 && $(cat err) == "mi-tarvel: la ventana de Mi Tarvel espera a que pulse Aceptar en su aviso; púlselo y vuelva a importar. El diario no ha cambiado." ]] ||
+  fail "an import beside the start-up box: exit code $rc, $(cat err)"
+has_line 11 "Cita 1" past/Calendario.ddt && fail "an import beside the start-up box changed the diary"
+press_key "$box" Return
+wait_window_gone "$box" 15
+wait_window "$E2E_CAPTION_DATE" >/dev/null || exit 1
+tarvel past --import ../c1.ics >out 2>err || fail "an import once the window is up: $(cat err)"
+has_line 11 "Cita 1" past/Calendario.ddt || fail "the window did not write the import"
+kill -TERM "$E2E_PROGRAM_PID"
+wait_exit 15
+expect_exit_code 0
 
 # A runtime folder that others may write: the command line says so in one line and the window
 # in a box, each exits 1, and neither holds a lock nor writes a file there.
