@@ -40,7 +40,7 @@ done
 start_display
 start_wm
 start_program diary
-main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
+wait_window "$E2E_CAPTION_DATE" >/dev/null || exit 1
 
 # Standard input that never ends (a FIFO whose writer stays, writing nothing): the command line
 # waits on it; the window does not even know.
@@ -67,6 +67,7 @@ truncate -s 300M huge.ics
 for big in /dev/zero "$E2E_WORK/huge.ics"; do
   rc=0
   SECONDS=0
+  # shellcheck disable=SC2016 # the inner shell expands them
   timeout 20 env -u LANGUAGE LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
     XDG_STATE_HOME="$E2E_WORK/state" bash -c 'cd diary && exec "$0" --import "$1"' \
     "$E2E_EXE" "$big" >out 2>err || rc=$?
