@@ -2,19 +2,15 @@
 #include "reminders/LoginAutostart.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
-
-#include "platform/runtime/AtomicFile.h"
-#include "platform/runtime/CodePage1252.h"
-#include "platform/runtime/Exceptions.h"
 
 namespace {
 
@@ -70,13 +66,9 @@ bool Write(const QString& path, bool hidden) {
     return Fail(QStringLiteral("crear la carpeta %1").arg(QFileInfo(path).absolutePath()),
                 QStringLiteral("no se pudo crear"));
   // A whole entry or none: the desktop never reads half of one.
-  try {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ReplaceFile(QFile::encodeName(path).toStdString(), Entry(hidden).toStdString(), 0666 & ~mask);
-  } catch (const Exception& error) {
-    return Fail(QStringLiteral("escribir %1").arg(path), FromCp1252(error.Message()));
-  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(Entry(hidden)) < 0 || !file.commit())
+    return Fail(QStringLiteral("escribir %1").arg(path), file.errorString());
   return true;
 }
 
