@@ -46,14 +46,19 @@ wait_window "$E2E_CAPTION_DATE" >/dev/null || exit 1
 # waits on it; the window does not even know.
 mkfifo never
 exec 7<>never
-tarvel diary --import /dev/stdin <never >stuck.out 2>&1 &
+# The program itself is the background job (so its pid is the one stopped at the end), and it
+# holds no writer of its own input.
+(cd diary && exec env -u LANGUAGE LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
+  XDG_STATE_HOME="$E2E_WORK/state" "$E2E_EXE" --import /dev/stdin) <never >stuck.out 2>&1 7>&- &
 stuck=$!
 sleep 0.5
 e2e_alive "$stuck" || fail "the import of a silent standard input ended: $(cat stuck.out)"
 
 # Meanwhile the window answers: an import through a FIFO and a second start that raises it.
 mkfifo cola
-calendar 20 "Por la cola" >cola &
+calendar 20 "Por la cola" >cola.ics
+# Bounded, so a writer whose reader never came does not outlive the test.
+timeout 20 cp cola.ics cola &
 tarvel diary --import ../cola >out 2>err &
 wait $! || fail "an import through a FIFO beside a stuck one: $(cat err)"
 [[ $(cat out) == "Añadidas: 1; ya estaban: 0; pasadas: 0; caracteres cambiados: 0." ]] ||
@@ -83,9 +88,12 @@ kill -TERM "$E2E_PROGRAM_PID"
 wait_exit 15
 expect_exit_code 0
 e2e_alive "$stuck" || fail "the stuck import ended with the window"
-kill "$stuck"
-wait "$stuck" 2>/dev/null
+# Its input ends: it ends too, having read nothing that is a calendar.
 exec 7>&-
+poll_until 10 bash -c "! kill -0 $stuck 2>/dev/null" || fail "the stuck import did not end with its input"
+rc=0
+wait "$stuck" || rc=$?
+[[ $rc == 1 ]] || fail "the import of an empty standard input: exit code $rc, $(cat stuck.out)"
 
 # While the start-up box is up, an import is told to press Aceptar on it, and nothing changes;
 # once the window is up, it imports.
