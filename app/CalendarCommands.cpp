@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "book/AppointmentStore.h"
 #include "book/DateTexts.h"
 #include "book/DiaryFiles.h"
+#include "icalendar/DiaryCalendar.h"
 #include "icalendar/DiaryExport.h"
 #include "icalendar/DiaryImport.h"
 #include "platform/controls/Application.h"
@@ -16,6 +18,7 @@
 #include "platform/runtime/DiaryFolder.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/InputBytes.h"
 #include "platform/runtime/TextFile.h"
 #include "util/Utilidades.h"
 
@@ -36,9 +39,16 @@ struct ImportResult {
   std::string message;  // UTF-8, one line (a load error may add one before it)
 };
 
-// A window writing a large diary may take a while; one that has stopped does not hold the import
-// up.
+// A window writing a large diary may take a while, and reading a large calendar too; one that
+// has stopped does not hold the import up.
 constexpr auto kWindowAnswerWait = std::chrono::seconds(20);
+std::chrono::milliseconds WindowAnswerWait(std::size_t calendarSize) {
+  constexpr std::size_t kBytesPerSecondAtLeast = std::size_t{4} << 20;
+  return kWindowAnswerWait + std::chrono::seconds(calendarSize / kBytesPerSecondAtLeast);
+}
+// Another command (an import) holds the diary for as long as its write takes.
+constexpr auto kOtherCommandWait = std::chrono::seconds(20);
+constexpr auto kHolderLookAgain = std::chrono::milliseconds(50);
 
 // The answer of a window that took a request: its exit code, then its message.
 ImportResult FromWindowAnswer(const std::string& answer) {
@@ -47,23 +57,12 @@ ImportResult FromWindowAnswer(const std::string& answer) {
   return {answer[0] - '0', answer.substr(1)};
 }
 
-ImportResult Import(const std::string& file) {
+ImportResult ImportHere(const std::string& file, const std::string& bytes) {
   CalendarImport calendar;
   try {
-    calendar = ReadCalendarFile(file, std::chrono::sys_days(DateToYmd(Date())));
+    calendar = LinesOfCalendar(bytes, std::chrono::sys_days(DateToYmd(Date())));
   } catch (const CalendarError& error) {
     return {1, Quoted(file) + " " + error.what() + "; el diario no ha cambiado."};
-  }
-
-  // No window may start on the folder while the import writes. A window that runs on it adds
-  // the events itself, so its lists show them and its next write keeps them.
-  const DiaryFolder folder = DiaryFolder::Hold(".");
-  if (!folder.Held()) {
-    if (const auto answer = folder.AskHolderToImport(file, kWindowAnswerWait))
-      return FromWindowAnswer(*answer);
-    return {1,
-            "el diario de esta carpeta está abierto en una ventana de Mi Tarvel que no contesta; "
-            "ciérrela y vuelva a importar. El diario no ha cambiado."};
   }
   try {
     RepairFile(kAppointmentsFile);
@@ -76,6 +75,42 @@ ImportResult Import(const std::string& file) {
     return {0, message};
   } catch (const Exception& error) {
     return {1, "no se puede escribir Calendario.ddt: " + Utf8Of(error) + "."};
+  }
+}
+
+ImportResult Import(const std::string& file) {
+  // The command reads the calendar itself, whatever it is (a file, standard input, a FIFO): a
+  // window that runs on the diary is handed the bytes, never a path it would have to open.
+  std::string bytes;
+  try {
+    bytes = ReadInputBytes(file, kCalendarSizeLimit);
+  } catch (const InputTooLarge& error) {
+    return {1, Quoted(file) + " pasa de " + std::to_string(error.Limit >> 20) +
+                   " MiB, el mayor calendario que se importa; el diario no ha cambiado."};
+  } catch (const Exception&) {
+    return {1, Quoted(file) + " no se puede leer; el diario no ha cambiado."};
+  }
+
+  // No window may start on the folder while the import writes. A window that runs on it adds
+  // the events itself, so its lists show them and its next write keeps them. Another command
+  // that holds it is waited for.
+  const auto giveUp = std::chrono::steady_clock::now() + kOtherCommandWait;
+  for (;;) {
+    const DiaryFolder folder = DiaryFolder::Hold(".");
+    if (!folder.Refusal().empty()) return {1, FromCp1252(folder.Refusal()).toStdString()};
+    if (folder.Held()) return ImportHere(file, bytes);
+    if (folder.HolderListens()) {
+      if (const auto answer = folder.AskHolderToImport(bytes, file, WindowAnswerWait(bytes.size())))
+        return FromWindowAnswer(*answer);
+      return {1,
+              "el diario de esta carpeta está abierto en una ventana de Mi Tarvel que no "
+              "contesta; ciérrela y vuelva a importar. El diario no ha cambiado."};
+    }
+    if (std::chrono::steady_clock::now() >= giveUp)
+      return {1,
+              "otra orden de Mi Tarvel (una importación) tiene el diario de esta carpeta desde "
+              "hace más de 20 s; vuelva a importar cuando acabe. El diario no ha cambiado."};
+    std::this_thread::sleep_for(kHolderLookAgain);
   }
 }
 

@@ -47,9 +47,20 @@ int SecondStart(const DiaryFolder& carpeta, int& argc, char** argv) {
   return 0;
 }
 
+// No folder of this user's own for the diary's lock: a window opened now could share its diary
+// with a second one, or answer to another user. It says so, and does not start.
+int UnsafeRuntimeFolder(const std::string& refusal, int& argc, char** argv) {
+  std::fprintf(stderr, "mi-tarvel: %s\n", FromCp1252(refusal).toStdString().c_str());
+  TPlatformSession platform(argc, argv);
+  Application.Title = "Mi tarvel";
+  MostrarMensaje(refusal, Application.Title, 0);
+  return 1;
+}
+
 int RunWindow(int& argc, char** argv) {
   // Before any file is read: the folder of the diary is this run's alone.
   DiaryFolder carpeta = DiaryFolder::Hold(".");
+  if (!carpeta.Refusal().empty()) return UnsafeRuntimeFolder(carpeta.Refusal(), argc, argv);
   if (!carpeta.Held()) return SecondStart(carpeta, argc, argv);
 
   // The files are mended, then read ahead while the application and its windows are made.
@@ -57,10 +68,11 @@ int RunWindow(int& argc, char** argv) {
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
   carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
+  // Calendars that other starts import go into the window's lists; until the window is up, the
+  // answer says what it waits for.
+  carpeta.AnswerImportRequests(ImportIntoWindow);
   SaveWhenTheDisplayIsLost();
   startup.CreateMainWindow();
-  // Calendars that other starts import go into the window's lists.
-  carpeta.AnswerImportRequests(ImportIntoWindow);
   Application.CreateForm(frmAcerca);
   // A start asked to end (a signal or the session's end while a start-up box was up) goes on to
   // its exit sequence at once, saving as any exit does.
@@ -69,6 +81,8 @@ int RunWindow(int& argc, char** argv) {
     Application.Run();
   }
   Application.DestroyForms();
+  // While the application is still there to run what the requests ask.
+  carpeta.StopAnswering();
   return 0;
 }
 

@@ -205,12 +205,6 @@ void SyncRun::Journal(const std::vector<std::string>& lines) {
   if (lines.empty()) return;
   const std::filesystem::path file =
       SyncStateFolder() / ("sync-" + DiaryKey(target_.diaryFolder) + ".removed");
-  std::error_code ignored;
-  std::filesystem::create_directories(file.parent_path(), ignored);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0)
-    throw SyncError("no se puede escribir " + file.string() +
-                    ": las citas que el servidor ya no tiene se quedan en el diario");
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -219,12 +213,12 @@ void SyncRun::Journal(const std::vector<std::string>& lines) {
                 &local);
   std::string text = stamp;
   for (const std::string& line : lines) text += line + "\r\n";
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written || !synced)
+  try {
+    AppendToFileAtomically(file, text);
+  } catch (const SyncError&) {
     throw SyncError("no se puede escribir " + file.string() +
                     ": las citas que el servidor ya no tiene se quedan en el diario");
+  }
 }
 
 SyncReport SyncRun::Once(SyncState& state) {

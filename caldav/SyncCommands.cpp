@@ -2,6 +2,7 @@
 #include "caldav/SyncCommands.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 
@@ -138,7 +139,8 @@ int Sync() {
                     ": vuelva a hacer --sync-setup");
   CoreApplication application;
   GetFormatSettings();
-  const SyncLock lock(kThisFolder);
+  // Another sync of the diary (a window's, another command's) is waited for a while.
+  const SyncLock lock(kThisFolder, std::chrono::seconds(20));
   DiaryFileSide diary;
   const SyncTarget target{kThisFolder, QUrl(QString::fromStdString(setup->collectionUrl)),
                           QString::fromStdString(setup->user), QString::fromStdString(*password),

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "caldav/SyncPaths.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <cerrno>
@@ -11,6 +9,9 @@
 #include <cstring>
 
 #include "caldav/SyncError.h"
+#include "platform/runtime/AtomicFile.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/Exceptions.h"
 
 namespace {
 
@@ -52,31 +53,22 @@ void WriteFileAtomically(const std::filesystem::path& file, const std::string& b
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) Fail(file.parent_path(), error.value());
   ::chmod(file.parent_path().c_str(), 0700);
-  std::string temporary = file.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) Fail(file, errno);
-  const auto abandon = [&](int err) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    Fail(file, err);
-  };
-  ::fchmod(fd, 0600);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      abandon(errno);
-    }
-    done += static_cast<std::size_t>(n);
+  try {
+    ReplaceFile(file.string(), bytes, 0600);
+  } catch (const Exception& written) {
+    throw SyncError("no se puede escribir " + file.string() + ": " +
+                    FromCp1252(written.Message()).toStdString());
   }
-  if (::fsync(fd) != 0) abandon(errno);
-  if (::close(fd) != 0) {
-    ::unlink(temporary.c_str());
-    Fail(file, errno);
-  }
-  if (::rename(temporary.c_str(), file.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temporary.c_str());
-    Fail(file, err);
+}
+
+void AppendToFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) Fail(file.parent_path(), error.value());
+  try {
+    AppendToFile(file.string(), bytes, 0600);
+  } catch (const Exception& written) {
+    throw SyncError("no se puede escribir " + file.string() + ": " +
+                    FromCp1252(written.Message()).toStdString());
   }
 }

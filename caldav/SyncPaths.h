@@ -12,6 +12,9 @@ std::string DiaryKey(const std::filesystem::path& diaryFolder);
 std::filesystem::path SyncConfigFolder();
 // $XDG_STATE_HOME/mi-tarvel (~/.local/state/mi-tarvel). Throws SyncError when neither is known.
 std::filesystem::path SyncStateFolder();
-// Writes bytes to a file atomically (a temporary beside it, flushed, renamed over it), 0600,
-// making its folder (0700) when missing. Throws SyncError.
+// Writes bytes to a file atomically (the program's one writer, platform/runtime/AtomicFile.h),
+// 0600, making its folder (0700) when missing. Throws SyncError.
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+// Adds bytes at the end of a file (made 0600 when missing) by the same writer: the file has its
+// old content or the whole new one. Throws SyncError.
+void AppendToFileAtomically(const std::filesystem::path& file, const std::string& bytes);

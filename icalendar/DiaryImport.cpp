@@ -2,7 +2,6 @@
 #include "icalendar/DiaryImport.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
@@ -34,25 +33,6 @@ void CountLines(const TStrings& lines, std::map<std::string, std::size_t>& held)
 }
 
 }  // namespace
-
-CalendarImport ReadCalendarFile(const std::string& path, std::chrono::sys_days today) {
-  // Read straight into one string: the parse's peak is this text and one event at a time.
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  if (in) {
-    // A regular file's size is known: no string grown by doubling past it.
-    in.seekg(0, std::ios::end);
-    if (const std::streamoff size = in.tellg(); size > 0)
-      text.reserve(static_cast<std::size_t>(size));
-    in.seekg(0, std::ios::beg);
-    in.clear();
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-      text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
-  if (!in.eof() || in.bad()) throw CalendarError("no se puede leer");
-  return LinesOfCalendar(text, today);
-}
 
 ImportChanges ChangesOfImport(const CalendarImport& calendar, const TStrings& upcoming,
                               const TStrings& past, ImportLedger* ledger, ImportCounts& counts) {

@@ -26,10 +26,6 @@ struct ImportCounts {
   std::string ledgerProblem;  // the record of imports could not be read or written (UTF-8)
 };
 
-// The calendar in a file. Throws CalendarError: the file cannot be read, or what LinesOfCalendar
-// throws.
-CalendarImport ReadCalendarFile(const std::string& path, std::chrono::sys_days today);
-
 struct ImportChanges {
   std::vector<std::string> adding;
   std::vector<std::string> removing;  // one copy each of these lines goes from the diary

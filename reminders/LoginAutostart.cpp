@@ -2,16 +2,20 @@
 #include "reminders/LoginAutostart.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/runtime/AtomicFile.h"
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/Exceptions.h"
 
 namespace {
 
@@ -67,9 +71,13 @@ bool Write(const QString& path, const QByteArray& entry) {
     return Fail(QStringLiteral("crear la carpeta %1").arg(QFileInfo(path).absolutePath()),
                 QStringLiteral("no se pudo crear"));
   // A whole entry or none: the desktop never reads half of one.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(entry) < 0 || !file.commit())
-    return Fail(QStringLiteral("escribir %1").arg(path), file.errorString());
+  try {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ReplaceFile(QFile::encodeName(path).toStdString(), entry.toStdString(), 0666 & ~mask);
+  } catch (const Exception& error) {
+    return Fail(QStringLiteral("escribir %1").arg(path), FromCp1252(error.Message()));
+  }
   return true;
 }
 

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 // What the sync reads from a CalDAV server and keeps between syncs: the WebDAV answers, whole or
-// cut, and the last synced state, which must read back as it was written.
+// cut, and the last synced state, which must read back as it was written; and the lock that keeps
+// two syncs of a diary apart.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include "caldav/DavXml.h"
 #include "caldav/SyncError.h"
+#include "caldav/SyncLock.h"
 #include "caldav/SyncState.h"
+#include "support/ErrorOf.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -130,6 +137,24 @@ TEST(SyncStateFile, ALinesHashAndDayNeverChangeBetweenRuns) {
   EXPECT_EQ(SyncHashOfLine("2024-03-05;Dentista"), 0x377648a75a911bd6u);
   EXPECT_EQ(SyncDayOfLine("2024-03-05;Dentista"), 20240305);
   EXPECT_EQ(SyncDayOfLine("no es una fecha"), 0);
+}
+
+// A second sync of the diary waits for the first for as long as it is told, then says so; the
+// window's, told not to wait, gives way at once.
+TEST(SyncLockFile, ASecondSyncWaitsForTheFirstThenSaysItIsStillRunning) {
+  ScratchDir dir;
+  std::optional<SyncLock> first(std::in_place, ".");
+  EXPECT_EQ(ErrorOf([] { SyncLock now("."); }),
+            "otra sincronización de este diario está en marcha");
+  EXPECT_EQ(ErrorOf([] { SyncLock waited(".", std::chrono::seconds(1)); }),
+            "otra sincronización de este diario sigue en marcha después de 1 s; vuelva a "
+            "sincronizar cuando acabe");
+  std::thread letGo([&first] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    first.reset();
+  });
+  EXPECT_EQ(ErrorOf([] { SyncLock waited(".", std::chrono::seconds(20)); }), "");
+  letGo.join();
 }
 
 }  // namespace

@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: MIT
-// A second start hands a calendar file to the run that holds the folder: the holder gets the path
-// in its event loop and its one-line answer goes back; a holder that takes no imports, and a path
-// the request cannot carry, give no answer, and the raise requests go on as before.
+// A second start hands a calendar's bytes to the run that holds the folder: the holder reads them
+// off its event loop, its window's part runs in the loop and its one-line answer goes back; no
+// sender, idle, stalled or too large, holds up the loop, and the raise requests go on as before.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 #include "platform/runtime/DiaryFolder.h"
+#include "platform/runtime/InputBytes.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -41,39 +50,105 @@ class DiaryFolderImportTest : public testing::Test {
   ScratchDir dir_;
 };
 
-TEST_F(DiaryFolderImportTest, TheHolderGetsThePathAndItsAnswerGoesBack) {
+TEST_F(DiaryFolderImportTest, TheHolderGetsTheBytesOffItsLoopAndItsAnswerGoesBack) {
   DiaryFolder holder = DiaryFolder::Hold("diario");
   ASSERT_TRUE(holder.Held());
   int raised = 0;
-  std::vector<std::string> paths;
+  std::vector<std::string> calendars;
+  std::vector<std::string> names;
+  const auto loop = std::this_thread::get_id();
+  std::atomic<bool> readOffTheLoop = true;
   holder.AnswerRaiseRequests([&] { ++raised; });
-  holder.AnswerImportRequests([&](const std::string& path) {
-    paths.push_back(path);
-    return "0Añadidas: 2; ya estaban: 0; pasadas: 0; caracteres cambiados: 0.";
+  holder.AnswerImportRequests([&](std::string calendar, std::string name) {
+    if (std::this_thread::get_id() == loop) readOffTheLoop = false;
+    return [&, calendar, name] {
+      EXPECT_EQ(std::this_thread::get_id(), loop) << "the window's part runs in its loop";
+      calendars.push_back(calendar);
+      names.push_back(name);
+      return std::string("0Añadidas: 2; ya estaban: 0; pasadas: 0; caracteres cambiados: 0.");
+    };
   });
 
-  const auto answer = WhileTheHolderAnswers(
-      [] { return DiaryFolder::Hold("diario").AskHolderToImport("/tmp/invitación 1.ics", 10s); });
+  // Bytes of every value, a NUL and line breaks among them, and more than a socket's buffer.
+  std::string calendar(3 << 20, '\0');
+  for (std::size_t i = 0; i < calendar.size(); ++i) calendar[i] = static_cast<char>(i * 7);
+  const auto answer = WhileTheHolderAnswers([&] {
+    return DiaryFolder::Hold("diario").AskHolderToImport(calendar, "/tmp/invitación\n1.ics", 10s);
+  });
   EXPECT_EQ(answer, "0Añadidas: 2; ya estaban: 0; pasadas: 0; caracteres cambiados: 0.");
-  EXPECT_EQ(paths, std::vector<std::string>{"/tmp/invitación 1.ics"});
+  EXPECT_TRUE(readOffTheLoop);
+  ASSERT_EQ(calendars.size(), 1u);
+  EXPECT_TRUE(calendars[0] == calendar);
+  EXPECT_EQ(names, std::vector<std::string>{"/tmp/invitación 1.ics"});
   EXPECT_TRUE(
       WhileTheHolderAnswers([] { return DiaryFolder::Hold("diario").AskHolderToRaise(10s); }));
   EXPECT_EQ(raised, 1);
-
-  // A line break would end the request early: such a path is never sent.
-  EXPECT_EQ(DiaryFolder::Hold("diario").AskHolderToImport("/tmp/a\nb.ics", 300ms), std::nullopt);
-  EXPECT_EQ(paths.size(), 1u);
   // A held folder asks no one.
-  EXPECT_EQ(holder.AskHolderToImport("/tmp/x.ics", 300ms), std::nullopt);
+  EXPECT_EQ(holder.AskHolderToImport("x", "x.ics", 300ms), std::nullopt);
+  holder.StopAnswering();
 }
 
-TEST_F(DiaryFolderImportTest, AHolderThatTakesNoImportsGivesNoAnswer) {
+// Idle connections, a sender that stalls half-way and one that announces more than the limit hold
+// up neither the loop nor the answers to others, and the last gets a refusal at once.
+TEST_F(DiaryFolderImportTest, SlowIdleAndOversizedSendersHoldUpNothing) {
+  DiaryFolder holder = DiaryFolder::Hold("diario");
+  ASSERT_TRUE(holder.Held());
+  holder.AnswerRaiseRequests([] {});
+  holder.AnswerImportRequests(
+      [](std::string, std::string) { return [] { return std::string("0ok"); }; });
+  std::vector<int> idle;
+  const auto connect = [&] {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, holder.SocketPath().c_str());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  };
+  for (int i = 0; i < 30; ++i) idle.push_back(connect());
+  const int stalled = connect();
+  const std::string half = "import1000\nx.ics\n" + std::string(500, 'x');
+  ASSERT_EQ(send(stalled, half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
+  const int oversized = connect();
+  const std::string huge = "import" + std::to_string(kCalendarSizeLimit + 1) + "\nx.ics\n";
+  ASSERT_EQ(send(oversized, huge.data(), huge.size(), 0), static_cast<ssize_t>(huge.size()));
+
+  // The loop turns all along: each round of it is quick.
+  auto longestRound = 0ms;
+  auto asked = std::async(std::launch::async, [] {
+    return DiaryFolder::Hold("diario").AskHolderToImport("c", "c.ics", 20s);
+  });
+  while (asked.wait_for(0ms) != std::future_status::ready) {
+    const auto start = std::chrono::steady_clock::now();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    longestRound = std::max(longestRound, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - start));
+  }
+  EXPECT_EQ(asked.get(), "0ok");
+  EXPECT_LT(longestRound, 1000ms);
+  char answer[200] = {};
+  pollfd p{oversized, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  ASSERT_GT(recv(oversized, answer, sizeof answer - 1, 0), 0);
+  EXPECT_EQ(std::string(answer), "1el calendario pasa de 256 MiB; el diario no ha cambiado.\n");
+  for (const int fd : idle) close(fd);
+  close(stalled);
+  close(oversized);
+  holder.StopAnswering();
+}
+
+// Until the window takes imports, a request waits for it; one that is not answered by its sender's
+// time gets no answer, and the holder stops at once all the same.
+TEST_F(DiaryFolderImportTest, AHolderThatTakesNoImportsYetGivesNoAnswerAndStopsAtOnce) {
   DiaryFolder holder = DiaryFolder::Hold("diario");
   ASSERT_TRUE(holder.Held());
   holder.AnswerRaiseRequests([] {});
   const auto answer = WhileTheHolderAnswers(
-      [] { return DiaryFolder::Hold("diario").AskHolderToImport("/tmp/x.ics", 2s); });
+      [] { return DiaryFolder::Hold("diario").AskHolderToImport("c", "x.ics", 1s); });
   EXPECT_EQ(answer, std::nullopt);
+  const auto start = std::chrono::steady_clock::now();
+  holder.StopAnswering();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
 }  // namespace

@@ -65,6 +65,52 @@ TEST_F(DiaryFolderTest, OneRunHoldsTheFolderByWhateverPathItIsReached) {
   EXPECT_TRUE(DiaryFolder::Hold("enlace").Held()) << "the folder is free once its run let it go";
 }
 
+// A runtime folder that another user made first, or that others may write, is never used: no
+// lock is taken in it, nothing is made there, and the refusal names it. Another user's folder
+// is made by root before the case runs again as the user.
+TEST_F(DiaryFolderTest, ARuntimeFolderOfAnotherUserOrThatOthersMayWriteIsRefused) {
+  const char* const kPlanted = "TARVEL_PLANTED_RUNTIME";
+  struct Planted {
+    fs::path folder;
+    ~Planted() {
+      if (folder.empty()) return;
+      unsetenv("TARVEL_PLANTED_RUNTIME");
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  } planted;
+  if (geteuid() == 0 && !std::getenv(kPlanted)) {
+    char made[] = "/tmp/tarvel-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    planted.folder = made;
+    chmod(made, 0755);
+    fs::create_directory(planted.folder / "mi-tarvel");
+    chmod((planted.folder / "mi-tarvel").c_str(), 0777);
+    ASSERT_EQ(chown((planted.folder / "mi-tarvel").c_str(), 65533, 65533), 0);
+    setenv(kPlanted, made, 1);
+  }
+  TARVEL_RUN_UNPRIVILEGED();
+  // The user's own folder, left open to others.
+  fs::create_directory("runtime/mi-tarvel");
+  fs::permissions("runtime/mi-tarvel", fs::perms::all);
+  std::vector<fs::path> folders{dir_.Path() / "runtime"};
+  if (const char* other = std::getenv(kPlanted)) folders.emplace_back(other);
+  for (const fs::path& runtime : folders) {
+    SCOPED_TRACE(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const DiaryFolder folder = DiaryFolder::Hold("diario");
+    EXPECT_FALSE(folder.Held());
+    EXPECT_EQ(folder.SocketPath(), "");
+    EXPECT_EQ(folder.Refusal(),
+              "la carpeta " + (runtime / "mi-tarvel").string() +
+                  " es de otro usuario o la pueden escribir otros, y no se usa para abrir el "
+                  "diario: b\xF3rrela, o defina XDG_RUNTIME_DIR con una carpeta solo suya, y "
+                  "vuelva a intentarlo.");
+    EXPECT_FALSE(folder.AskHolderToRaise(100ms));
+    EXPECT_TRUE(fs::is_empty(runtime / "mi-tarvel")) << "nothing made there";
+  }
+}
+
 // The folder is known by its device and inode, not by a name: renamed while held, or reached
 // through a bind mount (where the system allows one), it is the same diary with the same socket.
 TEST_F(DiaryFolderTest, TheFolderIsHeldByItsIdentityNotByItsName) {
@@ -124,12 +170,18 @@ TEST_F(DiaryFolderTest, ASecondStartAsksTheHolderToRaiseItsWindow) {
 TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer) {
   const DiaryFolder first = DiaryFolder::Hold("diario");
   ASSERT_TRUE(first.Held());
-  // It listens but never runs its loop.
+  // Its socket listens, but nothing ever takes a connection from it.
+  const int stuck = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::strcpy(at.sun_path, first.SocketPath().c_str());
+  ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(stuck, 8), 0);
   EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
   // Its queue full of starts that were never answered, a further start still gives up in time
   // instead of waiting for a place in the queue.
   std::vector<int> queued;
-  for (int i = 0; i < 64; ++i) {
+  for (int i = 0; i < 256; ++i) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -140,9 +192,11 @@ TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer
     }
     queued.push_back(fd);
   }
-  EXPECT_LT(queued.size(), 64u) << "the queue never filled";
+  EXPECT_LT(queued.size(), 256u) << "the queue never filled";
   EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
   for (const int fd : queued) close(fd);
+  close(stuck);
+  unlink(first.SocketPath().c_str());
   // A held folder asks no one.
   EXPECT_FALSE(first.AskHolderToRaise(300ms));
 }

@@ -113,7 +113,7 @@ TEST_F(InPlaceWriteTest, AFailureAtAnyStepLeavesTheOldBytesAndNoCopy) {
     EXPECT_EQ(failedOps,
               (std::set<FileOp>{FileOp::Open, FileOp::Stat, FileOp::Read, FileOp::CreateTemporary,
                                 FileOp::Write, FileOp::Truncate, FileOp::Allocate, FileOp::Sync,
-                                FileOp::Close, FileOp::Rename}));
+                                FileOp::Chmod, FileOp::Close, FileOp::Rename}));
   }
   EXPECT_EQ(EntriesOf("."), std::vector<std::string>{"f.ddt"});
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "book/DiaryFiles.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/InputBox.h"
 #include "platform/runtime/CodePage1252.h"
@@ -207,9 +208,65 @@ TEST_F(RescueTest, ARescueThatFailsTooIsReported) {
   EXPECT_EQ(boxes[0].text, "File access denied.");
   EXPECT_EQ(boxes[1].text,
             Ansi("No se pudo guardar Tarvel.ddt ni hacer una copia de rescate en ") +
-                (dir.Path() / "no-es-carpeta/mi-tarvel/rescue").string() +
-                Ansi(" (Invalid filename). Lo que tenía la ventana no está guardado."));
+                (dir.Path() / "no-es-carpeta/mi-tarvel/rescue").string() + Ansi(" («") +
+                (dir.Path() / "no-es-carpeta").string() +
+                Ansi("» no es una carpeta). Lo que tenía la ventana no está guardado."));
   EXPECT_EQ(boxes[1].style, kStop);
+}
+
+// An unusable state folder says nothing at the start (nothing could have been kept there), only
+// when a rescue is needed.
+TEST_F(RescueTest, AnUnusableStateFolderShowsNoBoxAtTheStart) {
+  WriteFileBytes("no-es-carpeta", "");
+  setenv("XDG_STATE_HOME", (dir.Path() / "no-es-carpeta").c_str(), 1);
+  EXPECT_TRUE(RepairDiaryFiles().empty());
+  Start();
+  Exit();
+  EXPECT_EQ(boxes.size(), 0u);
+}
+
+// A close the user asked for, whose write and rescue both fail, leaves the window open with what
+// it held and says so; once the file can be written, the next close saves it. A signal's close
+// goes on all the same, its boxes' texts on standard error.
+TEST_F(RescueTest, ACloseWhoseWriteAndRescueFailKeepsTheWindowOpen) {
+  WriteFileBytes("no-es-carpeta", "");
+  setenv("XDG_STATE_HOME", (dir.Path() / "no-es-carpeta").c_str(), 1);
+  Start();
+  frmTarvel->Show();
+  frmTarvel->mmoNotas.SetText("escritas hoy\r\n");
+  fs::remove(kNotesFile);
+  fs::create_directory(kNotesFile);
+  frmTarvel->Close();
+  EXPECT_TRUE(frmTarvel->Visible());
+  EXPECT_EQ(frmTarvel->mmoNotas.Text(), "escritas hoy\r\n");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "File access denied.");
+  EXPECT_TRUE(boxes[1].text.starts_with(Ansi("No se pudo guardar Tarvel.ddt ni hacer una copia")))
+      << boxes[1].text;
+  EXPECT_EQ(boxes[2].text,
+            Ansi("La ventana sigue abierta con todo lo que tenía, porque no se ha podido guardar. "
+                 "Cópielo a otro sitio o libere el disco, y vuelva a cerrarla."));
+
+  fs::remove(kNotesFile);
+  boxes.clear();
+  frmTarvel->Close();
+  EXPECT_FALSE(frmTarvel->Visible());
+  EXPECT_EQ(boxes.size(), 0u);
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "escritas hoy\r\n");
+  Exit();
+  EXPECT_EQ(ReadFileBytes(kNotesFile), "escritas hoy\r\n") << "written once, at the close";
+
+  Start();
+  frmTarvel->Show();
+  frmTarvel->mmoNotas.SetText("otras\r\n");
+  fs::remove(kNotesFile);
+  fs::create_directory(kNotesFile);
+  testing::internal::CaptureStderr();
+  Application.RequestClose();
+  Exit();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_NE(told.find("No se pudo guardar Tarvel.ddt"), std::string::npos) << told;
 }
 
 TEST(RescueFileName, TellsTheFolderTheTimeAndTheFile) {

@@ -546,15 +546,19 @@ TEST_F(TextFileTest, OnlyRegularFilesAreOpened) {
 }
 
 TEST_F(TextFileTest, OnlyOurOwnLeftoverTemporariesAreRemoved) {
+  // Beside f.ddt, earlier runs' names; anywhere in the folder, the marked ones of any file.
   for (const char* name : {".f.ddt.Ab12Cd", ".f.ddt.zzzzzz", ".f.ddt.Ab12C", ".f.ddt.Ab12Cde",
-                           ".f.ddt.Ab-2Cd", ".g.ddt.Ab12Cd", "f.ddt.Ab12Cd", "f.ddt", "notes.txt"})
+                           ".f.ddt.Ab-2Cd", ".g.ddt.Ab12Cd", "f.ddt.Ab12Cd", "f.ddt", "notes.txt",
+                           ".g.ics.mi-tarvel.Ab12Cd", ".f.ddt.mi-tarvel.x1y2z3",
+                           ".mi-tarvel.Ab12Cd", ".g.ics.mi-tarvel.Ab12", "g.ics.mi-tarvel.Ab12Cd"})
     WriteFileBytes(name, "x");
   std::filesystem::create_directory(".f.ddt.Dir123");
   std::filesystem::create_symlink("f.ddt", ".f.ddt.Link12");
   RemoveLeftoverTemporaries("f.ddt");
   EXPECT_EQ(Entries(), (std::set<std::string>{".f.ddt.Ab12C", ".f.ddt.Ab12Cde", ".f.ddt.Ab-2Cd",
                                               ".g.ddt.Ab12Cd", "f.ddt.Ab12Cd", "f.ddt", "notes.txt",
-                                              ".f.ddt.Dir123", ".f.ddt.Link12"}));
+                                              ".f.ddt.Dir123", ".f.ddt.Link12", ".mi-tarvel.Ab12Cd",
+                                              ".g.ics.mi-tarvel.Ab12", "g.ics.mi-tarvel.Ab12Cd"}));
 }
 
 // --- Errors ---

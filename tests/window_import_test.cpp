@@ -4,6 +4,7 @@
 // a write that fails leave the lists and the file as they were.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <cerrno>
 
 #include "platform/runtime/CodePage1252.h"
@@ -25,6 +26,11 @@ constexpr const char* kCalendar =
     "BEGIN:VEVENT\r\nUID:c\r\nDTSTART;VALUE=DATE:20240301\r\nSUMMARY:ayer\r\nEND:VEVENT\r\n"
     "END:VCALENDAR\r\n";
 
+// What the socket's thread and then the event loop do with what another start read from a file.
+std::string ImportFile(const std::string& name) {
+  return ImportIntoWindow(ReadFileBytes(name), name)();
+}
+
 class WindowImportTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -32,6 +38,7 @@ class WindowImportTest : public MainWindowTest {
     WriteFileBytes(kAppointmentsFile, kFile);
     CargarCitas();
     WriteFileBytes("cita.ics", kCalendar);
+    window->Show();
   }
   Texts Shown() const { return Lines(window->lstCalendario); }
   Texts Stored() const { return Lines(window->lstCalendarioOculto); }
@@ -40,7 +47,7 @@ class WindowImportTest : public MainWindowTest {
 };
 
 TEST_F(WindowImportTest, NewEventsJoinTheShownAndStoredListsAndTheFile) {
-  EXPECT_EQ(ImportIntoWindow("cita.ics"),
+  EXPECT_EQ(ImportFile("cita.ics"),
             "0Añadidas: 1; ya estaban: 1; pasadas: 1; caracteres cambiados: 0.");
   EXPECT_EQ(Stored(), (Texts{Ansi("2024-03-06;Médico"), "2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(Shown(), (Texts{Ansi("06/03/2024 Médico"), "08/03/2024 dos", "10/03/2024 uno"}));
@@ -49,17 +56,15 @@ TEST_F(WindowImportTest, NewEventsJoinTheShownAndStoredListsAndTheFile) {
   EXPECT_TRUE(messages.empty());
 
   // The same file again adds nothing.
-  EXPECT_EQ(ImportIntoWindow("cita.ics"),
+  EXPECT_EQ(ImportFile("cita.ics"),
             "0Añadidas: 0; ya estaban: 2; pasadas: 1; caracteres cambiados: 0.");
   EXPECT_EQ(Stored().size(), 3u);
 }
 
 TEST_F(WindowImportTest, AFileThatIsNoCalendarChangesNothing) {
   WriteFileBytes("lista.txt", "pan\r\nleche\r\n");
-  EXPECT_EQ(ImportIntoWindow("lista.txt"),
+  EXPECT_EQ(ImportFile("lista.txt"),
             "1«lista.txt» no es un calendario iCalendar; el diario no ha cambiado.");
-  EXPECT_EQ(ImportIntoWindow("falta.ics"),
-            "1«falta.ics» no se puede leer; el diario no ha cambiado.");
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(ReadFileBytes(kAppointmentsFile), kFile);
 }
@@ -73,29 +78,62 @@ TEST_F(WindowImportTest, AnUpdateReplacesItsLineAndACancellationTakesItOut) {
            "\r\nDTSTART;VALUE=DATE:" + day + "\r\nSUMMARY:Junta\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
   };
   WriteFileBytes("inv.ics", invitation("REQUEST", "0", "20240309"));
-  EXPECT_EQ(ImportIntoWindow("inv.ics"),
+  EXPECT_EQ(ImportFile("inv.ics"),
             "0Añadidas: 1; ya estaban: 0; pasadas: 0; caracteres cambiados: 0.");
   WriteFileBytes("inv.ics", invitation("REQUEST", "1", "20240311"));
   FailFileOperation(FileOp::Write, ENOSPC);
-  EXPECT_EQ(ImportIntoWindow("inv.ics").substr(0, 1), "1");
+  EXPECT_EQ(ImportFile("inv.ics").substr(0, 1), "1");
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-09;Junta", "2024-03-10;uno"}));
   QCoreApplication::processEvents();
   messages.clear();
 
-  EXPECT_EQ(ImportIntoWindow("inv.ics"),
+  EXPECT_EQ(ImportFile("inv.ics"),
             "0Añadidas: 1; ya estaban: 0; pasadas: 0; caracteres cambiados: 0; sustituidas: 1.");
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno", "2024-03-11;Junta"}));
   EXPECT_EQ(Shown(), (Texts{"08/03/2024 dos", "10/03/2024 uno", "11/03/2024 Junta"}));
   WriteFileBytes("inv.ics", invitation("CANCEL", "2", "20240311"));
-  EXPECT_EQ(ImportIntoWindow("inv.ics"),
+  EXPECT_EQ(ImportFile("inv.ics"),
             "0Añadidas: 0; ya estaban: 0; pasadas: 0; caracteres cambiados: 0; anuladas: 1.");
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(ReadFileBytes(kAppointmentsFile), kFile);
 }
 
+// Before the window is shown its start-up boxes may be up; once it is, a dialog a command opened.
+TEST_F(WindowImportTest, AWindowNotUpOrInADialogAddsNothingAndSaysWhatItWaitsFor) {
+  struct Case {
+    bool shown;
+    bool dialog;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {false, true,
+       "1la ventana de Mi Tarvel espera a que pulse Aceptar en su aviso; púlselo y vuelva a "
+       "importar. El diario no ha cambiado."},
+      {false, false,
+       "1la ventana de Mi Tarvel se está abriendo o cerrando; vuelva a importar en un momento. El "
+       "diario no ha cambiado."},
+      {true, true,
+       "1la ventana de Mi Tarvel tiene un cuadro de diálogo abierto; ciérrelo y vuelva a importar. "
+       "El diario no ha cambiado."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    if (c.shown)
+      window->Show();
+    else
+      window->Hide();
+    QDialog box;
+    box.setModal(true);
+    if (c.dialog) box.show();
+    EXPECT_EQ(ImportFile("cita.ics"), c.answer);
+    EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
+    EXPECT_EQ(ReadFileBytes(kAppointmentsFile), kFile);
+  }
+}
+
 TEST_F(WindowImportTest, AFailedWriteTakesTheNewLinesOutAndIsReported) {
   FailFileOperation(FileOp::Write, ENOSPC);
-  EXPECT_EQ(ImportIntoWindow("cita.ics"),
+  EXPECT_EQ(ImportFile("cita.ics"),
             "1no se puede escribir Calendario.ddt: I/O error 28; el diario no ha cambiado.");
   EXPECT_EQ(Stored(), (Texts{"2024-03-08;dos", "2024-03-10;uno"}));
   EXPECT_EQ(Shown(), (Texts{"08/03/2024 dos", "10/03/2024 uno"}));

@@ -2,6 +2,7 @@
 #include "ui/Tarvel.h"
 
 #include <QWidget>
+#include <functional>
 
 #include "book/DateTexts.h"
 #include "platform/controls/Application.h"
@@ -14,7 +15,9 @@
 #include "ui/TarvelAccessibility.h"
 #include "ui/TarvelFiles.h"
 #include "ui/TarvelKeys.h"
+#include "ui/TarvelRescue.h"
 #include "ui/WindowSync.h"
+#include "util/Utilidades.h"
 
 TfrmTarvel* frmTarvel = nullptr;
 
@@ -58,6 +61,7 @@ TfrmTarvel::TfrmTarvel() {
 
   OnCreate = [this] { FormCreate(this); };
   OnDestroy = [this] { FormDestroy(this); };
+  OnCloseQuery = [this] { return FormCloseQuery(this); };
   spdNuevo.OnClick = [this] { spdNuevoClick(this); };
   spdEliminar.OnClick = [this] { spdEliminarClick(this); };
   spdAntes.OnClick = [this] { spdAntesClick(this); };
@@ -159,8 +163,40 @@ void TfrmTarvel::FormCreate(TForm*) {
 
 void TfrmTarvel::FormDestroy(TForm*) {
   StopWindowSync();
+  if (guardadoAlCerrar_) return;
   Application.Guard([] { GuardarPosicion(); });
   GuardarDatos();
+}
+
+// A close the user asked for saves while the window is still there: when a file can be neither
+// saved nor rescued, the window stays open with what it holds, and the user decides. A session
+// end, a signal or a lost display close anyway; their exit sequence saves as always.
+bool TfrmTarvel::FormCloseQuery(TForm*) {
+  if (Application.Ending()) return true;
+  bool perdido = false;
+  const auto guardar = [&perdido](const std::function<void()>& paso) {
+    Application.Guard([&] {
+      try {
+        paso();
+      } catch (const ENothingSaved&) {
+        perdido = true;
+        throw;
+      }
+    });
+  };
+  Application.Guard([] { GuardarPosicion(); });
+  guardar([] { GuardarNotas(); });
+  guardar([] { GuardarCitas(); });
+  if (!perdido) {
+    guardadoAlCerrar_ = true;
+    return true;
+  }
+  Application.Guard([] {
+    MostrarMensaje(Ansi("La ventana sigue abierta con todo lo que tenía, porque no se ha podido "
+                        "guardar. Cópielo a otro sitio o libere el disco, y vuelva a cerrarla."),
+                   Application.Title, 0);
+  });
+  return false;
 }
 
 void CargarDatos() {

@@ -40,6 +40,7 @@ class TfrmTarvel : public TForm {
 
   void FormCreate(TForm* Sender);
   void FormDestroy(TForm* Sender);
+  bool FormCloseQuery(TForm* Sender);
   void spdDespuesClick(void* Sender);
   void spdAntesClick(void* Sender);
   void spdHoyClick(void* Sender);
@@ -59,6 +60,8 @@ class TfrmTarvel : public TForm {
 
  private:
   void PlaceControls();
+  // The user's close saved everything (or rescued it): the exit sequence has nothing to write.
+  bool guardadoAlCerrar_ = false;
 };
 
 extern TfrmTarvel* frmTarvel;

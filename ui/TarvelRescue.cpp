@@ -32,7 +32,7 @@ std::string PathText(const std::string& path) {
   } catch (const EErrorWithNotice&) {
     throw;
   } catch (const std::exception& rescue) {
-    throw EErrorWithNotice(message, FailedRescueNotice(archivo, MessageOf(rescue)), kIconStop);
+    throw ENothingSaved(message, FailedRescueNotice(archivo, MessageOf(rescue)), kIconStop);
   }
 }
 

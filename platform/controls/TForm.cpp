@@ -63,7 +63,12 @@ class FormWindow : public QWidget, public DescribedWindow {
   }
 
   void closeEvent(QCloseEvent* event) override {
-    // Closing is never refused; it ends a modal showing or, for the main window, the program.
+    // A modal showing always ends; otherwise the window may ask to stay open. Once closed it ends
+    // a modal showing or, for the main window, the program.
+    if (!modalLoop && form_.OnCloseQuery && !form_.OnCloseQuery()) {
+      event->ignore();
+      return;
+    }
     event->accept();
     if (modalLoop) {
       if (modalResult == TForm::mrNone) modalResult = TForm::mrCancel;

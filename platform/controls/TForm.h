@@ -61,6 +61,9 @@ class TForm {
   // Bound by the window class; run by the application with errors going to the error report.
   std::function<void()> OnCreate;
   std::function<void()> OnDestroy;
+  // Asked when the window is closed outside a modal showing: false keeps it open. Runs in Qt's
+  // close event, so it must not throw.
+  std::function<bool()> OnCloseQuery;
   void DoCreate();
   void DoDestroy();
 

@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The atomic write: the new content goes to a temporary file beside the old one (made by
-// TextFile::Rewrite), is synced, takes the old file's owner and permission bits, and is renamed
-// over it; until then the old file stays whole.
+// A text file's atomic write: the new content, written into the AtomicFile that
+// TextFile::Rewrite made beside the old file, takes the old file's owner and permission bits and
+// is renamed over it; until then the old file stays whole.
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 #include "platform/runtime/FileBytes.h"
 #include "platform/runtime/FilePaths.h"
 #include "platform/runtime/TextFileImpl.h"
 #include "platform/runtime/engine/Engine.h"
 
-using file_calls::Counted;
-using file_calls::Fail;
 using file_calls::Fd;
 
 namespace {
@@ -43,24 +39,18 @@ void CloseReplaced(Fd old, off_t size) noexcept {
 
 void TextFile::Impl::CommitReplacing() {
   Flush();
-  Sync(fd.Get());
   if (hadOldFile) {
     // Best effort: only root may give a file away; the permission bits always follow.
-    if (::fchown(fd.Get(), oldFile.st_uid, oldFile.st_gid) != 0) {
+    if (::fchown(beside->Descriptor(), oldFile.st_uid, oldFile.st_gid) != 0) {
     }
   }
-  const mode_t bits = hadOldFile ? oldFile.st_mode & 07777 : NewFileMode();
-  if (Counted(FileOp::Chmod, [&] { return ::fchmod(fd.Get(), bits); }) != 0) Fail(errno);
+  beside->Seal(hadOldFile ? oldFile.st_mode & 07777 : NewFileMode());
   // Renaming keeps inode, size and modification time but sets the status-change time: the
   // stamp of the file in place is taken after it, through a descriptor kept for that.
   TakeStamp();
-  Fd written(::dup(fd.Get()));
-  if (const int err = fd.Close()) Fail(err);
-  if (Counted(FileOp::Rename, [this] { return ::rename(tempPath.c_str(), targetPath.c_str()); }) !=
-      0)
-    Fail(errno);
+  Fd written(::dup(beside->Descriptor()));
+  beside->Install();
+  beside.reset();
   if (struct stat st{}; written && ::fstat(written.Get(), &st) == 0) stamp = StampOf(st);
-  tempPath.clear();
-  SyncDirectory(DirectoryOf(targetPath));
   CloseReplaced(std::move(target), oldFile.st_size);
 }

@@ -2,7 +2,6 @@
 #include "platform/runtime/DiaryFolder.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,15 +9,21 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QPointer>
-#include <QSocketNotifier>
+#include <QFile>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
+
+#include "platform/runtime/CodePage1252.h"
+#include "platform/runtime/HolderRequests.h"
+#include "platform/runtime/LocalSocket.h"
+
+using local_socket::AddressOf;
+using local_socket::Clock;
+using local_socket::Socket;
 
 namespace {
 
@@ -26,41 +31,56 @@ constexpr char kRaise[] = "raise\n";
 constexpr char kRaised[] = "raised\n";
 constexpr std::size_t kMessageSize = sizeof kRaise - 1;
 constexpr std::size_t kAnswerSize = sizeof kRaised - 1;
-// An import request: "import" (as long as the raise message), the calendar's path, a line end;
-// answered with one line.
 constexpr char kImport[] = "import";
-static_assert(sizeof kImport - 1 == kMessageSize);
-constexpr std::size_t kMaxImportLine = 8192;
+constexpr std::size_t kMaxAnswerLine = 8192;
+constexpr std::size_t kMaxNameSize = 4096;
 
-// The folder is ours alone: made by us, no link, and no one else may enter it.
-bool PrivateFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// The folder of the locks and sockets, or why there is none the program may use.
+struct RuntimeFolder {
+  std::string path;
+  std::string refusal;
+};
+
+std::string PathText(const std::string& path) {
+  return ToCp1252(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+// Made when missing; used only when it is a folder of this user that no one else may write.
+// nullopt: it cannot be made at all.
+std::optional<RuntimeFolder> Checked(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & 077) == 0;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+    return RuntimeFolder{path, {}};
+  return RuntimeFolder{
+      {},
+      Ansi("la carpeta ") + PathText(path) +
+          Ansi(" es de otro usuario o la pueden escribir otros, y no se usa para abrir el diario: "
+               "bórrela, o defina XDG_RUNTIME_DIR con una carpeta solo suya, y vuelva a "
+               "intentarlo.")};
 }
 
-std::string SocketFolder() {
+RuntimeFolder FindRuntimeFolder() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-    const std::string folder = std::string(runtime) + "/mi-tarvel";
-    if (PrivateFolder(folder)) return folder;
+    if (auto folder = Checked(std::string(runtime) + "/mi-tarvel")) return *folder;
   }
-  const std::string folder = "/tmp/mi-tarvel-" + std::to_string(::geteuid());
-  return PrivateFolder(folder) ? folder : std::string();
+  const std::string fallback = "/tmp/mi-tarvel-" + std::to_string(::geteuid());
+  if (auto folder = Checked(fallback)) return *folder;
+  return RuntimeFolder{{},
+                       Ansi("no se puede crear la carpeta ") + PathText(fallback) +
+                           Ansi(" para abrir el diario: defina XDG_RUNTIME_DIR con una carpeta "
+                                "solo suya y vuelva a intentarlo.")};
 }
 
-// The socket and the lock file of a folder, named from its identity and the user; "" when no
-// private folder could be had for them.
-std::string PathFor(const struct stat& folder, const char* suffix) {
-  const std::string place = SocketFolder();
-  if (place.empty()) return "";
+// The name of a folder's lock and socket: from its identity and the user.
+std::string KeyOf(const struct stat& folder) {
   const std::string key = std::to_string(::geteuid()) + ":" + std::to_string(folder.st_dev) + ":" +
                           std::to_string(folder.st_ino);
-  const QByteArray hash =
-      QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).toHex();
-  std::string path = place + "/" + hash.left(32).toStdString() + suffix;
-  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return "";
-  return path;
+  return QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256)
+      .toHex()
+      .left(32)
+      .toStdString();
 }
 
 // An exclusive flock on fd, not waiting: false only when another process holds one. A file
@@ -69,93 +89,19 @@ bool Locked(int fd) {
   return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
-sockaddr_un AddressOf(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return address;
-}
-
-// The other end of a local socket runs as this user.
-bool PeerIsUs(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
-}
-
-// Waits for fd to be ready for events until the deadline; false when it is not by then.
-bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd, events, 0};
-    const int n = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (n > 0) return true;
-    if (n < 0 && errno != EINTR) return false;
+// Connects to the holder's socket, not blocking: a holder that has stopped answering and whose
+// queue is full must not hold up this start. The socket, or none with errno set.
+Socket Connect(const std::string& path) {
+  Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!s) return s;
+  const sockaddr_un address = AddressOf(path);
+  if (::connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return Socket();
+  if (!local_socket::PeerIsUs(s.Get())) {
+    errno = EPERM;
+    return Socket();
   }
-}
-
-class Socket {
- public:
-  explicit Socket(int fd = -1) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Socket& operator=(Socket&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int Get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-// Reads exactly size bytes before the deadline.
-bool ReadExactly(int fd, char* into, std::size_t size,
-                 std::chrono::steady_clock::time_point deadline) {
-  std::size_t have = 0;
-  while (have < size) {
-    if (!WaitFor(fd, POLLIN, deadline)) return false;
-    const ssize_t n = ::recv(fd, into + have, size - have, MSG_DONTWAIT);
-    if (n == 0) return false;
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return false;
-    }
-    have += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Reads up to a line end (not kept) before the deadline; false past kMaxImportLine bytes.
-bool ReadLine(int fd, std::string& line, std::chrono::steady_clock::time_point deadline) {
-  line.clear();
-  char c = 0;
-  while (ReadExactly(fd, &c, 1, deadline)) {
-    if (c == '\n') return true;
-    if (line.size() == kMaxImportLine) return false;
-    line += c;
-  }
-  return false;
-}
-
-bool SendAll(int fd, const char* bytes, std::size_t size) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  while (size > 0) {
-    const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN && WaitFor(fd, POLLOUT, deadline)) continue;
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return s;
 }
 
 }  // namespace
@@ -164,15 +110,13 @@ struct DiaryFolder::Impl {
   int lockFd = -1;    // The lock file of the folder's identity, locked for the whole run.
   int folderFd = -1;  // The folder itself, locked for the whole run where it can be opened.
   bool held = false;
+  std::string refusal;
   std::string socketPath;
   Socket listener;
-  std::function<void()> raise;
-  std::function<std::string(const std::string&)> import;
-  // A child of the application object, which may be gone before the folder is let go.
-  QPointer<QSocketNotifier> notifier;
+  std::unique_ptr<HolderRequests> requests;
 
   ~Impl() {
-    delete notifier.data();
+    requests.reset();
     if (listener) {
       listener = Socket();
       ::unlink(socketPath.c_str());
@@ -191,32 +135,11 @@ struct DiaryFolder::Impl {
     if (!s) return;
     const sockaddr_un address = AddressOf(socketPath);
     if (::bind(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
-    if (::listen(s.Get(), 8) != 0) {
+    if (::listen(s.Get(), 64) != 0) {
       ::unlink(socketPath.c_str());
       return;
     }
     listener = std::move(s);
-  }
-
-  // One request: from this user, the raise message, answered once the window is up.
-  void AnswerOne() {
-    Socket client(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!client || !PeerIsUs(client.Get())) return;
-    char message[kMessageSize];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    if (!ReadExactly(client.Get(), message, sizeof message, deadline)) return;
-    if (std::memcmp(message, kImport, kMessageSize) == 0) return AnswerImport(client, deadline);
-    if (std::memcmp(message, kRaise, kMessageSize) != 0) return;
-    if (raise) raise();
-    SendAll(client.Get(), kRaised, kAnswerSize);
-  }
-
-  void AnswerImport(const Socket& client, std::chrono::steady_clock::time_point deadline) {
-    std::string path;
-    if (!import || !ReadLine(client.Get(), path, deadline)) return;
-    std::string answer = import(path);
-    answer += '\n';
-    SendAll(client.Get(), answer.data(), answer.size());
   }
 };
 
@@ -234,19 +157,26 @@ DiaryFolder DiaryFolder::Hold(const std::string& folder) {
     impl->held = true;
     return DiaryFolder(std::move(impl));
   }
-  impl->socketPath = PathFor(identity, ".sock");
-  if (const std::string lockPath = PathFor(identity, ".lock"); !lockPath.empty()) {
-    impl->lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const RuntimeFolder runtime = FindRuntimeFolder();
+  if (!runtime.refusal.empty()) {
+    impl->refusal = runtime.refusal;
+    return DiaryFolder(std::move(impl));
   }
+  const std::string key = runtime.path + "/" + KeyOf(identity);
+  if (key.size() + 5 < sizeof(sockaddr_un{}.sun_path)) impl->socketPath = key + ".sock";
+  impl->lockFd = ::open((key + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   impl->folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   impl->held =
       (impl->lockFd < 0 || Locked(impl->lockFd)) && (impl->folderFd < 0 || Locked(impl->folderFd));
-  if (impl->held) impl->Listen();
   return DiaryFolder(std::move(impl));
 }
 
 bool DiaryFolder::Held() const {
   return impl_->held;
+}
+
+const std::string& DiaryFolder::Refusal() const {
+  return impl_->refusal;
 }
 
 const std::string& DiaryFolder::SocketPath() const {
@@ -255,55 +185,60 @@ const std::string& DiaryFolder::SocketPath() const {
 
 bool DiaryFolder::AskHolderToRaise(std::chrono::milliseconds wait) const {
   if (impl_->held || impl_->socketPath.empty()) return false;
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  const sockaddr_un address = AddressOf(impl_->socketPath);
+  const auto deadline = Clock::now() + wait;
   for (;;) {
-    // Not blocking: a holder that has stopped answering and whose queue is full must not hold up
-    // this start past its wait.
-    Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!s) return false;
-    if (::connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      if (!PeerIsUs(s.Get()) || !SendAll(s.Get(), kRaise, kMessageSize)) return false;
+    if (const Socket s = Connect(impl_->socketPath)) {
+      if (!local_socket::SendAll(s.Get(), kRaise, kMessageSize, deadline)) return false;
       char answer[kAnswerSize];
-      return ReadExactly(s.Get(), answer, sizeof answer, deadline) &&
+      return local_socket::ReadExactly(s.Get(), answer, sizeof answer, deadline) &&
              std::memcmp(answer, kRaised, kAnswerSize) == 0;
     }
     // The holder may be starting and not listen yet.
     if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN) return false;
-    if (std::chrono::steady_clock::now() + std::chrono::milliseconds(50) >= deadline) return false;
+    if (Clock::now() + std::chrono::milliseconds(50) >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
+bool DiaryFolder::HolderListens() const {
+  if (impl_->held || impl_->socketPath.empty()) return false;
+  return static_cast<bool>(Connect(impl_->socketPath)) || errno == EAGAIN;
+}
+
 void DiaryFolder::AnswerRaiseRequests(std::function<void()> raise) {
-  impl_->raise = std::move(raise);
-  if (!impl_->listener || impl_->notifier || !QCoreApplication::instance()) return;
-  impl_->notifier = new QSocketNotifier(impl_->listener.Get(), QSocketNotifier::Read,
-                                        QCoreApplication::instance());
-  Impl* impl = impl_.get();
-  QObject::connect(impl_->notifier, &QSocketNotifier::activated, impl_->notifier,
-                   [impl] { impl->AnswerOne(); });
+  // Only a window listens: a command that holds the folder for a moment answers no one, and a
+  // start that finds no one listening knows it waits for a command.
+  if (impl_->held && !impl_->listener) impl_->Listen();
+  if (!impl_->listener) return;
+  if (!impl_->requests) impl_->requests = std::make_unique<HolderRequests>(impl_->listener.Get());
+  impl_->requests->SetRaise(std::move(raise));
 }
 
 void DiaryFolder::AnswerImportRequests(
-    std::function<std::string(const std::string& calendarPath)> import) {
-  impl_->import = std::move(import);
+    std::function<std::function<std::string()>(std::string calendar, std::string name)> import) {
+  if (impl_->requests) impl_->requests->SetImport(std::move(import));
 }
 
-std::optional<std::string> DiaryFolder::AskHolderToImport(const std::string& calendarPath,
+void DiaryFolder::StopAnswering() {
+  if (impl_->requests) impl_->requests->Stop();
+}
+
+std::optional<std::string> DiaryFolder::AskHolderToImport(std::string_view calendar,
+                                                          std::string_view name,
                                                           std::chrono::milliseconds wait) const {
-  if (impl_->held || impl_->socketPath.empty() || calendarPath.find('\n') != std::string::npos ||
-      calendarPath.size() > kMaxImportLine)
+  if (impl_->held || impl_->socketPath.empty()) return std::nullopt;
+  const auto deadline = Clock::now() + wait;
+  const Socket s = Connect(impl_->socketPath);
+  if (!s) return std::nullopt;
+  // The name goes on one line of its own, cut short and without line breaks.
+  std::string label(name.substr(0, kMaxNameSize));
+  for (char& c : label)
+    if (c == '\n') c = ' ';
+  const std::string header = kImport + std::to_string(calendar.size()) + "\n" + label + "\n";
+  if (!local_socket::SendAll(s.Get(), header.data(), header.size(), deadline) ||
+      !local_socket::SendAll(s.Get(), calendar.data(), calendar.size(), deadline))
     return std::nullopt;
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  const sockaddr_un address = AddressOf(impl_->socketPath);
-  Socket s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!s || ::connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      !PeerIsUs(s.Get()))
-    return std::nullopt;
-  const std::string request = kImport + calendarPath + "\n";
-  if (!SendAll(s.Get(), request.data(), request.size())) return std::nullopt;
   std::string answer;
-  if (!ReadLine(s.Get(), answer, deadline)) return std::nullopt;
+  if (!local_socket::ReadLine(s.Get(), answer, kMaxAnswerLine, deadline)) return std::nullopt;
   return answer;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Test seam: makes one named system call of TextFile / ReadFileBytesFrom / InPlaceCopy fail with an
-// errno, as if the system had refused it, at its nth call after the fault is set. Only calls of
-// that operation count, so a step added elsewhere in the file code cannot move a fault to another.
+// Test seam: makes one named system call of TextFile / ReadFileBytesFrom / InPlaceCopy / AtomicFile
+// (every file the program writes) fail with an errno, as if the system had refused it, at its nth
+// call after the fault is set. Only calls of that operation count, so a step added elsewhere in the
+// file code cannot move a fault to another.
 //
 // The calls each routine makes, in order:
 // - Reset, ReadFileBytesFrom: Open, Stat (a directory is refused), Lock; ReadFileBytesFrom then
@@ -18,12 +19,15 @@
 //   threads at once, so the nth Write is no fixed line), and a Seek past the lines.
 // - Close of a write beside the file: the Writes of what is still buffered, Sync, Chmod, Close,
 //   Rename. In place: the old content is read (Open, Stat, each Read) and kept aside, first the
-//   copy and then its record, each as CreateTemporary, its Writes, Sync, Rename (InPlaceCopy);
+//   copy and then its record, each as CreateTemporary, its Writes, Sync, Chmod, Close, Rename
+//   (InPlaceCopy);
 //   then Allocate, the Writes of the whole new content, Truncate, Sync, Close.
 // A Lock that fails with anything but EWOULDBLOCK only loses the protection, as on a file system
 // without locks; a Sync failing with EINVAL has nothing to wait for. Calls whose failure the file
 // code ignores (the look for a symbolic link, the owner change, the directory's sync) are not
 // counted.
+// - Every other write (ReplaceFile, AppendToFile, a rescue file): CreateTemporary, its Writes,
+//   Sync, Chmod, Close, Rename; AppendToFile reads the old content first (Open, Stat, each Read).
 #include <array>
 
 enum class FileOp {

@@ -38,8 +38,9 @@ Fd OpenForReading(const std::string& name) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  Fd fd(Counted(FileOp::Open,
-                [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+  Fd fd(Counted(FileOp::Open, [&] {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  }));
   if (!fd) Fail(OpenError(errno));
   struct stat st {};
   if (Counted(FileOp::Stat, [&] { return ::fstat(fd.Get(), &st); }) != 0) Fail(errno);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileCalls.h"
 #include "platform/runtime/FileFaults.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr const char* kRecordHeader = "mi-tarvel in-place copy 1";
 
-using file_calls::Counted;
 using file_calls::Fail;
 using file_calls::Fd;
 
@@ -34,13 +34,10 @@ std::string HashOf(std::string_view bytes) {
       .toStdString();
 }
 
-void WriteAllAt(int fd, std::string_view bytes, bool counted) {
+void WriteAllAt(int fd, std::string_view bytes) {
   off_t at = 0;
   while (!bytes.empty()) {
-    const auto write = [&] {
-      return ::pwrite(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 20), at);
-    };
-    const ssize_t n = counted ? Counted(FileOp::Write, write) : write();
+    const ssize_t n = ::pwrite(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 20), at);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -52,7 +49,7 @@ void WriteAllAt(int fd, std::string_view bytes, bool counted) {
 
 // The whole content of a regular file; nullopt-like "" with ok=false when it is missing.
 bool ReadWhole(const std::string& path, std::string& bytes) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!fd) {
     if (errno == ENOENT) return false;
     Fail(errno == ENXIO ? EACCES : errno);
@@ -80,21 +77,10 @@ void SyncFolder(const std::string& folder) {
 
 // Writes a file of the folder whole and durable under its final name: a copy or record is
 // either complete or absent.
-// Its temporary file follows the pattern of TextFile's, so RemoveLeftoverTemporaries knows it.
-void WriteDurably(const std::string& folder, const std::string& path, std::string_view bytes) {
-  std::string pattern = folder + "/." + path.substr(folder.size() + 1) + ".XXXXXX";
-  Fd fd(Counted(FileOp::CreateTemporary, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); }));
-  if (!fd) Fail(errno);
-  try {
-    WriteAllAt(fd.Get(), bytes, true);
-    if (Counted(FileOp::Sync, [&] { return ::fsync(fd.Get()); }) != 0) Fail(errno);
-    if (Counted(FileOp::Rename, [&] { return ::rename(pattern.c_str(), path.c_str()); }) != 0)
-      Fail(errno);
-  } catch (...) {
-    ::unlink(pattern.c_str());
-    throw;
-  }
-  SyncFolder(folder);
+void WriteDurably(const std::string& path, std::string_view bytes) {
+  AtomicFile file = AtomicFile::Beside(path);
+  file.Write(bytes);
+  file.Commit(0600);
 }
 
 // The folder of the copies, made private to the user when it is missing.
@@ -160,12 +146,12 @@ bool ParseRecord(const std::string& text, Record& r) {
 
 // Puts bytes into the file in place: over its start, then cut to their size, then synced.
 void OverwriteInPlace(const std::string& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!fd) Fail(errno);
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) Fail(errno);
   if (!S_ISREG(st.st_mode)) Fail(EACCES);
-  WriteAllAt(fd.Get(), bytes, false);
+  WriteAllAt(fd.Get(), bytes);
   if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) Fail(errno);
   if (::fsync(fd.Get()) != 0) Fail(errno);
 }
@@ -194,10 +180,9 @@ InPlaceCopy InPlaceCopy::Keep(const std::string& target, std::string_view oldByt
   const std::string folder = MadeCopyFolder();
   auto [record, copy] = NamesFor(folder, target);
   // The copy first: a record only ever stands beside a complete copy.
-  WriteDurably(folder, copy, oldBytes);
+  WriteDurably(copy, oldBytes);
   try {
-    WriteDurably(folder, record,
-                 RecordText({target, oldBytes.size(), newBytes.size(), HashOf(newBytes)}));
+    WriteDurably(record, RecordText({target, oldBytes.size(), newBytes.size(), HashOf(newBytes)}));
   } catch (...) {
     ::unlink(copy.c_str());
     throw;
@@ -223,7 +208,10 @@ void InPlaceCopy::Remove() noexcept {
 
 void RestoreInterruptedWrite(const std::string& name) {
   const std::string folder = InPlaceCopyFolder();
-  if (folder.empty()) return;
+  // No folder of copies that can be reached (XDG_STATE_HOME naming a file, say) holds no copy:
+  // nothing to tell at each start. A write that needs one says why it cannot be made.
+  if (struct stat st{}; folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return;
   std::string target;
   try {
     target = TargetOf(name);

@@ -35,6 +35,6 @@ void TextFile::Impl::CommitInPlace() {
 }
 
 bool TextFile::Impl::PutBack(const std::string& old) noexcept {
-  if (!fd) fd = Fd(::open(targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) fd = Fd(::open(targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   return fd && WriteBack(fd.Get(), old);
 }

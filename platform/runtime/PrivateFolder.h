@@ -6,5 +6,6 @@
 #include <string>
 
 // Makes folder and whatever parents of it are missing, mode 0700; one already there is left as
-// it is. Throws the file error of the first mkdir that fails otherwise.
+// it is. Throws the file error of the first mkdir that fails otherwise; a file where one of the
+// folders should be is named ("«/ruta» no es una carpeta").
 void MakePrivateFolders(const std::string& folder);

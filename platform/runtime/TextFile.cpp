@@ -22,8 +22,7 @@ std::optional<FileStamp> TextFile::Stamp() const {
 
 void TextFile::Impl::Abandon() noexcept {
   fd.Reset();
-  if (!tempPath.empty()) ::unlink(tempPath.c_str());
-  tempPath.clear();
+  beside.reset();
   target.Reset();
   out.clear();
   out.shrink_to_fit();
@@ -31,7 +30,7 @@ void TextFile::Impl::Abandon() noexcept {
 }
 
 void TextFile::Impl::Flush() {
-  WriteAll(fd.Get(), out, InPlace() ? kBufferSize : CurrentEngine().Limits().writeBufferBytes);
+  WriteAll(WriteFd(), out, InPlace() ? kBufferSize : CurrentEngine().Limits().writeBufferBytes);
   out.clear();
 }
 
@@ -49,7 +48,7 @@ void TextFile::Impl::FlushIfFull() {
 
 void TextFile::Impl::TakeStamp() {
   struct stat st {};
-  if (::fstat(fd.Get(), &st) == 0)
+  if (::fstat(WriteFd(), &st) == 0)
     stamp = StampOf(st);
   else
     stamp.reset();

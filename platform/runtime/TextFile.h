@@ -28,8 +28,10 @@ bool FileExists(const std::string& name);
 // when that file does not exist yet. Throws EInOutError (a link that cannot be read, a loop).
 std::string FileBehindLinks(const std::string& name);
 
-// Removes the temporary files that writes of name left beside it when their run was killed
-// (".name." and six letters or digits): only regular files of this user, only that pattern.
+// Removes the temporary files that writes left in name's folder when their run was killed: ours
+// for any file there (".file.mi-tarvel." and six letters or digits) and those of earlier runs
+// beside name (".name." and the six); only regular files of this user that no live write holds
+// locked.
 void RemoveLeftoverTemporaries(const std::string& name);
 
 class TextFile {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/FileCalls.h"
 #include "platform/runtime/FileStamp.h"
 #include "platform/runtime/LineReader.h"
@@ -18,7 +19,7 @@ struct TextFile::Impl {
 
   std::string name;
   Mode mode = Mode::kClosed;
-  // Reading: the file. Writing: where the bytes go, the temporary file or the target.
+  // Reading: the file. Writing in place: the target.
   file_calls::Fd fd;
 
   // Reading: its lines, by the text-file rules.
@@ -31,15 +32,17 @@ struct TextFile::Impl {
   // Writing.
   std::string out;
   std::string targetPath;  // The file replaced (a symbolic link's target, so the link stays).
-  std::string tempPath;    // Empty when writing in place.
-  file_calls::Fd target;   // The old file, locked until the new one has taken its place.
+  std::optional<AtomicFile> beside;  // The new file; none when writing in place.
+  file_calls::Fd target;             // The old file, locked until the new one has taken its place.
   bool hadOldFile = false;
   struct stat oldFile {};
 
   void RequireMode(Mode wanted) const {
     if (mode != wanted) file_calls::Fail(EBADF);
   }
-  bool InPlace() const { return tempPath.empty(); }
+  bool InPlace() const { return !beside; }
+  // Where a write's bytes go: the new file beside the target, or the target itself.
+  int WriteFd() const { return beside ? beside->Descriptor() : fd.Get(); }
   // The write is given up: the old file stays as it was and no temporary file is left behind.
   void Abandon() noexcept;
   void Flush();

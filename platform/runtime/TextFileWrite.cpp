@@ -37,15 +37,16 @@ void TextFile::Rewrite() {
   Close();
   Impl& s = *impl_;
 
-  // A symbolic link stays: the file it names is replaced, also one that is not there yet.
+  // A symbolic link stays: the file it names is replaced, also one that is not there yet. The
+  // path is resolved here, so the opens below follow no link.
   s.targetPath = FileBehindLinks(s.name);
   struct stat existing {};
-  if (::stat(s.targetPath.c_str(), &existing) == 0) RequireRegular(existing);
+  if (::lstat(s.targetPath.c_str(), &existing) == 0) RequireRegular(existing);
 
   // The old file must itself be writable: a rename in a writable directory would otherwise
   // replace a file that the user made read-only.
   Fd target(Counted(FileOp::Open, [&] {
-    return ::open(s.targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    return ::open(s.targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   }));
   if (!target && errno != ENOENT) Fail(OpenError(errno));
   s.hadOldFile = static_cast<bool>(target);
@@ -58,21 +59,18 @@ void TextFile::Rewrite() {
     throw PathNotFound();
   }
 
-  std::string pattern = TemporaryPattern(s.targetPath);
-  Fd temp(Counted(FileOp::CreateTemporary, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); }));
-  if (temp) {
-    s.tempPath = pattern;
-    s.fd = std::move(temp);
+  int besideError = 0;
+  if (auto beside = AtomicFile::TryBeside(s.targetPath, besideError)) {
+    s.beside = std::move(beside);
     s.target = std::move(target);
   } else if (target) {
     // No temporary file beside it (the directory may not be written): the file is written in
     // place, under the lock already taken, once all of the new content is at hand.
-    s.tempPath.clear();
     s.fd = std::move(target);
   } else {
-    s.tempPath.clear();
     Fd created(Counted(FileOp::Open, [&] {
-      return ::open(s.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+      return ::open(s.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW,
+                    0666);
     }));
     if (!created) Fail(OpenError(errno));
     struct stat st {};
@@ -115,13 +113,13 @@ void TextFile::WriteLnsInParts(const TStrings& lines, std::size_t parts,
   }
   try {
     s.Flush();
-    const off_t start = Counted(FileOp::Seek, [&] { return ::lseek(s.fd.Get(), 0, SEEK_CUR); });
+    const off_t start = Counted(FileOp::Seek, [&] { return ::lseek(s.WriteFd(), 0, SEEK_CUR); });
     if (start < 0) Fail(errno);
-    CurrentEngine().WriteLines(s.fd.Get(), start, lines, parts, alongside);
+    CurrentEngine().WriteLines(s.WriteFd(), start, lines, parts, alongside);
     // What is written after the lines follows them.
     const auto end =
         static_cast<off_t>(static_cast<std::uint64_t>(start) + lines.ByteCount() + 2 * n);
-    if (Counted(FileOp::Seek, [&] { return ::lseek(s.fd.Get(), end, SEEK_SET); }) < 0) Fail(errno);
+    if (Counted(FileOp::Seek, [&] { return ::lseek(s.WriteFd(), end, SEEK_SET); }) < 0) Fail(errno);
   } catch (...) {
     s.Abandon();
     throw;
@@ -144,7 +142,7 @@ void TextFile::WriteLns(const TStrings& lines) {
   try {
     s.Flush();
     int i = 0;
-    WriteLinesBuffered(s.fd.Get(), [&](std::string_view& line) {
+    WriteLinesBuffered(s.WriteFd(), [&](std::string_view& line) {
       if (i == lines.Count()) return false;
       line = lines.Get(i++);
       return true;
@@ -186,7 +184,7 @@ void TextFile::WriteLns(std::span<const LineRun> runs) {
   }
   try {
     s.Flush();
-    WriteLinesBuffered(s.fd.Get(), next);
+    WriteLinesBuffered(s.WriteFd(), next);
   } catch (...) {
     s.Abandon();
     throw;
