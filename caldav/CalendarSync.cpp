@@ -53,7 +53,8 @@ class SyncRun {
   SyncRun(const SyncTarget& target, DiarySide& diary)
       : target_(target),
         diary_(diary),
-        client_(target.user, target.password, target.trustedCertificate, target.stop),
+        client_(target.collection, target.user, target.password, target.trustedCertificate,
+                target.stop),
         today_(NumberOfDay(DateToYmd(Date()))),
         todayDays_(sys_days(DateToYmd(Date()))) {}
 

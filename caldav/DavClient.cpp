@@ -21,11 +21,21 @@ bool IsHttpStatusError(QNetworkReply::NetworkError error) {
   return code == 0 || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
 
+int PortOf(const QUrl& url) {
+  return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443
+                                                                                         : 80);
+}
+
 }  // namespace
 
-DavClient::DavClient(QString user, QString password, QByteArray trustedCertificateSha256,
-                     const std::atomic<bool>* stop)
-    : trusted_(std::move(trustedCertificateSha256)), stop_(stop) {
+bool SameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && PortOf(a) == PortOf(b);
+}
+
+DavClient::DavClient(const QUrl& origin, QString user, QString password,
+                     QByteArray trustedCertificateSha256, const std::atomic<bool>* stop)
+    : origin_(origin), trusted_(std::move(trustedCertificateSha256)), stop_(stop) {
   authorization_ = "Basic " + (user + ":" + password).toUtf8().toBase64();
   // The proxy of the environment would see the password of a plain http server.
   manager_.setProxy(QNetworkProxy::NoProxy);
@@ -62,7 +72,9 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
   const auto finish = [&](QNetworkReply* reply, std::size_t index) {
     DavReply& out = replies[index];
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() != QNetworkReply::NoError && !IsHttpStatusError(reply->error())) {
+    if (!out.refusedRedirect.isEmpty()) {
+      // Given up by us: the transport error says why.
+    } else if (reply->error() != QNetworkReply::NoError && !IsHttpStatusError(reply->error())) {
       if (out.transportError.isEmpty()) out.transportError = reply->errorString();
       if (reply->error() == QNetworkReply::OperationCanceledError && !out.certificateRefused)
         out.transportError =
@@ -88,15 +100,33 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
     while (running < sideBySide && next < requests.size()) {
       const std::size_t index = next++;
       const DavRequest& r = requests[index];
+      if (!SameOrigin(r.url, origin_)) {
+        // An address a server named (an href, a home set) on another origin.
+        replies[index].refusedRedirect = r.url;
+        replies[index].transportError = QStringLiteral("fuera de la dirección configurada");
+        continue;
+      }
       QNetworkRequest request(r.url);
       request.setRawHeader("Authorization", authorization_);
       for (const auto& [name, value] : r.headers) request.setRawHeader(name, value);
       request.setTransferTimeout(timeout);
+      // Each redirect is looked at: Qt would follow one to another host with the header above.
       request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                           QNetworkRequest::NoLessSafeRedirectPolicy);
+                           QNetworkRequest::UserVerifiedRedirectPolicy);
       QNetworkReply* reply = manager_.sendCustomRequest(request, r.method, r.body);
       ++running;
       active.insert(reply);
+      QObject::connect(reply, &QNetworkReply::redirected, reply,
+                       [this, reply, index, &replies](const QUrl& target) {
+                         if (SameOrigin(target, origin_)) {
+                           emit reply->redirectAllowed();
+                           return;
+                         }
+                         replies[index].refusedRedirect = target;
+                         replies[index].transportError =
+                             QStringLiteral("redirige fuera de la dirección configurada");
+                         reply->abort();
+                       });
       QObject::connect(
           reply, &QNetworkReply::sslErrors, reply,
           [this, reply, index, &replies](const QList<QSslError>& errors) {
@@ -142,6 +172,11 @@ std::string DescribeFailure(const DavRequest& request, const DavReply& reply) {
     return "el certificado de " + request.url.host().toStdString() + " no es de confianza (" +
            reply.certificateErrors.toStdString() +
            "); para confiar en él, vuelva a hacer --sync-setup";
+  if (!reply.refusedRedirect.isEmpty())
+    return "el servidor envía " + where + " a otra dirección, " +
+           reply.refusedRedirect.toDisplayString(QUrl::RemoveUserInfo).toStdString() +
+           ", que no es la configurada: allí no se envía la contraseña (si el calendario se "
+           "mudó, configure la nueva dirección con --sync-setup)";
   if (reply.status == 0)
     return "no se puede conectar con " + where + ": " + reply.transportError.toStdString();
   switch (reply.status) {

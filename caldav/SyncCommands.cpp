@@ -85,7 +85,7 @@ int SetUp(const std::string& address, const std::string& user) {
   QByteArray trusted;
   std::vector<FoundCalendar> calendars;
   for (;;) {
-    DavClient client(QString::fromStdString(user), QString::fromStdString(*password), trusted);
+    DavClient client(url, QString::fromStdString(user), QString::fromStdString(*password), trusted);
     DavReply refusal;
     try {
       calendars = FindCalendars(client, url, &refusal);
