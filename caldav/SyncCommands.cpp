@@ -11,6 +11,7 @@
 #include "caldav/SecretStore.h"
 #include "caldav/SyncError.h"
 #include "caldav/SyncLock.h"
+#include "caldav/SyncPaths.h"
 #include "caldav/SyncSetup.h"
 #include "caldav/SyncState.h"
 #include "caldav/TerminalInput.h"
@@ -108,17 +109,19 @@ int SetUp(const std::string& address, const std::string& user) {
   SyncSetup setup{calendar.url.toString(QUrl::FullyEncoded).toStdString(), user,
                   trusted.toStdString()};
   const std::optional<SyncSetup> previous = LoadSyncSetup(kThisFolder);
-  StorePassword(setup.collectionUrl, setup.user, *password);
+  const std::string diary = DiaryKey(kThisFolder);
+  StorePassword(setup.collectionUrl, setup.user, diary, *password);
   try {
     SaveSyncSetup(kThisFolder, setup);
   } catch (const SyncError&) {
-    ForgetPassword(setup.collectionUrl, setup.user);
+    ForgetPassword(setup.collectionUrl, setup.user, diary, false);
     throw;
   }
   if (previous &&
       (previous->collectionUrl != setup.collectionUrl || previous->user != setup.user)) {
     try {
-      ForgetPassword(previous->collectionUrl, previous->user);
+      ForgetPassword(previous->collectionUrl, previous->user, diary,
+                     !AnotherDiaryUses(kThisFolder, previous->collectionUrl, previous->user));
     } catch (const SyncError&) {
     }
   }
@@ -132,7 +135,8 @@ int Sync() {
   if (!setup)
     throw SyncError(
         "este diario no tiene sincronización: configúrela con --sync-setup URL USUARIO");
-  const std::optional<std::string> password = LookUpPassword(setup->collectionUrl, setup->user);
+  const std::optional<std::string> password =
+      LookUpPassword(setup->collectionUrl, setup->user, DiaryKey(kThisFolder));
   if (!password)
     throw SyncError("el almacén de contraseñas no tiene la de " + setup->user +
                     ": vuelva a hacer --sync-setup");
@@ -156,7 +160,8 @@ int Off() {
   }
   std::optional<std::string> secretProblem;
   try {
-    ForgetPassword(setup->collectionUrl, setup->user);
+    ForgetPassword(setup->collectionUrl, setup->user, DiaryKey(kThisFolder),
+                   !AnotherDiaryUses(kThisFolder, setup->collectionUrl, setup->user));
   } catch (const SyncError& error) {
     secretProblem = error.what();
   }

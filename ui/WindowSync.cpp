@@ -18,6 +18,7 @@
 #include "caldav/SecretStore.h"
 #include "caldav/SyncError.h"
 #include "caldav/SyncLock.h"
+#include "caldav/SyncPaths.h"
 #include "caldav/SyncSetup.h"
 #include "platform/controls/Application.h"
 #include "platform/runtime/CodePage1252.h"
@@ -210,7 +211,8 @@ class WindowSync {
         quitada = true;
         throw SyncError("sin sincronización");
       }
-      const std::optional<std::string> clave = LookUpPassword(setup->collectionUrl, setup->user);
+      const std::optional<std::string> clave =
+          LookUpPassword(setup->collectionUrl, setup->user, DiaryKey("."));
       if (!clave)
         throw SyncError("el almacén de contraseñas no tiene la de " + setup->user +
                         ": vuelva a hacer mi-tarvel --sync-setup");
