@@ -34,9 +34,9 @@ constexpr std::array kToolkitOptions{
 
 // Our long options, which win over the toolkit's word of the same name ("--sync" is ours,
 // "-sync" the toolkit's).
-constexpr std::array<std::string_view, 11> kOurLongOptions{
-    "help",   "version",         "directory",  "home", "export",  "import",
-    "notify", "notify-at-login", "sync-setup", "sync", "sync-off"};
+constexpr std::array<std::string_view, 12> kOurLongOptions{
+    "help",   "version",         "directory",  "home", "export",   "import",
+    "notify", "notify-at-login", "sync-setup", "sync", "sync-off", "force"};
 
 const ToolkitOption* FindToolkitOption(std::string_view argument) {
   // "--platform" is the toolkit's too.
@@ -74,10 +74,13 @@ struct Options {
       "sync-setup", "Sincroniza el diario con el calendario CalDAV de URL como USUARIO."};
   QCommandLineOption sync{"sync", "Sincroniza el diario con su servidor CalDAV y termina."};
   QCommandLineOption syncOff{"sync-off", "Olvida el servidor CalDAV del diario."};
+  QCommandLineOption force{"force",
+                           "Con --sync: sigue aunque el diario o el servidor hayan perdido de "
+                           "golpe todas las citas sincronizadas."};
 
   void AddTo(QCommandLineParser& parser) const {
     parser.addOptions({help, version, directory, home, exportTo, importFrom, notify, notifyAtLogin,
-                       syncSetup, sync, syncOff});
+                       syncSetup, sync, syncOff, force});
   }
 };
 
@@ -176,6 +179,12 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
     line.notifyAtLogin = value == "yes";
   }
 
+  if (parser.isSet(options.force)) {
+    if (line.action != CommandLine::Action::Sync)
+      return CommandLineError{"--force solo va con --sync"};
+    line.force = true;
+  }
+
   const QStringList rest = parser.positionalArguments();
   if (line.action == CommandLine::Action::SyncSetup) {
     if (rest.size() != 2) return CommandLineError{"--sync-setup espera URL y USUARIO"};
@@ -245,7 +254,7 @@ std::string UsageText() {
   const QList<QCommandLineOption> all{options.help,   options.version,       options.directory,
                                       options.home,   options.exportTo,      options.importFrom,
                                       options.notify, options.notifyAtLogin, options.syncSetup,
-                                      options.sync,   options.syncOff};
+                                      options.sync,   options.syncOff,       options.force};
   for (const QCommandLineOption& option : all) {
     QString names;
     for (const QString& name : option.names())

@@ -130,7 +130,7 @@ int SetUp(const std::string& address, const std::string& user) {
   return 0;
 }
 
-int Sync() {
+int Sync(bool force) {
   const std::optional<SyncSetup> setup = LoadSyncSetup(kThisFolder);
   if (!setup)
     throw SyncError(
@@ -144,9 +144,13 @@ int Sync() {
   GetFormatSettings();
   const SyncLock lock(kThisFolder);
   DiaryFileSide diary;
-  const SyncTarget target{kThisFolder, QUrl(QString::fromStdString(setup->collectionUrl)),
-                          QString::fromStdString(setup->user), QString::fromStdString(*password),
-                          QByteArray::fromStdString(setup->trustedCertificate)};
+  const SyncTarget target{kThisFolder,
+                          QUrl(QString::fromStdString(setup->collectionUrl)),
+                          QString::fromStdString(setup->user),
+                          QString::fromStdString(*password),
+                          QByteArray::fromStdString(setup->trustedCertificate),
+                          nullptr,
+                          force};
   const SyncReport report = SyncCalendar(target, diary);
   std::printf("%s\n", DescribeReport(report).c_str());
   return 0;
@@ -189,8 +193,8 @@ int RunSyncSetup(const std::string& url, const std::string& user) {
   return Guarded([&] { return SetUp(url, user); });
 }
 
-int RunSync() {
-  return Guarded(Sync);
+int RunSync(bool force) {
+  return Guarded([force] { return Sync(force); });
 }
 
 int RunSyncOff() {
