@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "caldav/CalendarSync.h"
 #include "caldav/SecretStore.h"
@@ -34,7 +35,9 @@ using namespace std::chrono_literals;
 constexpr auto kCadaCuanto = 5min;
 constexpr auto kTrasCambio = 2s;
 constexpr auto kTrasOcupado = 30s;
-constexpr unsigned kIconoDeAviso = 48;  // MB_ICONWARNING
+constexpr unsigned kIconoDeAviso = 48;      // MB_ICONWARNING
+constexpr unsigned kPreguntaSiNo = 4 | 32;  // MB_YESNO | MB_ICONQUESTION
+constexpr int kSi = 6;                      // IDYES
 
 // The window cannot take the sync's changes now (a command waits in a dialog): it is tried again
 // soon, with no box.
@@ -197,12 +200,14 @@ class WindowSync {
     enMarcha_ = true;
     otraVez_ = false;
     QMetaObject::invokeMethod(
-        &trabajador_, [this] { Sincronizar(); }, Qt::QueuedConnection);
+        &trabajador_, [this, forzar = std::exchange(forzar_, false)] { Sincronizar(forzar); },
+        Qt::QueuedConnection);
   }
 
   // On the sync's thread.
-  void Sincronizar() {
+  void Sincronizar(bool forzar) {
     std::optional<std::string> fallo;
+    std::size_t retenidas = 0;
     bool ocupada = false, quitada = false;
     try {
       // Read at each sync: --sync-setup or --sync-off may have changed it meanwhile.
@@ -224,20 +229,28 @@ class WindowSync {
                                QString::fromStdString(setup->user),
                                QString::fromStdString(*clave),
                                QByteArray::fromStdString(setup->trustedCertificate),
-                               parar_.get()};
+                               parar_.get(),
+                               forzar};
       SyncCalendar(destino, lado);
     } catch (const VentanaOcupada&) {
       ocupada = true;
+    } catch (const SyncHeld& error) {
+      retenidas = error.Count();
+      fallo = error.what();
     } catch (const std::exception& error) {
       fallo = error.what();
     }
     if (parar_->load()) return;
     QMetaObject::invokeMethod(
-        &contexto_, [this, fallo, ocupada, quitada] { Terminada(fallo, ocupada, quitada); },
+        &contexto_,
+        [this, fallo, ocupada, quitada, retenidas] {
+          Terminada(fallo, ocupada, quitada, retenidas);
+        },
         Qt::QueuedConnection);
   }
 
-  void Terminada(const std::optional<std::string>& fallo, bool ocupada, bool quitada) {
+  void Terminada(const std::optional<std::string>& fallo, bool ocupada, bool quitada,
+                 std::size_t retenidas) {
     enMarcha_ = false;
     sello_ = StampOfFile(kAppointmentsFile);
     if (quitada) {
@@ -249,6 +262,22 @@ class WindowSync {
     }
     if (ocupada) {
       pronto_.start(kTrasOcupado);
+    } else if (retenidas > 0) {
+      // The diary has lost every synced line: asked once, until a sync works again.
+      if (!fallando_) {
+        fallando_ = true;
+        const std::string texto = ToCp1252(QString::fromStdString(
+            "El diario ya no tiene ninguna de las citas sincronizadas, y el servidor aún tiene " +
+            std::to_string(retenidas) +
+            ". No se ha quitado nada del servidor.\n\n¿Quitarlas también del servidor?"));
+        QTimer::singleShot(0, &contexto_, [this, texto] {
+          if (frmTarvel &&
+              Application.MessageBox(texto, frmTarvel->Caption(), kPreguntaSiNo) == kSi) {
+            forzar_ = true;
+            Empezar();
+          }
+        });
+      }
     } else if (fallo) {
       if (!fallando_) {
         fallando_ = true;
@@ -275,6 +304,7 @@ class WindowSync {
   bool enMarcha_ = false;
   bool otraVez_ = false;
   bool fallando_ = false;
+  bool forzar_ = false;  // the next sync goes ahead past the guard: the user said so
 };
 
 std::unique_ptr<WindowSync> windowSync;
