@@ -162,7 +162,7 @@ class LadoDeLaVentana : public DiarySide {
 
 class WindowSync {
  public:
-  WindowSync() {
+  explicit WindowSync(SyncTransport* servidor) : servidor_(servidor) {
     trabajador_.moveToThread(&hilo_);
     hilo_.start();
     QObject::connect(&cadaCuanto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
@@ -217,7 +217,8 @@ class WindowSync {
         throw SyncError("sin sincronización");
       }
       const std::optional<std::string> clave =
-          LookUpPassword(setup->collectionUrl, setup->user, DiaryKey("."));
+          servidor_ ? std::optional<std::string>("")
+                    : LookUpPassword(setup->collectionUrl, setup->user, DiaryKey("."));
       if (!clave)
         throw SyncError("el almacén de contraseñas no tiene la de " + setup->user +
                         ": vuelva a hacer mi-tarvel --sync-setup");
@@ -231,7 +232,10 @@ class WindowSync {
                                QByteArray::fromStdString(setup->trustedCertificate),
                                parar_.get(),
                                forzar};
-      SyncCalendar(destino, lado);
+      if (servidor_)
+        SyncCalendar(destino, lado, *servidor_);
+      else
+        SyncCalendar(destino, lado);
     } catch (const VentanaOcupada&) {
       ocupada = true;
     } catch (const SyncHeld& error) {
@@ -305,9 +309,11 @@ class WindowSync {
   bool otraVez_ = false;
   bool fallando_ = false;
   bool forzar_ = false;  // the next sync goes ahead past the guard: the user said so
+  SyncTransport* const servidor_;
 };
 
 std::unique_ptr<WindowSync> windowSync;
+SyncTransport* serverForTesting = nullptr;
 
 }  // namespace
 
@@ -318,9 +324,13 @@ void StartWindowSync() {
   } catch (const SyncError&) {
     // A set-up that cannot be read is the command line's to report (--sync says why).
   }
-  if (setup) windowSync = std::make_unique<WindowSync>();
+  if (setup) windowSync = std::make_unique<WindowSync>(serverForTesting);
 }
 
 void StopWindowSync() {
   windowSync.reset();
+}
+
+void SetWindowSyncServerForTesting(SyncTransport* server) {
+  serverForTesting = server;
 }
