@@ -18,7 +18,7 @@ Multistatus Propfind(DavClient& client, const QUrl& url, const char* depth, DavR
                            {{"Depth", depth}, {"Content-Type", "application/xml; charset=utf-8"}},
                            PropfindDiscovery()};
   const DavReply reply = client.Run(request);
-  if (reply.certificateRefused && refusal) *refusal = reply;
+  if ((reply.certificateRefused || reply.status == 401) && refusal) *refusal = reply;
   if (reply.status != 207) throw SyncError(DescribeFailure(request, reply));
   return ReadMultistatus(reply.body, url);
 }

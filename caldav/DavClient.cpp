@@ -21,6 +21,54 @@ bool IsHttpStatusError(QNetworkReply::NetworkError error) {
   return code == 0 || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
 
+// Qt's texts are English: the user reads a Spanish line, Qt's text after it in parentheses.
+QString SpanishTransportError(QNetworkReply::NetworkError error, const QString& detail) {
+  QString text;
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+      text = QStringLiteral("el servidor rechaza la conexión");
+      break;
+    case QNetworkReply::RemoteHostClosedError:
+      text = QStringLiteral("el servidor cerró la conexión antes de responder");
+      break;
+    case QNetworkReply::HostNotFoundError:
+      text = QStringLiteral("no se encuentra esa máquina en la red");
+      break;
+    case QNetworkReply::TimeoutError:
+      text = QStringLiteral("el servidor no responde");
+      break;
+    case QNetworkReply::SslHandshakeFailedError:
+      text = QStringLiteral("no se pudo establecer la conexión segura (TLS)");
+      break;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+      text = QStringLiteral("la red no está disponible");
+      break;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+      text = QStringLiteral("el proxy no deja pasar la conexión");
+      break;
+    case QNetworkReply::TooManyRedirectsError:
+      text = QStringLiteral("el servidor redirige sin fin");
+      break;
+    case QNetworkReply::InsecureRedirectError:
+      text = QStringLiteral("el servidor redirige de https a http");
+      break;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+      text = QStringLiteral("respuesta HTTP ilegible");
+      break;
+    default:
+      text = QStringLiteral("fallo de la red");
+      break;
+  }
+  return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QStringLiteral(")");
+}
+
 int PortOf(const QUrl& url) {
   return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443
                                                                                          : 80);
@@ -75,7 +123,8 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
     if (!out.refusedRedirect.isEmpty()) {
       // Given up by us: the transport error says why.
     } else if (reply->error() != QNetworkReply::NoError && !IsHttpStatusError(reply->error())) {
-      if (out.transportError.isEmpty()) out.transportError = reply->errorString();
+      if (out.transportError.isEmpty())
+        out.transportError = SpanishTransportError(reply->error(), reply->errorString());
       if (reply->error() == QNetworkReply::OperationCanceledError && !out.certificateRefused)
         out.transportError =
             QStringLiteral("el servidor no responde (%1 s sin respuesta)").arg(timeout / 1000.0);
@@ -84,7 +133,7 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
       out.body = reply->readAll();
       out.etag = reply->rawHeader("ETag");
     } else {
-      out.transportError = reply->errorString();
+      out.transportError = SpanishTransportError(reply->error(), reply->errorString());
     }
     active.erase(reply);
     reply->deleteLater();
@@ -139,6 +188,7 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
             DavReply& out = replies[index];
             out.certificateRefused = true;
             out.certificateSha256 = digest;
+            out.trustedSha256 = trusted_;
             QStringList texts;
             for (const QSslError& e : errors) texts << e.errorString();
             out.certificateErrors = texts.join(QStringLiteral("; "));
@@ -168,6 +218,13 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
 
 std::string DescribeFailure(const DavRequest& request, const DavReply& reply) {
   const std::string where = request.url.toDisplayString(QUrl::RemoveUserInfo).toStdString();
+  if (reply.certificateRefused && !reply.trustedSha256.isEmpty())
+    return "el certificado de " + request.url.host().toStdString() +
+           " ha cambiado desde que se confió en él (SHA-256 de antes: " +
+           reply.trustedSha256.toStdString() +
+           "; de ahora: " + reply.certificateSha256.toStdString() + "; " +
+           reply.certificateErrors.toStdString() +
+           "): si el cambio es del servidor, vuelva a hacer --sync-setup para confiar en el nuevo";
   if (reply.certificateRefused)
     return "el certificado de " + request.url.host().toStdString() + " no es de confianza (" +
            reply.certificateErrors.toStdString() +

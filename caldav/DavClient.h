@@ -31,6 +31,8 @@ struct DavReply {
   bool certificateRefused = false;
   QString certificateErrors;
   QByteArray certificateSha256;
+  // The one the user chose to trust, when the server now shows another: it changed.
+  QByteArray trustedSha256;
   // The server sent the request elsewhere (another scheme, host or port): where to.
   QUrl refusedRedirect;
 

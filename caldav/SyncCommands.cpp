@@ -20,6 +20,7 @@
 namespace {
 
 const std::filesystem::path kThisFolder = ".";
+constexpr int kPasswordTries = 3;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "mi-tarvel: %s\n", message.c_str());
@@ -78,20 +79,35 @@ int SetUp(const std::string& address, const std::string& user) {
   CoreApplication application;
   const QUrl url = CheckedAddress(address);
   if (user.empty() || HasControlCharacter(user)) throw SyncError("el usuario no es válido");
-  const std::optional<std::string> password =
-      ReadPassword("Contraseña de " + user + " en " + url.host().toStdString() + ": ");
-  if (!password || password->empty())
-    throw SyncError("no se dio ninguna contraseña: nada ha cambiado");
+  const auto askPassword = [&] {
+    std::optional<std::string> answer =
+        ReadPassword("Contraseña de " + user + " en " + url.host().toStdString() + ": ");
+    if (!answer || answer->empty())
+      throw SyncError("no se dio ninguna contraseña: nada ha cambiado");
+    return *answer;
+  };
+  std::string password = askPassword();
 
   QByteArray trusted;
   std::vector<FoundCalendar> calendars;
-  for (;;) {
-    DavClient client(url, QString::fromStdString(user), QString::fromStdString(*password), trusted);
+  for (int refused = 0;;) {
+    DavClient client(url, QString::fromStdString(user), QString::fromStdString(password), trusted);
     DavReply refusal;
     try {
       calendars = FindCalendars(client, url, &refusal);
       break;
     } catch (const SyncError&) {
+      if (refusal.status == 401) {
+        // A mistyped password is asked again, a few times, as a log-in does.
+        if (++refused == kPasswordTries)
+          throw SyncError("el servidor no acepta el usuario " + user +
+                          " con esa contraseña (401), tras " + std::to_string(kPasswordTries) +
+                          " intentos: nada ha cambiado");
+        std::fputs("El servidor no acepta el usuario o la contraseña (401). Pruebe otra vez.\n",
+                   stderr);
+        password = askPassword();
+        continue;
+      }
       if (!refusal.certificateRefused || !trusted.isEmpty()) throw;
       std::fprintf(stderr,
                    "El certificado de %s no se puede verificar: %s\n"
@@ -110,7 +126,7 @@ int SetUp(const std::string& address, const std::string& user) {
                   trusted.toStdString()};
   const std::optional<SyncSetup> previous = LoadSyncSetup(kThisFolder);
   const std::string diary = DiaryKey(kThisFolder);
-  StorePassword(setup.collectionUrl, setup.user, diary, *password);
+  StorePassword(setup.collectionUrl, setup.user, diary, password);
   try {
     SaveSyncSetup(kThisFolder, setup);
   } catch (const SyncError&) {

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # A server whose certificate does not verify: the set-up shows it and asks; refused, nothing is
 # kept; trusted, that one certificate is kept and the sync works; another certificate on the same
-# address is refused with one clear line, and the diary stays as it was.
+# address is refused with one line that says it changed, with the old and the new SHA-256, and
+# the diary stays as it was.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 sync_init "$1"
 sync_start_keyring
@@ -35,6 +36,9 @@ RADICALE_PORT_AGAIN=$RADICALE_PORT sync_start_radicale server --server-ssl True 
 append_diary uno "2099-09-02;Otra"
 before=$(md5sum <"$SYNC_WORK/uno/Calendario.ddt")
 sync_run uno && fail "another certificate was taken"
-[[ $(wc -l <last.err) -eq 1 ]] && grep -q "no es de confianza" last.err || fail "other certificate: $(cat last.err)"
+fingerprint() { openssl x509 -in "$1" -noout -fingerprint -sha256 | sed 's/.*=//; s/://g' | tr 'A-F' 'a-f'; }
+[[ $(wc -l <last.err) -eq 1 ]] && grep -q "ha cambiado" last.err &&
+  grep -q "$(fingerprint first.pem)" last.err && grep -q "$(fingerprint second.pem)" last.err ||
+  fail "other certificate: $(cat last.err)"
 [[ $(md5sum <"$SYNC_WORK/uno/Calendario.ddt") == "$before" ]] || fail "the diary changed"
 echo "PASS"
