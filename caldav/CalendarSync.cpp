@@ -47,6 +47,7 @@ class SyncRun {
 
  private:
   std::map<QString, ServerEvent> Read(const ServerListing& listing, const SyncState& state);
+  ServerEvent Expanded(FetchedEvent fetched) const;
   void JournalServerRemovals(const SyncPlan& plan, const std::map<QString, ServerEvent>& events);
   void ApplyOnServer(const SyncPlan& plan, const std::map<QString, ServerEvent>& events,
                      SyncState& state, SyncReport& report);
@@ -60,29 +61,38 @@ class SyncRun {
   sys_days todayDays_;
 };
 
+ServerEvent SyncRun::Expanded(FetchedEvent fetched) const {
+  ServerEvent event{fetched.url, fetched.etag, true, {}, {}, std::move(fetched.calendarData)};
+  try {
+    const CalendarImport import =
+        LinesOfCalendar(std::string_view(event.calendarData.constData(),
+                                         static_cast<std::size_t>(event.calendarData.size())),
+                        todayDays_);
+    event.texts = import.Lines();
+  } catch (const CalendarError&) {
+    // An event the diary cannot read gives no line, and stays on the server as it is.
+  }
+  for (const std::string& text : event.texts) event.lines.push_back(SyncedLineOf(text));
+  return event;
+}
+
 std::map<QString, ServerEvent> SyncRun::Read(const ServerListing& listing, const SyncState& state) {
   std::map<QString, ServerEvent> events;
   std::vector<QUrl> toFetch;
   for (const auto& [key, listed] : listing.events) {
     const auto known = state.resources.find(key);
     if (known != state.resources.end() && !listed.etag.isEmpty() &&
-        known->second.etag == listed.etag)
-      events[key] = {listed.url, listed.etag, false, known->second.lines, {}, {}};
-    else
+        known->second.etag == listed.etag) {
+      if (known->second.master.isEmpty())
+        events[key] = {listed.url, listed.etag, false, known->second.lines, {}, {}};
+      else  // unchanged, but its days go on: expanded again from today
+        events[key] = Expanded({listed.url, listed.etag, known->second.master});
+    } else {
       toFetch.push_back(listed.url);
+    }
   }
   for (FetchedEvent& fetched : server_.Fetch(toFetch)) {
-    ServerEvent event{fetched.url, fetched.etag, true, {}, {}, std::move(fetched.calendarData)};
-    try {
-      const CalendarImport import =
-          LinesOfCalendar(std::string_view(event.calendarData.constData(),
-                                           static_cast<std::size_t>(event.calendarData.size())),
-                          todayDays_);
-      event.texts = import.Lines();
-    } catch (const CalendarError&) {
-      // An event the diary cannot read gives no line, and stays on the server as it is.
-    }
-    for (const std::string& text : event.texts) event.lines.push_back(SyncedLineOf(text));
+    ServerEvent event = Expanded(std::move(fetched));
     events[ResourceKey(event.url)] = std::move(event);
   }
   // A resource listed but not given (the server lost it between the two answers) is taken as
@@ -206,7 +216,10 @@ SyncReport SyncRun::Once(SyncState& state) {
   next.collectionUrl = state.collectionUrl;
   next.syncToken = listing.syncToken;
   for (const auto& [key, event] : events)
-    next.resources[key] = {event.url, event.etag, event.lines};
+    next.resources[key] = {event.url, event.etag, event.lines,
+                           event.fetched && IsRecurringCalendar(event.calendarData)
+                               ? event.calendarData
+                               : QByteArray()};
   for (const QString& key : plan.removeOnServer) next.resources.erase(key);
   for (const PlannedUpload& upload : plan.upload)
     next.resources[upload.key] = state.resources[upload.key];

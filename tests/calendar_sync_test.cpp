@@ -260,4 +260,32 @@ TEST_F(CalendarSyncTest, AFailedWriteStopsTheSyncAndTheNextOneFinishesWithoutDou
                                       "2030-08-02;Agosto dos"}));
 }
 
+TEST_F(CalendarSyncTest, ARecurringEventRollsForwardAtEachSyncWithoutBeingFetchedAgain) {
+  server.Put("semanal",
+             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//prueba//telefono//ES\r\n"
+             "BEGIN:VEVENT\r\nUID:semanal\r\nDTSTAMP:20240101T000000Z\r\n"
+             "DTSTART;VALUE=DATE:20300513\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Semanal\r\n"
+             "END:VEVENT\r\nEND:VCALENDAR\r\n");
+  Sync();
+  const auto last = [this] {
+    LineList weekly;
+    for (const std::string& line : diary.Lines())
+      if (line.ends_with(";Semanal")) weekly.push_back(line);
+    std::sort(weekly.begin(), weekly.end());
+    return weekly.empty() ? std::string() : weekly.back();
+  };
+  EXPECT_EQ(last(), "2032-05-03;Semanal");
+  // A month on, the same event (same ETag) gives the weeks of the new month two years ahead.
+  SetClockForTesting(EncodeDate(2030, 6, 10) + 0.5);
+  const std::size_t writes = server.Writes();
+  const SyncReport report = Sync();
+  EXPECT_EQ(report.received, 5);
+  EXPECT_EQ(last(), "2032-06-07;Semanal");
+  EXPECT_EQ(server.Writes(), writes);
+  EXPECT_EQ(server.Count(), 1u);
+  // The weeks gone by stay in the diary as past lines.
+  const LineList lines = diary.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "2030-05-13;Semanal"), 1);
+}
+
 }  // namespace
