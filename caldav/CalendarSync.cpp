@@ -27,6 +27,22 @@ std::int32_t NumberOfDay(year_month_day day) {
          static_cast<int>(static_cast<unsigned>(day.day()));
 }
 
+// The UIDs of the diary's own events end so (the export's fixed domain part).
+constexpr std::string_view kOwnUidEnd = "@mitarvel.example.org";
+
+// Whether the state keeps an event's calendar: a recurring one, to expand it again each day;
+// another client's, to change it in place. The diary's own are made again from their lines.
+bool KeepsItsCalendar(const QByteArray& data) {
+  if (data.isEmpty()) return false;
+  if (IsRecurringCalendar(data)) return true;
+  for (QByteArray line : data.split('\n')) {
+    line = line.trimmed();
+    if (line.toUpper().startsWith("UID:"))
+      return !line.endsWith(QByteArray(kOwnUidEnd.data(), kOwnUidEnd.size()));
+  }
+  return true;
+}
+
 std::map<QString, ListedEvent> Known(const SyncState& state) {
   std::map<QString, ListedEvent> known;
   for (const auto& [key, resource] : state.resources) known[key] = {resource.url, resource.etag};
@@ -83,8 +99,9 @@ std::map<QString, ServerEvent> SyncRun::Read(const ServerListing& listing, const
     const auto known = state.resources.find(key);
     if (known != state.resources.end() && !listed.etag.isEmpty() &&
         known->second.etag == listed.etag) {
-      if (known->second.master.isEmpty())
-        events[key] = {listed.url, listed.etag, false, known->second.lines, {}, {}};
+      if (!IsRecurringCalendar(known->second.master))
+        events[key] = {listed.url,          listed.etag, false,
+                       known->second.lines, {},          known->second.master};
       else  // unchanged, but its days go on: expanded again from today
         events[key] = Expanded({listed.url, listed.etag, known->second.master});
     } else {
@@ -132,6 +149,8 @@ void SyncRun::ApplyOnServer(const SyncPlan& plan, const std::map<QString, Server
   }
   for (const PlannedUpload& upload : plan.upload)
     writes.push_back({ServerWrite::Kind::Create, upload.url, {}, upload.body});
+  for (const PlannedReplace& r : plan.replace)
+    writes.push_back({ServerWrite::Kind::Replace, r.url, r.etag, r.body});
   const std::vector<WriteOutcome> outcomes = server_.Write(writes);
   // What went through is kept in the state at once, whatever happens next: the server holds
   // it, and so does the diary.
@@ -140,16 +159,23 @@ void SyncRun::ApplyOnServer(const SyncPlan& plan, const std::map<QString, Server
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     const WriteOutcome& outcome = outcomes[i];
     const bool removal = i < plan.removeOnServer.size();
+    const bool replace = i >= plan.removeOnServer.size() + plan.upload.size();
     if (outcome.conflict) {
       conflict = true;
     } else if (!outcome.done) {
       if (!failure) failure = outcome.failure;
+    } else if (replace) {
+      const PlannedReplace& r = plan.replace[i - plan.removeOnServer.size() - plan.upload.size()];
+      std::vector<SyncedLine> lines;
+      for (const std::string& line : r.lines) lines.push_back(SyncedLineOf(line));
+      state.resources[r.key] = {r.url, outcome.etag, std::move(lines), r.body};
+      ++report.changedOnServer;
     } else if (removal) {
       state.resources.erase(plan.removeOnServer[i]);
       ++report.removedOnServer;
     } else {
       const PlannedUpload& upload = plan.upload[i - plan.removeOnServer.size()];
-      state.resources[upload.key] = {upload.url, outcome.etag, {SyncedLineOf(upload.line)}};
+      state.resources[upload.key] = {upload.url, outcome.etag, {SyncedLineOf(upload.line)}, {}};
       ++report.sent;
     }
   }
@@ -216,15 +242,15 @@ SyncReport SyncRun::Once(SyncState& state) {
   next.collectionUrl = state.collectionUrl;
   next.syncToken = listing.syncToken;
   for (const auto& [key, event] : events)
-    next.resources[key] = {event.url, event.etag, event.lines,
-                           event.fetched && IsRecurringCalendar(event.calendarData)
-                               ? event.calendarData
-                               : QByteArray()};
+    next.resources[key] = {
+        event.url, event.etag, event.lines,
+        KeepsItsCalendar(event.calendarData) ? event.calendarData : QByteArray()};
   for (const QString& key : plan.removeOnServer) next.resources.erase(key);
   for (const PlannedUpload& upload : plan.upload)
     next.resources[upload.key] = state.resources[upload.key];
-  if (!(plan.removeOnServer.empty() && plan.upload.empty()) && !next.syncToken.isEmpty())
-    next.syncToken = TokenAfterOwnWrites(next);
+  for (const PlannedReplace& r : plan.replace) next.resources[r.key] = state.resources[r.key];
+  const bool wrote = !plan.removeOnServer.empty() || !plan.upload.empty() || !plan.replace.empty();
+  if (wrote && !next.syncToken.isEmpty()) next.syncToken = TokenAfterOwnWrites(next);
   SaveSyncState(target_.diaryFolder, next);
   state = std::move(next);
   return report;
@@ -258,6 +284,8 @@ std::string DescribeReport(const SyncReport& report) {
                      std::to_string(report.received) + " recibidas, " +
                      std::to_string(report.removedHere) + " quitadas del diario, " +
                      std::to_string(report.removedOnServer) + " quitadas del servidor.";
+  if (report.changedOnServer > 0)
+    text += " " + std::to_string(report.changedOnServer) + " cambiadas en el servidor.";
   if (report.serverStartedOver)
     text += " El calendario del servidor estaba vacío: se enviaron de nuevo las citas.";
   return text;

@@ -37,6 +37,7 @@ struct SyncReport {
   int removedOnServer = 0;         // events removed from the server
   int received = 0;                // lines added to the diary
   int removedHere = 0;             // lines taken out of the diary
+  int changedOnServer = 0;         // events changed in place (an edited line, an EXDATE)
   bool serverStartedOver = false;  // the server had lost every event the state knew
 };
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "caldav/SyncPlan.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
 #include "book/AppointmentMerge.h"
 #include "caldav/DavXml.h"
+#include "caldav/EventPatch.h"
 #include "icalendar/DiaryCalendar.h"
 
 namespace {
@@ -15,6 +17,45 @@ bool ServerLostAll(const SyncInputs& in) {
   for (const auto& [key, resource] : in.state.resources)
     if (in.server.count(key)) return false;
   return true;
+}
+
+std::chrono::sys_days DayOfNumber(std::int32_t number) {
+  using namespace std::chrono;
+  return sys_days(year(number / 10000) / month(static_cast<unsigned>(number / 100 % 100)) /
+                  day(static_cast<unsigned>(number % 100)));
+}
+
+// The text of an event's line, by its hash: from this sync's reading, else from its calendar.
+std::optional<std::string> TextOf(const ServerEvent& event, const SyncedLine& line,
+                                  std::chrono::sys_days today) {
+  std::vector<std::string> texts = event.texts;
+  if (!event.fetched && !event.calendarData.isEmpty()) {
+    try {
+      texts = LinesOfCalendar(std::string_view(event.calendarData.constData(),
+                                               static_cast<std::size_t>(event.calendarData.size())),
+                              today)
+                  .Lines();
+    } catch (const CalendarError&) {
+      return std::nullopt;
+    }
+  }
+  for (const std::string& text : texts)
+    if (SyncedLineOf(text) == line) return text;
+  return std::nullopt;
+}
+
+// A line's day, and its text without the "HH:MM " a timed event's line begins with.
+std::pair<std::string_view, std::string_view> DayAndWords(std::string_view line) {
+  const std::string_view day = line.substr(0, std::min<std::size_t>(10, line.size()));
+  std::string_view words = line.size() > 11 ? line.substr(11) : std::string_view();
+  if (words.size() >= 6 && words[2] == ':' && words[5] == ' ') words.remove_prefix(6);
+  return {day, words};
+}
+
+bool LooksEdited(std::string_view before, std::string_view after) {
+  const auto [dayBefore, wordsBefore] = DayAndWords(before);
+  const auto [dayAfter, wordsAfter] = DayAndWords(after);
+  return dayBefore == dayAfter || wordsBefore == wordsAfter;
 }
 
 }  // namespace
@@ -63,7 +104,8 @@ SyncPlan PlanSync(const SyncInputs& in) {
       if (held.count(hash)) anyKept = true;
       if (there.count(hash)) ++stillThere;
     }
-    if (!anyKept && stillThere > 0) {
+    // The one synced line edited is no emptied diary.
+    if (!anyKept && stillThere > 0 && (mine.empty() || base.size() > 1)) {
       plan.heldBack = stillThere;
       return plan;
     }
@@ -72,18 +114,70 @@ SyncPlan PlanSync(const SyncInputs& in) {
   const MergeChanges here = MergeAppointmentLines(base, mine, theirs);
   const MergeChanges there = MergeAppointmentLines(base, theirs, mine);
 
-  // An event leaves the server when every upcoming line of it goes.
-  std::map<QString, std::size_t> goingOf;
-  for (const int i : there.dropped) ++goingOf[*theirLines[static_cast<std::size_t>(i)].key];
-  for (const auto& [key, going] : goingOf)
-    if (going == upcomingOf[key]) plan.removeOnServer.push_back(key);
+  const std::chrono::sys_days today = DayOfNumber(in.today);
+  // An event leaves the server when every upcoming line of it goes; a recurring one that loses
+  // only some has them excluded.
+  std::map<QString, std::vector<const TheirLine*>> goingOf;
+  for (const int i : there.dropped)
+    goingOf[*theirLines[static_cast<std::size_t>(i)].key].push_back(
+        &theirLines[static_cast<std::size_t>(i)]);
+  std::map<QString, std::string> editable;  // one-line events going whole: the line's text
+  for (const auto& [key, going] : goingOf) {
+    const ServerEvent& event = in.server.at(key);
+    if (going.size() == upcomingOf[key]) {
+      plan.removeOnServer.push_back(key);
+      if (going.size() == 1 && !event.calendarData.isEmpty() &&
+          !IsRecurringCalendar(event.calendarData))
+        if (auto text = TextOf(event, event.lines[going.front()->line], today))
+          editable[key] = std::move(*text);
+      continue;
+    }
+    if (event.calendarData.isEmpty() || !IsRecurringCalendar(event.calendarData)) continue;
+    std::vector<std::string> texts;
+    for (const TheirLine* t : going)
+      if (auto text = TextOf(event, event.lines[t->line], today)) texts.push_back(*text);
+    if (texts.size() != going.size()) continue;
+    const std::string_view data(event.calendarData.constData(),
+                                static_cast<std::size_t>(event.calendarData.size()));
+    if (auto patched = WithOccurrencesExcluded(data, texts, today))
+      plan.replace.push_back({key, event.url, event.etag, QByteArray::fromStdString(*patched),
+                              LinesOfCalendar(*patched, today).Lines()});
+  }
+
+  // A line edited in the diary: the one event that went and the one line that came on its day,
+  // or with its words. Anything less clear is a removal and an addition.
+  std::set<int> editedLines;  // indices into there.added
+  for (const auto& [key, oldText] : editable) {
+    std::vector<std::size_t> matches;
+    for (std::size_t a = 0; a < there.added.size(); ++a)
+      if (LooksEdited(oldText, in.diary[mineIndex[static_cast<std::size_t>(there.added[a])]]))
+        matches.push_back(a);
+    if (matches.size() != 1 || editedLines.count(static_cast<int>(matches.front()))) continue;
+    const std::string& newText =
+        in.diary[mineIndex[static_cast<std::size_t>(there.added[matches.front()])]];
+    std::size_t others = 0;
+    for (const auto& [otherKey, otherText] : editable)
+      if (LooksEdited(otherText, newText)) ++others;
+    if (others != 1) continue;
+    const ServerEvent& event = in.server.at(key);
+    const std::string_view data(event.calendarData.constData(),
+                                static_cast<std::size_t>(event.calendarData.size()));
+    const auto patched = WithLineEdited(data, oldText, newText, today);
+    if (!patched) continue;
+    editedLines.insert(static_cast<int>(matches.front()));
+    plan.removeOnServer.erase(
+        std::find(plan.removeOnServer.begin(), plan.removeOnServer.end(), key));
+    plan.replace.push_back(
+        {key, event.url, event.etag, QByteArray::fromStdString(*patched), {newText}});
+  }
 
   std::set<QString> taken;
   for (const auto& [key, event] : in.server) taken.insert(key);
   QString collectionPath = in.collection.path(QUrl::FullyDecoded);
   if (!collectionPath.endsWith(QLatin1Char('/'))) collectionPath += QLatin1Char('/');
-  for (const int i : there.added) {
-    const std::string& line = in.diary[mineIndex[static_cast<std::size_t>(i)]];
+  for (std::size_t a = 0; a < there.added.size(); ++a) {
+    if (editedLines.count(static_cast<int>(a))) continue;
+    const std::string& line = in.diary[mineIndex[static_cast<std::size_t>(there.added[a])]];
     // The UID of the line's first copy that the collection does not hold yet.
     for (std::size_t occurrence = 0;; ++occurrence) {
       const std::string uid = AppointmentUid(line, occurrence);

@@ -10,8 +10,12 @@
 // - changed on both sides (the diary's line edited, the server's event changed): both kept, on
 //   both sides: no edit is lost, and the user deletes the one not wanted;
 // - removed on one side and changed on the other: the change is kept.
+// An event of the server keeps what the diary does not show: a line of a one-line event edited
+// (the same day or the same text, one edit alone) changes that event in place, and a line of a
+// recurring event removed becomes an EXDATE of its master (caldav/EventPatch.h).
 // Guards: when the diary has lost every upcoming line the state knows while the server still
-// holds them, nothing is planned (held) unless forced; when the server has lost every event the
+// holds them (and it is not the one line the state knows, edited), nothing is planned (held)
+// unless forced; when the server has lost every event the
 // state knows, the diary's lines go up again rather than going away, unless forced.
 #include <QByteArray>
 #include <QString>
@@ -28,10 +32,12 @@
 struct ServerEvent {
   QUrl url;
   QByteArray etag;
-  // Read in this sync (new or changed): its lines' texts in the order of lines, and its data.
+  // Read in this sync (new or changed, or a recurrence expanded again): its lines' texts in
+  // the order of lines.
   bool fetched = false;
   std::vector<SyncedLine> lines;
   std::vector<std::string> texts;
+  // Its calendar, when read in this sync or kept in the state; empty for the diary's own events.
   QByteArray calendarData;
 };
 
@@ -52,9 +58,19 @@ struct PlannedUpload {
   QByteArray body;
 };
 
+// An event changed in place (If-Match its ETag): what it is to hold, and the lines it then gives.
+struct PlannedReplace {
+  QString key;
+  QUrl url;
+  QByteArray etag;
+  QByteArray body;
+  std::vector<std::string> lines;
+};
+
 struct SyncPlan {
   std::vector<QString> removeOnServer;  // keys of events every upcoming line of which goes
   std::vector<PlannedUpload> upload;
+  std::vector<PlannedReplace> replace;
   std::vector<std::size_t> removeHere;  // indices into the diary's lines, ascending
   std::vector<std::string> addHere;
   // The server had lost every event the state knew: the diary's lines go up again.
@@ -64,7 +80,8 @@ struct SyncPlan {
   std::size_t heldBack = 0;
 
   bool None() const {
-    return removeOnServer.empty() && upload.empty() && removeHere.empty() && addHere.empty();
+    return removeOnServer.empty() && upload.empty() && replace.empty() && removeHere.empty() &&
+           addHere.empty();
   }
 };
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 
 #include "caldav/CalendarSync.h"
 #include "caldav/SyncError.h"
@@ -286,6 +288,104 @@ TEST_F(CalendarSyncTest, ARecurringEventRollsForwardAtEachSyncWithoutBeingFetche
   // The weeks gone by stay in the diary as past lines.
   const LineList lines = diary.Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "2030-05-13;Semanal"), 1);
+}
+
+// A phone's events keep what the diary does not show. The diary's zone is the events' own, so the
+// lines' times read as written.
+class PhoneEventTest : public CalendarSyncTest {
+ protected:
+  void SetUp() override {
+    CalendarSyncTest::SetUp();
+    const char* zone = std::getenv("TZ");
+    hadZone_ = zone != nullptr;
+    if (zone) zone_ = zone;
+    setenv("TZ", "Europe/Madrid", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (hadZone_)
+      setenv("TZ", zone_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+    CalendarSyncTest::TearDown();
+  }
+
+ private:
+  bool hadZone_ = false;
+  std::string zone_;
+};
+
+const char kMeeting[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//prueba//telefono//ES\r\nBEGIN:VEVENT\r\n"
+    "UID:reunion-1\r\nDTSTAMP:20240101T000000Z\r\n"
+    "DTSTART;TZID=Europe/Madrid:20300601T093000\r\nDTEND;TZID=Europe/Madrid:20300601T103000\r\n"
+    "SUMMARY:Reuni\xc3\xb3n equipo\r\nATTENDEE;CN=Ana:mailto:ana@example.org\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Aviso\r\nEND:VALARM\r\n"
+    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+
+TEST_F(PhoneEventTest, AnEditedLineChangesItsEventInPlaceKeepingZoneLengthAlarmAndAttendees) {
+  server.Put("reunion-1", kMeeting);
+  Sync();
+  const std::string line = "2030-06-01;09:30 Reuni\xf3n equipo";
+  ASSERT_EQ(diary.Lines(), LineList{line});
+  // The words on the same day, then the day and the time with the same words.
+  diary.Edit(line, "2030-06-01;09:30 Reuni\xf3n equipo sala 2");
+  EXPECT_EQ(Sync().changedOnServer, 1);
+  diary.Edit("2030-06-01;09:30 Reuni\xf3n equipo sala 2",
+             "2030-06-02;10:00 Reuni\xf3n equipo sala 2");
+  const SyncReport report = Sync();
+  EXPECT_EQ(report.changedOnServer, 1);
+  EXPECT_EQ(report.sent + report.removedOnServer, 0);
+  ASSERT_EQ(server.Count(), 1u);
+  const std::string data = server.DataOf("Reuni\xc3\xb3n equipo sala 2");
+  for (const char* kept : {"UID:reunion-1", "DTSTART;TZID=Europe/Madrid:20300602T100000",
+                           "DTEND;TZID=Europe/Madrid:20300602T110000",
+                           "ATTENDEE;CN=Ana:mailto:ana@example.org", "TRIGGER:-PT15M"})
+    EXPECT_NE(data.find(kept), std::string::npos) << kept << " in\n" << data;
+  // In step: nothing moves again.
+  const SyncReport again = Sync();
+  EXPECT_EQ(again.sent + again.received + again.removedHere + again.removedOnServer +
+                again.changedOnServer,
+            0);
+  EXPECT_EQ(diary.Lines(), LineList{"2030-06-02;10:00 Reuni\xf3n equipo sala 2"});
+}
+
+TEST_F(PhoneEventTest, TwoEditsOnOneDayAreNoGuessAndGoAsRemovalsAndAdditions) {
+  server.Put("reunion-1", kMeeting);
+  server.Put("otra", PhoneEvent("otra", "20300601", "Otra"));
+  server.Put("tercera", PhoneEvent("tercera", "20300603", "Tercera"));
+  Sync();
+  diary = MemoryDiary({"2030-06-01;09:30 Primera", "2030-06-01;Segunda", "2030-06-03;Tercera"});
+  Sync();
+  EXPECT_EQ(server.Summaries(), (LineList{"09:30 Primera", "Segunda", "Tercera"}));
+  EXPECT_TRUE(server.DataOf("Tercera").find("UID:tercera") != std::string::npos);
+}
+
+TEST_F(PhoneEventTest, ALineOfARecurringEventRemovedBecomesAnExdateOfItsMaster) {
+  server.Put("semanal",
+             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//prueba//telefono//ES\r\n"
+             "BEGIN:VEVENT\r\nUID:semanal\r\nDTSTAMP:20240101T000000Z\r\n"
+             "DTSTART;TZID=Europe/Madrid:20300513T090000\r\n"
+             "DTEND;TZID=Europe/Madrid:20300513T100000\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+             "SUMMARY:Semanal\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  Sync();
+  ASSERT_EQ(diary.Sorted(), (LineList{"2030-05-13;09:00 Semanal", "2030-05-20;09:00 Semanal",
+                                      "2030-05-27;09:00 Semanal", "2030-06-03;09:00 Semanal"}));
+  diary.Remove("2030-05-20;09:00 Semanal");
+  EXPECT_EQ(Sync().changedOnServer, 1);
+  const std::string data = server.DataOf("Semanal");
+  EXPECT_NE(data.find("EXDATE;TZID=Europe/Madrid:20300520T090000"), std::string::npos) << data;
+  EXPECT_NE(data.find("RRULE:FREQ=WEEKLY;COUNT=4"), std::string::npos) << data;
+  // Another device reads three weeks; this diary keeps three, now and at the next sync.
+  EXPECT_EQ(
+      LinesOfCalendar(data, std::chrono::sys_days(std::chrono::year{2030} / std::chrono::May / 10))
+          .Lines()
+          .size(),
+      3u);
+  Sync();
+  EXPECT_EQ(diary.Sorted(), (LineList{"2030-05-13;09:00 Semanal", "2030-05-27;09:00 Semanal",
+                                      "2030-06-03;09:00 Semanal"}));
 }
 
 }  // namespace
