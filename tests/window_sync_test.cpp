@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 
 #include "caldav/CalendarSync.h"
@@ -114,6 +115,32 @@ TEST_F(EmptiedDiaryTest, AnsweredNoTheServerKeepsThemAndIsNotAskedAgainAtOnce) {
   QTest::qWait(2600);
   EXPECT_EQ(server.Count(), 2u);
   EXPECT_EQ(Questions(), 1);
+}
+
+TEST_F(WindowSyncTest, ANewDayBringsTheNextLineOfARecurringEventAtOnce) {
+  const QUrl address("http://127.0.0.1:9/alicia/diario/");
+  MemoryCalendarServer server{address};
+  // The sync's thread ends before the server it talks to goes, however the test ends.
+  struct SyncStopped {
+    ~SyncStopped() { StopWindowSync(); }
+  } stopped;
+  server.Put("diaria",
+             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//prueba//telefono//ES\r\n"
+             "BEGIN:VEVENT\r\nUID:diaria\r\nDTSTAMP:20240101T000000Z\r\n"
+             "DTSTART;VALUE=DATE:20240301\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Diaria\r\n"
+             "END:VEVENT\r\nEND:VCALENDAR\r\n");
+  SaveSyncSetup(".", {address.toString().toStdString(), "alicia", ""});
+  SetWindowSyncServerForTesting(&server);
+  window->FormCreate(window.get());
+  const auto holds = [this](const std::string& line) {
+    const std::vector<std::string> lines = Lines(window->lstCalendarioOculto);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holds("2026-03-04;Diaria"); }, 10000));
+  EXPECT_FALSE(holds("2026-03-05;Diaria"));
+  SetClockForTesting(EncodeDate(2024, 3, 6) + 0.01);
+  CheckWindowSyncDayForTesting();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return holds("2026-03-05;Diaria"); }, 5000));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileStamp.h"
+#include "reminders/DayChangeWatch.h"
 #include "ui/Tarvel.h"
 #include "ui/TarvelFiles.h"
 
@@ -167,6 +168,8 @@ class WindowSync {
     hilo_.start();
     QObject::connect(&cadaCuanto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
     cadaCuanto_.start(kCadaCuanto);
+    // A new day moves every recurring event's two years on by a day: its lines come at once.
+    QObject::connect(&diaNuevo_, &DayChangeWatch::DayChanged, &contexto_, [this] { Empezar(); });
     pronto_.setSingleShot(true);
     QObject::connect(&pronto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
     // The folder tells of a file made or replaced, the file itself of a write in place; a
@@ -184,6 +187,8 @@ class WindowSync {
     sello_ = StampOfFile(kAppointmentsFile);
     pronto_.start(1s);
   }
+
+  DayChangeWatch& DiaNuevo() { return diaNuevo_; }
 
   ~WindowSync() {
     parar_->store(true);
@@ -303,6 +308,7 @@ class WindowSync {
   QTimer cadaCuanto_;
   QTimer pronto_;
   QFileSystemWatcher vigia_;
+  DayChangeWatch diaNuevo_;
   std::optional<FileStamp> sello_;
   std::shared_ptr<std::atomic<bool>> parar_ = std::make_shared<std::atomic<bool>>(false);
   bool enMarcha_ = false;
@@ -329,6 +335,10 @@ void StartWindowSync() {
 
 void StopWindowSync() {
   windowSync.reset();
+}
+
+void CheckWindowSyncDayForTesting() {
+  if (windowSync) windowSync->DiaNuevo().Check();
 }
 
 void SetWindowSyncServerForTesting(SyncTransport* server) {
