@@ -74,6 +74,45 @@ int PortOf(const QUrl& url) {
                                                                                          : 80);
 }
 
+// Whether no_proxy names this host: "*", or a name the host is or ends in (".example.org" and
+// "example.org" both take in "dav.example.org"), each perhaps with ":port".
+bool NoProxyFor(const QUrl& url) {
+  QByteArray list = qgetenv("no_proxy");
+  if (list.isEmpty()) list = qgetenv("NO_PROXY");
+  const QString host = url.host().toLower();
+  for (QString entry : QString::fromLocal8Bit(list).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    entry = entry.trimmed().toLower();
+    if (entry == QLatin1String("*")) return true;
+    const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0 && !entry.contains(QLatin1Char(']')) && entry.count(QLatin1Char(':')) == 1) {
+      if (entry.mid(colon + 1).toInt() != PortOf(url)) continue;
+      entry.truncate(colon);
+    }
+    if (entry.startsWith(QLatin1Char('.'))) entry.remove(0, 1);
+    if (entry.isEmpty()) continue;
+    if (host == entry || host.endsWith(QLatin1Char('.') + entry)) return true;
+  }
+  return false;
+}
+
+// The environment's proxy for the origin, as curl reads it: https_proxy (or HTTPS_PROXY) for an
+// https server, http_proxy for a plain one (not HTTP_PROXY, which a CGI request may set), none
+// where no_proxy says so. A plain http server's requests, password included, pass through the
+// proxy as they are; an https server's go inside TLS through a CONNECT tunnel.
+QNetworkProxy ProxyFor(const QUrl& origin) {
+  const bool secure = origin.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+  QByteArray text = qgetenv(secure ? "https_proxy" : "http_proxy");
+  if (text.isEmpty() && secure) text = qgetenv("HTTPS_PROXY");
+  if (text.isEmpty() || NoProxyFor(origin)) return QNetworkProxy(QNetworkProxy::NoProxy);
+  QUrl proxy = QUrl::fromUserInput(QString::fromLocal8Bit(text));
+  if (!text.contains("://")) proxy.setScheme(QStringLiteral("http"));
+  if (!proxy.isValid() || proxy.host().isEmpty()) return QNetworkProxy(QNetworkProxy::NoProxy);
+  const bool socks = proxy.scheme().startsWith(QLatin1String("socks"));
+  return QNetworkProxy(socks ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, proxy.host(),
+                       static_cast<quint16>(proxy.port(socks ? 1080 : 80)), proxy.userName(),
+                       proxy.password());
+}
+
 }  // namespace
 
 bool SameOrigin(const QUrl& a, const QUrl& b) {
@@ -85,8 +124,7 @@ DavClient::DavClient(const QUrl& origin, QString user, QString password,
                      QByteArray trustedCertificateSha256, const std::atomic<bool>* stop)
     : origin_(origin), trusted_(std::move(trustedCertificateSha256)), stop_(stop) {
   authorization_ = "Basic " + (user + ":" + password).toUtf8().toBase64();
-  // The proxy of the environment would see the password of a plain http server.
-  manager_.setProxy(QNetworkProxy::NoProxy);
+  manager_.setProxy(ProxyFor(origin_));
   manager_.setAutoDeleteReplies(false);
 }
 

@@ -41,12 +41,16 @@ bool HasControlCharacter(const std::string& text) {
   return false;
 }
 
-QUrl CheckedAddress(const std::string& text) {
+QUrl CheckedAddress(const std::string& given) {
+  // A bare host name, as phones take it, is the server's https address.
+  std::string text = given;
+  if (text.find("://") == std::string::npos && !text.empty() && text.front() != '/')
+    text = "https://" + text;
   const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
   if (!url.isValid() ||
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
       url.host().isEmpty())
-    throw SyncError("la dirección " + text + " no es una dirección http:// o https:// válida");
+    throw SyncError("la dirección " + given + " no es una dirección http:// o https:// válida");
   if (!url.userInfo().isEmpty())
     throw SyncError(
         "la dirección no debe llevar usuario ni contraseña: el usuario va aparte, y "

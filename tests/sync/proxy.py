@@ -16,7 +16,8 @@ The first word of CONTROL_FILE, read at each request, says what to do:
   no-sync-collection  answer 501 to sync-collection reports, as a server without RFC 6578 does
   hold-writes-after N  let N writes (PUT, DELETE) through, hold the others as hold-writes does
   redirect URL answer 307 to URL followed by the request's path, without asking the server
-Each request's method, path and report name is appended to CONTROL_FILE.log, and the word
+Asked as a forward proxy (http_proxy), it passes a request for a whole address to the server.
+Each request's method, path (the whole address, for a proxy's request) and report name is appended to CONTROL_FILE.log, and the word
 "credentials" when it carried an Authorization header.
 """
 import http.client
@@ -25,6 +26,7 @@ import socketserver
 import sys
 import threading
 import time
+import urllib.parse
 
 PORT, UPSTREAM, CONTROL = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 ADDRESS = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
@@ -84,7 +86,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.05)
         upstream = http.client.HTTPConnection("127.0.0.1", UPSTREAM, timeout=30)
         headers = {k: v for k, v in self.headers.items() if k.lower() not in ("host", "connection")}
-        upstream.request(self.command, self.path, body=body, headers=headers)
+        # Asked as the environment's proxy: the request names the whole address.
+        path = self.path
+        if path.startswith("http://"):
+            parts = urllib.parse.urlsplit(path)
+            path = parts.path + ("?" + parts.query if parts.query else "")
+        upstream.request(self.command, path, body=body, headers=headers)
         answer = upstream.getresponse()
         data = answer.read()
         cut = words[0] == "cut" or (words[0] == "cut-report" and self.command == "REPORT")
