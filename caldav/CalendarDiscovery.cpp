@@ -39,8 +39,18 @@ std::optional<Multistatus> WellKnown(DavClient& client, const QUrl& server, DavR
   const DavRequest request{"PROPFIND",
                            wellKnown,
                            {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
-                           PropfindDiscovery()};
-  const DavReply reply = client.Run(request);
+                           PropfindDiscovery(),
+                           false};
+  DavReply reply = client.Run(request);
+  // Where it leads is asked with a PROPFIND of its own: Qt would follow a 301 or 302 as a GET.
+  if (reply.status >= 300 && reply.status < 400 && reply.location.isValid()) {
+    wellKnown = reply.location;
+    if (!SameOrigin(wellKnown, server)) {
+      reply.refusedRedirect = wellKnown;
+      throw SyncError(DescribeFailure(request, reply));
+    }
+    reply = client.Run({request.method, wellKnown, request.headers, request.body});
+  }
   if ((reply.certificateRefused || reply.status == 401) && refusal) *refusal = reply;
   // What would fail at the root as well fails here, with its own line.
   if (reply.status == 0 || reply.status == 401 || reply.status == 403)

@@ -157,6 +157,8 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
   std::function<void()> startNext;
   const auto finish = [&](QNetworkReply* reply, std::size_t index) {
     DavReply& out = replies[index];
+    if (const QByteArray location = reply->rawHeader("Location"); !location.isEmpty())
+      out.location = reply->url().resolved(QUrl::fromEncoded(location));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!out.refusedRedirect.isEmpty()) {
       // Given up by us: the transport error says why.
@@ -199,7 +201,8 @@ std::vector<DavReply> DavClient::Run(const std::vector<DavRequest>& requests, in
       request.setTransferTimeout(timeout);
       // Each redirect is looked at: Qt would follow one to another host with the header above.
       request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                           QNetworkRequest::UserVerifiedRedirectPolicy);
+                           r.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                             : QNetworkRequest::ManualRedirectPolicy);
       QNetworkReply* reply = manager_.sendCustomRequest(request, r.method, r.body);
       ++running;
       active.insert(reply);

@@ -19,6 +19,8 @@ struct DavRequest {
   QUrl url;
   std::vector<std::pair<QByteArray, QByteArray>> headers;
   QByteArray body;
+  // false: a redirect comes back as the reply itself (its status and location), not followed.
+  bool followRedirects = true;
 };
 
 struct DavReply {
@@ -33,6 +35,8 @@ struct DavReply {
   QByteArray certificateSha256;
   // The one the user chose to trust, when the server now shows another: it changed.
   QByteArray trustedSha256;
+  // A redirect not followed: where it points, resolved against the request's address.
+  QUrl location;
   // The server sent the request elsewhere (another scheme, host or port): where to.
   QUrl refusedRedirect;
 

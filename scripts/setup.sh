@@ -23,10 +23,10 @@ test_packages=(
   calcurse khal tzdata
 )
 # Sync with a CalDAV server: Qt Network and libsecret to build; a real Radicale with an htpasswd
-# user, a scratch secret store on a private session bus, the tests' proxy and TLS certificates
-# to test it.
+# user, a real Xandikos behind the tests' proxy, a scratch secret store on a private session bus,
+# the tests' proxy and TLS certificates to test it.
 build_packages+=(libsecret-1-dev)
-test_packages+=(radicale python3-passlib apache2-utils gnome-keyring dbus dbus-bin libsecret-tools
+test_packages+=(radicale xandikos python3-passlib apache2-utils gnome-keyring dbus dbus-bin libsecret-tools
   curl openssl)
 
 case ${1:-test} in

@@ -20,7 +20,9 @@ Asked as a forward proxy (http_proxy), it passes a request for a whole address t
 Each request's method, path (the whole address, for a proxy's request) and report name is appended to CONTROL_FILE.log, and the word
 "credentials" when it carried an Authorization header.
 """
+import base64
 import http.client
+import os
 import http.server
 import socketserver
 import sys
@@ -30,6 +32,9 @@ import urllib.parse
 
 PORT, UPSTREAM, CONTROL = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 ADDRESS = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
+# PROXY_BASIC_AUTH=USER:PASSWORD: the proxy asks for these credentials itself (HTTP Basic), for
+# a server with no log-in of its own.
+BASIC = os.environ.get("PROXY_BASIC_AUTH", "").encode()
 writes = 0
 writes_lock = threading.Lock()
 
@@ -57,6 +62,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             credentials = " credentials" if "Authorization" in self.headers else ""
             log.write(f"{self.command} {self.path} {report}{credentials}\n")
         words = mode()
+        if BASIC:
+            given = self.headers.get("Authorization", "")
+            try:
+                ok = given.startswith("Basic ") and base64.b64decode(given[6:]) == BASIC
+            except ValueError:
+                ok = False
+            if not ok:
+                self.send_response(401)
+                self.send_header("WWW-Authenticate", 'Basic realm="pruebas"')
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
         if words[0] == "redirect":
             self.send_response(307)
             self.send_header("Location", words[1].rstrip("/") + self.path)
