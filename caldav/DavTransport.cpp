@@ -100,6 +100,8 @@ std::vector<WriteOutcome> DavTransport::Write(const std::vector<ServerWrite>& wr
       request.headers.push_back({"If-None-Match", "*"});
     else if (!write.etag.isEmpty())
       request.headers.push_back({"If-Match", write.etag});
+    else if (write.kind == ServerWrite::Kind::Replace)  // a change, never a new event
+      request.headers.push_back({"If-Match", "*"});
     if (write.kind != ServerWrite::Kind::Remove)
       request.headers.push_back({"Content-Type", "text/calendar; charset=utf-8"});
     requests.push_back(std::move(request));
