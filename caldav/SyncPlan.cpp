@@ -58,148 +58,181 @@ bool LooksEdited(std::string_view before, std::string_view after) {
   return dayBefore == dayAfter || wordsBefore == wordsAfter;
 }
 
-}  // namespace
+// The plan's steps, each on the three sides worked out once.
+class Planner {
+ public:
+  explicit Planner(const SyncInputs& in) : in_(in), today_(DayOfNumber(in.today)) {}
 
-SyncPlan PlanSync(const SyncInputs& in) {
-  SyncPlan plan;
-  plan.serverStartedOver = !in.force && ServerLostAll(in);
+  SyncPlan Plan() {
+    plan_.serverStartedOver = !in_.force && ServerLostAll(in_);
+    GatherSides();
+    if (!in_.force && DiaryLostAll()) return std::move(plan_);
+    here_ = MergeAppointmentLines(base_, mine_, theirs_);
+    there_ = MergeAppointmentLines(base_, theirs_, mine_);
+    PlanServerRemovals();
+    PlanEdits();
+    PlanUploads();
+    PlanHere();
+    return std::move(plan_);
+  }
 
-  // The three sides, upcoming lines only, as hashes for the merge; who holds each.
-  std::vector<std::uint64_t> base, mine, theirs;
-  std::vector<std::size_t> mineIndex;  // into the diary
+ private:
   struct TheirLine {
     const QString* key;
     const ServerEvent* event;
     std::size_t line;
   };
-  std::vector<TheirLine> theirLines;
-  if (!plan.serverStartedOver)
-    for (const auto& [key, resource] : in.state.resources)
-      for (const SyncedLine& l : resource.lines)
-        if (l.day >= in.today) base.push_back(l.hash);
-  for (std::size_t i = 0; i < in.diary.size(); ++i) {
-    const SyncedLine l = SyncedLineOf(in.diary[i]);
-    if (l.day < in.today) continue;
-    mine.push_back(l.hash);
-    mineIndex.push_back(i);
+
+  const std::string& AddedLine(std::size_t a) const {
+    return in_.diary[mineIndex_[static_cast<std::size_t>(there_.added[a])]];
   }
-  std::map<QString, std::size_t> upcomingOf;  // each event's upcoming lines
-  for (const auto& [key, event] : in.server) {
-    for (std::size_t j = 0; j < event.lines.size(); ++j) {
-      if (event.lines[j].day < in.today) continue;
-      theirs.push_back(event.lines[j].hash);
-      theirLines.push_back({&key, &event, j});
-      ++upcomingOf[key];
+
+  // The three sides, upcoming lines only, as hashes for the merge; who holds each.
+  void GatherSides() {
+    if (!plan_.serverStartedOver)
+      for (const auto& [key, resource] : in_.state.resources)
+        for (const SyncedLine& l : resource.lines)
+          if (l.day >= in_.today) base_.push_back(l.hash);
+    for (std::size_t i = 0; i < in_.diary.size(); ++i) {
+      const SyncedLine l = SyncedLineOf(in_.diary[i]);
+      if (l.day < in_.today) continue;
+      mine_.push_back(l.hash);
+      mineIndex_.push_back(i);
+    }
+    for (const auto& [key, event] : in_.server) {
+      for (std::size_t j = 0; j < event.lines.size(); ++j) {
+        if (event.lines[j].day < in_.today) continue;
+        theirs_.push_back(event.lines[j].hash);
+        theirLines_.push_back({&key, &event, j});
+        ++upcomingOf_[key];
+      }
     }
   }
 
-  if (!in.force && !base.empty()) {
-    // Every line the state knows gone from the diary at once (an emptied or replaced file) is
-    // more likely an accident than a wish: the server's copies stay until the user says so.
-    const std::multiset<std::uint64_t> held(mine.begin(), mine.end());
-    const std::multiset<std::uint64_t> there(theirs.begin(), theirs.end());
+  // Every line the state knows gone from the diary at once (an emptied or replaced file) is
+  // more likely an accident than a wish: the server's copies stay until the user says so.
+  bool DiaryLostAll() {
+    if (base_.empty()) return false;
+    const std::multiset<std::uint64_t> held(mine_.begin(), mine_.end());
+    const std::multiset<std::uint64_t> there(theirs_.begin(), theirs_.end());
     bool anyKept = false;
     std::size_t stillThere = 0;
-    for (const std::uint64_t hash : base) {
+    for (const std::uint64_t hash : base_) {
       if (held.count(hash)) anyKept = true;
       if (there.count(hash)) ++stillThere;
     }
     // The one synced line edited is no emptied diary.
-    if (!anyKept && stillThere > 0 && (mine.empty() || base.size() > 1)) {
-      plan.heldBack = stillThere;
-      return plan;
-    }
+    if (anyKept || stillThere == 0 || (!mine_.empty() && base_.size() == 1)) return false;
+    plan_.heldBack = stillThere;
+    return true;
   }
 
-  const MergeChanges here = MergeAppointmentLines(base, mine, theirs);
-  const MergeChanges there = MergeAppointmentLines(base, theirs, mine);
-
-  const std::chrono::sys_days today = DayOfNumber(in.today);
   // An event leaves the server when every upcoming line of it goes; a recurring one that loses
   // only some has them excluded.
-  std::map<QString, std::vector<const TheirLine*>> goingOf;
-  for (const int i : there.dropped)
-    goingOf[*theirLines[static_cast<std::size_t>(i)].key].push_back(
-        &theirLines[static_cast<std::size_t>(i)]);
-  std::map<QString, std::string> editable;  // one-line events going whole: the line's text
-  for (const auto& [key, going] : goingOf) {
-    const ServerEvent& event = in.server.at(key);
-    if (going.size() == upcomingOf[key]) {
-      plan.removeOnServer.push_back(key);
-      if (going.size() == 1 && !event.calendarData.isEmpty() &&
-          !IsRecurringCalendar(event.calendarData))
-        if (auto text = TextOf(event, event.lines[going.front()->line], today))
-          editable[key] = std::move(*text);
-      continue;
+  void PlanServerRemovals() {
+    std::map<QString, std::vector<const TheirLine*>> goingOf;
+    for (const int i : there_.dropped) {
+      const TheirLine& t = theirLines_[static_cast<std::size_t>(i)];
+      goingOf[*t.key].push_back(&t);
     }
-    if (event.calendarData.isEmpty() || !IsRecurringCalendar(event.calendarData)) continue;
-    std::vector<std::string> texts;
-    for (const TheirLine* t : going)
-      if (auto text = TextOf(event, event.lines[t->line], today)) texts.push_back(*text);
-    if (texts.size() != going.size()) continue;
-    const std::string_view data(event.calendarData.constData(),
-                                static_cast<std::size_t>(event.calendarData.size()));
-    if (auto patched = WithOccurrencesExcluded(data, texts, today))
-      plan.replace.push_back({key, event.url, event.etag, QByteArray::fromStdString(*patched),
-                              LinesOfCalendar(*patched, today).Lines()});
+    for (const auto& [key, going] : goingOf) {
+      const ServerEvent& event = in_.server.at(key);
+      if (going.size() == upcomingOf_[key]) {
+        plan_.removeOnServer.push_back(key);
+        if (going.size() == 1 && !event.calendarData.isEmpty() &&
+            !IsRecurringCalendar(event.calendarData))
+          if (auto text = TextOf(event, event.lines[going.front()->line], today_))
+            editable_[key] = std::move(*text);
+        continue;
+      }
+      if (event.calendarData.isEmpty() || !IsRecurringCalendar(event.calendarData)) continue;
+      std::vector<std::string> texts;
+      for (const TheirLine* t : going)
+        if (auto text = TextOf(event, event.lines[t->line], today_)) texts.push_back(*text);
+      if (texts.size() != going.size()) continue;
+      if (auto patched = WithOccurrencesExcluded(DataOf(event), texts, today_))
+        plan_.replace.push_back({key, event.url, event.etag, QByteArray::fromStdString(*patched),
+                                 LinesOfCalendar(*patched, today_).Lines()});
+    }
   }
 
   // A line edited in the diary: the one event that went and the one line that came on its day,
   // or with its words. Anything less clear is a removal and an addition.
-  std::set<int> editedLines;  // indices into there.added
-  for (const auto& [key, oldText] : editable) {
-    std::vector<std::size_t> matches;
-    for (std::size_t a = 0; a < there.added.size(); ++a)
-      if (LooksEdited(oldText, in.diary[mineIndex[static_cast<std::size_t>(there.added[a])]]))
-        matches.push_back(a);
-    if (matches.size() != 1 || editedLines.count(static_cast<int>(matches.front()))) continue;
-    const std::string& newText =
-        in.diary[mineIndex[static_cast<std::size_t>(there.added[matches.front()])]];
-    std::size_t others = 0;
-    for (const auto& [otherKey, otherText] : editable)
-      if (LooksEdited(otherText, newText)) ++others;
-    if (others != 1) continue;
-    const ServerEvent& event = in.server.at(key);
-    const std::string_view data(event.calendarData.constData(),
-                                static_cast<std::size_t>(event.calendarData.size()));
-    const auto patched = WithLineEdited(data, oldText, newText, today);
-    if (!patched) continue;
-    editedLines.insert(static_cast<int>(matches.front()));
-    plan.removeOnServer.erase(
-        std::find(plan.removeOnServer.begin(), plan.removeOnServer.end(), key));
-    plan.replace.push_back(
-        {key, event.url, event.etag, QByteArray::fromStdString(*patched), {newText}});
-  }
-
-  std::set<QString> taken;
-  for (const auto& [key, event] : in.server) taken.insert(key);
-  QString collectionPath = in.collection.path(QUrl::FullyDecoded);
-  if (!collectionPath.endsWith(QLatin1Char('/'))) collectionPath += QLatin1Char('/');
-  for (std::size_t a = 0; a < there.added.size(); ++a) {
-    if (editedLines.count(static_cast<int>(a))) continue;
-    const std::string& line = in.diary[mineIndex[static_cast<std::size_t>(there.added[a])]];
-    // The UID of the line's first copy that the collection does not hold yet.
-    for (std::size_t occurrence = 0;; ++occurrence) {
-      const std::string uid = AppointmentUid(line, occurrence);
-      QUrl url = in.collection;
-      url.setPath(collectionPath + QString::fromStdString(uid) + QStringLiteral(".ics"),
-                  QUrl::DecodedMode);
-      const QString key = ResourceKey(url);
-      if (taken.count(key)) continue;
-      const std::optional<std::string> body = CalendarOfLine(line, occurrence, in.stamp);
-      if (!body) break;
-      taken.insert(key);
-      plan.upload.push_back({key, url, line, QByteArray::fromStdString(*body)});
-      break;
+  void PlanEdits() {
+    for (const auto& [key, oldText] : editable_) {
+      std::vector<std::size_t> matches;
+      for (std::size_t a = 0; a < there_.added.size(); ++a)
+        if (LooksEdited(oldText, AddedLine(a))) matches.push_back(a);
+      if (matches.size() != 1 || edited_.count(matches.front())) continue;
+      const std::string& newText = AddedLine(matches.front());
+      std::size_t others = 0;
+      for (const auto& [otherKey, otherText] : editable_)
+        if (LooksEdited(otherText, newText)) ++others;
+      if (others != 1) continue;
+      const ServerEvent& event = in_.server.at(key);
+      const auto patched = WithLineEdited(DataOf(event), oldText, newText, today_);
+      if (!patched) continue;
+      edited_.insert(matches.front());
+      plan_.removeOnServer.erase(
+          std::find(plan_.removeOnServer.begin(), plan_.removeOnServer.end(), key));
+      plan_.replace.push_back(
+          {key, event.url, event.etag, QByteArray::fromStdString(*patched), {newText}});
     }
   }
 
-  for (const int i : here.dropped)
-    plan.removeHere.push_back(mineIndex[static_cast<std::size_t>(i)]);
-  for (const int i : here.added) {
-    const TheirLine& t = theirLines[static_cast<std::size_t>(i)];
-    // Only an event read in this sync can bring a line the base lacks.
-    if (t.line < t.event->texts.size()) plan.addHere.push_back(t.event->texts[t.line]);
+  void PlanUploads() {
+    std::set<QString> taken;
+    for (const auto& [key, event] : in_.server) taken.insert(key);
+    QString collectionPath = in_.collection.path(QUrl::FullyDecoded);
+    if (!collectionPath.endsWith(QLatin1Char('/'))) collectionPath += QLatin1Char('/');
+    for (std::size_t a = 0; a < there_.added.size(); ++a) {
+      if (edited_.count(a)) continue;
+      const std::string& line = AddedLine(a);
+      // The UID of the line's first copy that the collection does not hold yet.
+      for (std::size_t occurrence = 0;; ++occurrence) {
+        const std::string uid = AppointmentUid(line, occurrence);
+        QUrl url = in_.collection;
+        url.setPath(collectionPath + QString::fromStdString(uid) + QStringLiteral(".ics"),
+                    QUrl::DecodedMode);
+        const QString key = ResourceKey(url);
+        if (taken.count(key)) continue;
+        const std::optional<std::string> body = CalendarOfLine(line, occurrence, in_.stamp);
+        if (!body) break;
+        taken.insert(key);
+        plan_.upload.push_back({key, url, line, QByteArray::fromStdString(*body)});
+        break;
+      }
+    }
   }
-  return plan;
+
+  void PlanHere() {
+    for (const int i : here_.dropped)
+      plan_.removeHere.push_back(mineIndex_[static_cast<std::size_t>(i)]);
+    for (const int i : here_.added) {
+      const TheirLine& t = theirLines_[static_cast<std::size_t>(i)];
+      // Only an event read in this sync can bring a line the base lacks.
+      if (t.line < t.event->texts.size()) plan_.addHere.push_back(t.event->texts[t.line]);
+    }
+  }
+
+  static std::string_view DataOf(const ServerEvent& event) {
+    return {event.calendarData.constData(), static_cast<std::size_t>(event.calendarData.size())};
+  }
+
+  const SyncInputs& in_;
+  const std::chrono::sys_days today_;
+  SyncPlan plan_;
+  std::vector<std::uint64_t> base_, mine_, theirs_;
+  std::vector<std::size_t> mineIndex_;  // into the diary
+  std::vector<TheirLine> theirLines_;
+  std::map<QString, std::size_t> upcomingOf_;  // each event's upcoming lines
+  MergeChanges here_, there_;
+  std::map<QString, std::string> editable_;  // one-line events going whole: the line's text
+  std::set<std::size_t> edited_;             // indices into there_.added
+};
+
+}  // namespace
+
+SyncPlan PlanSync(const SyncInputs& in) {
+  return Planner(in).Plan();
 }
