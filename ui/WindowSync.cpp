@@ -11,6 +11,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -164,7 +165,29 @@ class LadoDeLaVentana : public DiarySide {
 class WindowSync {
  public:
   explicit WindowSync(SyncTransport* servidor) : servidor_(servidor) {
-    trabajador_.moveToThread(&hilo_);
+    // The two threads hand each other their word under a lock of ours, and wake each other by a
+    // timer started by name: Qt's own queue orders them with futexes ThreadSanitizer cannot see.
+    arranque_.setSingleShot(true);
+    arranque_.setInterval(0);
+    QObject::connect(&arranque_, &QTimer::timeout, &arranque_, [this] {
+      bool forzar = false;
+      {
+        const std::lock_guard cerrojo(entrega_);
+        forzar = std::exchange(forzarEntregado_, false);
+      }
+      Sincronizar(forzar);
+    });
+    arranque_.moveToThread(&hilo_);
+    aviso_.setSingleShot(true);
+    aviso_.setInterval(0);
+    QObject::connect(&aviso_, &QTimer::timeout, &contexto_, [this] {
+      std::optional<Resultado> r;
+      {
+        const std::lock_guard cerrojo(entrega_);
+        r = std::exchange(resultado_, std::nullopt);
+      }
+      if (r) Terminada(r->fallo, r->ocupada, r->quitada, r->retenidas);
+    });
     hilo_.start();
     QObject::connect(&cadaCuanto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
     cadaCuanto_.start(kCadaCuanto);
@@ -204,9 +227,11 @@ class WindowSync {
     }
     enMarcha_ = true;
     otraVez_ = false;
-    QMetaObject::invokeMethod(
-        &trabajador_, [this, forzar = std::exchange(forzar_, false)] { Sincronizar(forzar); },
-        Qt::QueuedConnection);
+    {
+      const std::lock_guard cerrojo(entrega_);
+      forzarEntregado_ = std::exchange(forzar_, false);
+    }
+    QMetaObject::invokeMethod(&arranque_, "start", Qt::QueuedConnection);
   }
 
   // On the sync's thread.
@@ -250,13 +275,19 @@ class WindowSync {
       fallo = error.what();
     }
     if (parar_->load()) return;
-    QMetaObject::invokeMethod(
-        &contexto_,
-        [this, fallo, ocupada, quitada, retenidas] {
-          Terminada(fallo, ocupada, quitada, retenidas);
-        },
-        Qt::QueuedConnection);
+    {
+      const std::lock_guard cerrojo(entrega_);
+      resultado_ = Resultado{fallo, ocupada, quitada, retenidas};
+    }
+    QMetaObject::invokeMethod(&aviso_, "start", Qt::QueuedConnection);
   }
+
+  struct Resultado {
+    std::optional<std::string> fallo;
+    bool ocupada = false;
+    bool quitada = false;
+    std::size_t retenidas = 0;
+  };
 
   void Terminada(const std::optional<std::string>& fallo, bool ocupada, bool quitada,
                  std::size_t retenidas) {
@@ -304,7 +335,11 @@ class WindowSync {
 
   QObject contexto_;  // on the window's thread
   QThread hilo_;
-  QObject trabajador_;  // on the sync's thread
+  QTimer arranque_;  // on the sync's thread: starts a sync
+  QTimer aviso_;     // on the window's thread: a sync has ended
+  std::mutex entrega_;
+  bool forzarEntregado_ = false;        // under entrega_
+  std::optional<Resultado> resultado_;  // under entrega_
   QTimer cadaCuanto_;
   QTimer pronto_;
   QFileSystemWatcher vigia_;
