@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -51,25 +53,24 @@ class VentanaOcupada : public SyncError {
 // Runs a routine on the window's thread and waits for it, unless the sync is given up meanwhile.
 class HiloDeLaVentana {
  public:
-  HiloDeLaVentana(QObject* contexto, std::shared_ptr<std::atomic<bool>> parar)
-      : contexto_(contexto), parar_(std::move(parar)) {}
+  // encargar: hands a routine to the window's thread, which runs it soon.
+  HiloDeLaVentana(std::function<void(std::function<void()>)> encargar,
+                  std::shared_ptr<std::atomic<bool>> parar)
+      : encargar_(std::move(encargar)), parar_(std::move(parar)) {}
 
   void Ejecutar(const std::function<void()>& rutina) {
     auto tarea = std::make_shared<std::packaged_task<void()>>(rutina);
     std::future<void> hecho = tarea->get_future();
-    QMetaObject::invokeMethod(
-        contexto_,
-        [tarea, parar = parar_] {
-          if (!parar->load()) (*tarea)();
-        },
-        Qt::QueuedConnection);
+    encargar_([tarea, parar = parar_] {
+      if (!parar->load()) (*tarea)();
+    });
     while (hecho.wait_for(100ms) != std::future_status::ready)
       if (parar_->load()) throw SyncError("sincronización interrumpida");
     hecho.get();
   }
 
  private:
-  QObject* contexto_;
+  std::function<void(std::function<void()>)> encargar_;
   std::shared_ptr<std::atomic<bool>> parar_;
 };
 
@@ -178,6 +179,16 @@ class WindowSync {
       Sincronizar(forzar);
     });
     arranque_.moveToThread(&hilo_);
+    encargo_.setSingleShot(true);
+    encargo_.setInterval(0);
+    QObject::connect(&encargo_, &QTimer::timeout, &contexto_, [this] {
+      std::deque<std::function<void()>> rutinas;
+      {
+        const std::lock_guard cerrojo(entrega_);
+        rutinas.swap(encargos_);
+      }
+      for (const auto& rutina : rutinas) rutina();
+    });
     aviso_.setSingleShot(true);
     aviso_.setInterval(0);
     QObject::connect(&aviso_, &QTimer::timeout, &contexto_, [this] {
@@ -253,7 +264,8 @@ class WindowSync {
         throw SyncError("el almacén de contraseñas no tiene la de " + setup->user +
                         ": vuelva a hacer mi-tarvel --sync-setup");
       const SyncLock cerrojo(".");
-      HiloDeLaVentana ventana(&contexto_, parar_);
+      HiloDeLaVentana ventana([this](std::function<void()> rutina) { Encargar(std::move(rutina)); },
+                              parar_);
       LadoDeLaVentana lado(ventana);
       const SyncTarget destino{".",
                                QUrl(QString::fromStdString(setup->collectionUrl)),
@@ -280,6 +292,15 @@ class WindowSync {
       resultado_ = Resultado{fallo, ocupada, quitada, retenidas};
     }
     QMetaObject::invokeMethod(&aviso_, "start", Qt::QueuedConnection);
+  }
+
+  // On the sync's thread: a routine for the window's thread.
+  void Encargar(std::function<void()> rutina) {
+    {
+      const std::lock_guard cerrojo(entrega_);
+      encargos_.push_back(std::move(rutina));
+    }
+    QMetaObject::invokeMethod(&encargo_, "start", Qt::QueuedConnection);
   }
 
   struct Resultado {
@@ -337,9 +358,11 @@ class WindowSync {
   QThread hilo_;
   QTimer arranque_;  // on the sync's thread: starts a sync
   QTimer aviso_;     // on the window's thread: a sync has ended
+  QTimer encargo_;   // on the window's thread: a routine of the sync's waits
   std::mutex entrega_;
-  bool forzarEntregado_ = false;        // under entrega_
-  std::optional<Resultado> resultado_;  // under entrega_
+  bool forzarEntregado_ = false;                // under entrega_
+  std::optional<Resultado> resultado_;          // under entrega_
+  std::deque<std::function<void()>> encargos_;  // under entrega_
   QTimer cadaCuanto_;
   QTimer pronto_;
   QFileSystemWatcher vigia_;
