@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "book/AppointmentMerge.h"
 #include "caldav/DavXml.h"
@@ -104,7 +105,6 @@ class Planner {
         if (event.lines[j].day < in_.today) continue;
         theirs_.push_back(event.lines[j].hash);
         theirLines_.push_back({&key, &event, j});
-        ++upcomingOf_[key];
       }
     }
   }
@@ -113,16 +113,15 @@ class Planner {
   // more likely an accident than a wish: the server's copies stay until the user says so.
   bool DiaryLostAll() {
     if (base_.empty()) return false;
-    const std::multiset<std::uint64_t> held(mine_.begin(), mine_.end());
-    const std::multiset<std::uint64_t> there(theirs_.begin(), theirs_.end());
-    bool anyKept = false;
-    std::size_t stillThere = 0;
-    for (const std::uint64_t hash : base_) {
-      if (held.count(hash)) anyKept = true;
-      if (there.count(hash)) ++stillThere;
-    }
     // The one synced line edited is no emptied diary.
-    if (anyKept || stillThere == 0 || (!mine_.empty() && base_.size() == 1)) return false;
+    if (!mine_.empty() && base_.size() == 1) return false;
+    const std::unordered_set<std::uint64_t> held(mine_.begin(), mine_.end());
+    for (const std::uint64_t hash : base_)
+      if (held.count(hash)) return false;
+    const std::unordered_set<std::uint64_t> there(theirs_.begin(), theirs_.end());
+    std::size_t stillThere = 0;
+    for (const std::uint64_t hash : base_) stillThere += there.count(hash);
+    if (stillThere == 0) return false;
     plan_.heldBack = stillThere;
     return true;
   }
@@ -137,7 +136,10 @@ class Planner {
     }
     for (const auto& [key, going] : goingOf) {
       const ServerEvent& event = in_.server.at(key);
-      if (going.size() == upcomingOf_[key]) {
+      const auto upcoming = static_cast<std::size_t>(
+          std::count_if(event.lines.begin(), event.lines.end(),
+                        [this](const SyncedLine& l) { return l.day >= in_.today; }));
+      if (going.size() == upcoming) {
         plan_.removeOnServer.push_back(key);
         if (going.size() == 1 && !event.calendarData.isEmpty() &&
             !IsRecurringCalendar(event.calendarData))
@@ -181,8 +183,7 @@ class Planner {
   }
 
   void PlanUploads() {
-    std::set<QString> taken;
-    for (const auto& [key, event] : in_.server) taken.insert(key);
+    std::set<QString> taken;  // by this plan's uploads; the server's own are in in_.server
     QString collectionPath = in_.collection.path(QUrl::FullyDecoded);
     if (!collectionPath.endsWith(QLatin1Char('/'))) collectionPath += QLatin1Char('/');
     for (std::size_t a = 0; a < there_.added.size(); ++a) {
@@ -195,7 +196,7 @@ class Planner {
         url.setPath(collectionPath + QString::fromStdString(uid) + QStringLiteral(".ics"),
                     QUrl::DecodedMode);
         const QString key = ResourceKey(url);
-        if (taken.count(key)) continue;
+        if (taken.count(key) || in_.server.count(key)) continue;
         const std::optional<std::string> body = CalendarOfLine(line, occurrence, in_.stamp);
         if (!body) break;
         taken.insert(key);
@@ -225,7 +226,6 @@ class Planner {
   std::vector<std::uint64_t> base_, mine_, theirs_;
   std::vector<std::size_t> mineIndex_;  // into the diary
   std::vector<TheirLine> theirLines_;
-  std::map<QString, std::size_t> upcomingOf_;  // each event's upcoming lines
   MergeChanges here_, there_;
   std::map<QString, std::string> editable_;  // one-line events going whole: the line's text
   std::set<std::size_t> edited_;             // indices into there_.added
