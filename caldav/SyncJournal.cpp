@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "caldav/SyncError.h"
@@ -17,17 +19,25 @@ void Append(const std::filesystem::path& file, const std::string& text,
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) throw SyncError("no se puede escribir " + file.string() + ": " + whatStays);
+  if (fd < 0)
+    throw SyncError("no se puede escribir " + file.string() + " (" + std::strerror(errno) +
+                    "): " + whatStays);
   std::size_t written = 0;
+  int fault = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fault = n < 0 ? errno : ENOSPC;
+      break;
+    }
     written += static_cast<std::size_t>(n);
   }
-  const bool synced = ::fsync(fd) == 0;
+  if (fault == 0 && ::fsync(fd) != 0) fault = errno;
   ::close(fd);
-  if (written != text.size() || !synced)
-    throw SyncError("no se puede escribir " + file.string() + ": " + whatStays);
+  if (fault != 0)
+    throw SyncError("no se puede escribir " + file.string() + " (" + std::strerror(fault) +
+                    "): " + whatStays);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::optional<SyncSetup> ReadSetup(const std::filesystem::path& file) {
   std::ifstream in(file);
   if (!in) {
     if (errno == ENOENT) return std::nullopt;
-    throw SyncError("no se puede leer " + file.string() + ": " + std::strerror(errno));
+    throw SyncError("no se puede leer " + file.string() + " (" + std::strerror(errno) + ")");
   }
   SyncSetup setup;
   std::string line;

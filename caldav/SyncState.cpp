@@ -71,7 +71,7 @@ SyncState LoadSyncState(const std::filesystem::path& diaryFolder, const QString&
   std::ifstream in(file);
   if (!in) {
     if (errno == ENOENT) return state;
-    throw SyncError("no se puede leer " + file.string() + ": " + std::strerror(errno));
+    throw SyncError("no se puede leer " + file.string() + " (" + std::strerror(errno) + ")");
   }
   std::string line;
   if (!std::getline(in, line) || line != kHeader) return state;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "caldav/CalendarSync.h"
 #include "caldav/SyncError.h"
@@ -198,6 +199,24 @@ TEST_F(CalendarSyncTest, AnEmptiedDiaryLeavesTheServerUntilForcedAndWhatGoesCanB
                       .Lines();
   std::sort(back.begin(), back.end());
   EXPECT_EQ(back, kInStep);
+}
+
+TEST_F(CalendarSyncTest, AnEventIsDeletedOnTheServerOnlyOnceItIsKeptInTheJournal) {
+  diary = MemoryDiary(kInStep);
+  Sync();
+  diary.Remove("2030-06-01;Junio");
+  // The journal cannot be written: a folder stands where it goes.
+  std::filesystem::create_directories(RemovedEventsJournal(dir.Path()));
+  try {
+    Sync();
+    FAIL() << "the sync went on without its journal";
+  } catch (const SyncError& error) {
+    EXPECT_NE(std::string(error.what()).find(".removed.ics ("), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(server.Summaries(), (LineList{"Hoy", "Julio", "Junio"}));
+  std::filesystem::remove(RemovedEventsJournal(dir.Path()));
+  Sync();
+  EXPECT_EQ(server.Summaries(), (LineList{"Hoy", "Julio"}));
 }
 
 TEST_F(CalendarSyncTest, ADiaryThatKeepsOneSyncedLineIsNoEmptiedDiary) {

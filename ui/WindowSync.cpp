@@ -93,8 +93,8 @@ class LadoDeLaVentana : public DiarySide {
         try {
           GuardarCitas();
         } catch (const Exception& error) {
-          throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + ": " +
-                          Utf8(error));
+          throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + " (" +
+                          Utf8(error) + ")");
         }
       }
       const TStrings& futuras = frmTarvel->lstCalendarioOculto.Items;
@@ -152,8 +152,8 @@ class LadoDeLaVentana : public DiarySide {
       for (const std::string& linea : quitadas) futuras.Add(linea);
       futuras.EndUpdate();
       RebuildShownAppointments();
-      throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + ": " +
-                      Utf8(error));
+      throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + " (" +
+                      Utf8(error) + ")");
     }
     RebuildShownAppointments();
     if (!quitar.empty()) frmTarvel->lstCalendario.SetItemIndex(-1);
