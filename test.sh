@@ -53,5 +53,5 @@ step "thread sanitizer build" cmake --build "$here/build-tsan" -j"$jobs"
 #   requests go side by side in its event loop). The window's sync, which has a thread of its own,
 #   runs here (sync_window_sync, WindowSyncTest).
 step "thread sanitizer suites" ctest --test-dir "$here/build-tsan" --output-on-failure \
-  -j"$jobs" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest|DesktopNotificationTest|ResidentReminderTest)\.|^sync_(both_sides|certificate|faults|first_sync|race_412|secret_store|stopped_mid_sync|without_sync_collection)$'
+  -j"$jobs" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest|DesktopNotificationTest|ResidentReminderTest)\.|^sync_(both_sides|certificate|emptied_side|faults|first_sync|proxy_and_discovery|race_412|redirect_elsewhere|secret_store|stopped_mid_sync|without_sync_collection|xandikos)$'
 echo "--- in all: $SECONDS s"

@@ -34,10 +34,10 @@ constexpr std::array kToolkitOptions{
 
 // Our long options, which win over the toolkit's word of the same name ("--sync" is ours,
 // "-sync" the toolkit's).
-constexpr std::array<std::string_view, 13> kOurLongOptions{
+constexpr std::array<std::string_view, 14> kOurLongOptions{
     "help",       "version", "directory",       "home",   "export",
     "import",     "notify",  "notify-at-login", "remind", "remind-before",
-    "sync-setup", "sync",    "sync-off"};
+    "sync-setup", "sync",    "sync-off",        "force"};
 
 const ToolkitOption* FindToolkitOption(std::string_view argument) {
   // "--platform" is the toolkit's too.
@@ -83,10 +83,13 @@ struct Options {
       "sync-setup", "Sincroniza el diario con el calendario CalDAV de URL como USUARIO."};
   QCommandLineOption sync{"sync", "Sincroniza el diario con su servidor CalDAV y termina."};
   QCommandLineOption syncOff{"sync-off", "Olvida el servidor CalDAV del diario."};
+  QCommandLineOption force{"force",
+                           "Con --sync: sigue aunque el diario o el servidor hayan perdido de "
+                           "golpe todas las citas sincronizadas."};
 
   void AddTo(QCommandLineParser& parser) const {
     parser.addOptions({help, version, directory, home, exportTo, importFrom, notify, notifyAtLogin,
-                       remind, remindBefore, syncSetup, sync, syncOff});
+                       remind, remindBefore, syncSetup, sync, syncOff, force});
   }
 };
 
@@ -207,6 +210,12 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
     line.notifyAtLogin = value == "yes";
   }
 
+  if (parser.isSet(options.force)) {
+    if (line.action != CommandLine::Action::Sync)
+      return CommandLineError{"--force solo va con --sync"};
+    line.force = true;
+  }
+
   const QStringList rest = parser.positionalArguments();
   if (line.action == CommandLine::Action::SyncSetup) {
     if (rest.size() != 2) return CommandLineError{"--sync-setup espera URL y USUARIO"};
@@ -277,7 +286,7 @@ std::string UsageText() {
       options.help,     options.version,      options.directory, options.home,
       options.exportTo, options.importFrom,   options.notify,    options.notifyAtLogin,
       options.remind,   options.remindBefore, options.syncSetup, options.sync,
-      options.syncOff};
+      options.syncOff,  options.force};
   for (const QCommandLineOption& option : all) {
     QString names;
     for (const QString& name : option.names())

@@ -18,7 +18,7 @@ struct CommandLine {
     NotifyAtLogin,  // --notify-at-login=yes|no
     Remind,         // --remind [--remind-before=MIN]
     SyncSetup,      // --sync-setup URL USER
-    Sync,           // --sync
+    Sync,           // --sync [--force]
     SyncOff,        // --sync-off
     OpenCalendar,   // a calendar file alone: the desktop's "Open with"
   };
@@ -37,6 +37,8 @@ struct CommandLine {
   // --sync-setup URL USER.
   std::string syncUrl;
   std::string syncUser;
+  // --sync --force: go ahead although one side has lost every synced event at once.
+  bool force = false;
   // The arguments the toolkit takes for itself (-platform NAME, -display NAME, ...), passed on
   // to it untouched and in order, the program's name first.
   std::vector<std::string> toolkitArguments;

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::SyncSetup:
       return RunSyncSetup(line.syncUrl, line.syncUser);
     case CommandLine::Action::Sync:
-      return RunSync();
+      return RunSync(line.force);
     case CommandLine::Action::SyncOff:
       return RunSyncOff();
     default:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "caldav/CalendarDiscovery.h"
 
+#include <optional>
+
 #include "caldav/DavXml.h"
 #include "caldav/SyncError.h"
 
@@ -18,7 +20,7 @@ Multistatus Propfind(DavClient& client, const QUrl& url, const char* depth, DavR
                            {{"Depth", depth}, {"Content-Type", "application/xml; charset=utf-8"}},
                            PropfindDiscovery()};
   const DavReply reply = client.Run(request);
-  if (reply.certificateRefused && refusal) *refusal = reply;
+  if ((reply.certificateRefused || reply.status == 401) && refusal) *refusal = reply;
   if (reply.status != 207) throw SyncError(DescribeFailure(request, reply));
   return ReadMultistatus(reply.body, url);
 }
@@ -29,12 +31,47 @@ const DavResponse* Itself(const Multistatus& answer, const QUrl& url) {
   return answer.responses.empty() ? nullptr : &answer.responses.front();
 }
 
+// A server's own address (no path): its CalDAV service is where /.well-known/caldav leads
+// (RFC 6764), as phones look for it; a server without one is asked at its root.
+std::optional<Multistatus> WellKnown(DavClient& client, const QUrl& server, DavReply* refusal) {
+  QUrl wellKnown = server;
+  wellKnown.setPath(QStringLiteral("/.well-known/caldav"));
+  const DavRequest request{"PROPFIND",
+                           wellKnown,
+                           {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
+                           PropfindDiscovery(),
+                           false};
+  DavReply reply = client.Run(request);
+  // Where it leads is asked with a PROPFIND of its own: Qt would follow a 301 or 302 as a GET.
+  if (reply.status >= 300 && reply.status < 400 && reply.location.isValid()) {
+    wellKnown = reply.location;
+    if (!SameOrigin(wellKnown, server)) {
+      reply.refusedRedirect = wellKnown;
+      throw SyncError(DescribeFailure(request, reply));
+    }
+    reply = client.Run({request.method, wellKnown, request.headers, request.body});
+  }
+  if ((reply.certificateRefused || reply.status == 401) && refusal) *refusal = reply;
+  // What would fail at the root as well fails here, with its own line.
+  if (reply.status == 0 || reply.status == 401 || reply.status == 403)
+    throw SyncError(DescribeFailure(request, reply));
+  if (reply.status != 207) return std::nullopt;
+  try {
+    return ReadMultistatus(reply.body, wellKnown);
+  } catch (const SyncError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::vector<FoundCalendar> FindCalendars(DavClient& client, const QUrl& address,
                                          DavReply* refusal) {
-  const QUrl start = AsCollection(address);
-  const Multistatus first = Propfind(client, start, "0", refusal);
+  QUrl start = AsCollection(address);
+  std::optional<Multistatus> led;
+  if (start.path() == QLatin1String("/")) led = WellKnown(client, start, refusal);
+  const Multistatus first = led ? *led : Propfind(client, start, "0", refusal);
+  if (led && !first.responses.empty()) start = AsCollection(first.responses.front().url);
   const DavResponse* itself = Itself(first, start);
   if (itself && itself->isCalendar) {
     if (!itself->holdsEvents)

@@ -15,7 +15,7 @@ struct FoundCalendar {
 };
 
 // Throws SyncError: the server cannot be reached, refuses the credentials or the address, or
-// gives no calendar that holds events. A refused certificate comes back as the reply itself in
-// refusal, so the set-up may ask whether to trust it.
+// gives no calendar that holds events. A refused certificate or password (401) comes back as the
+// reply itself in refusal, so the set-up may ask whether to trust it, or ask the password again.
 std::vector<FoundCalendar> FindCalendars(DavClient& client, const QUrl& address,
                                          DavReply* refusal = nullptr);

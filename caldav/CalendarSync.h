@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// One two-way sync of a diary with its CalDAV collection. Each appointment line is one event
-// resource, UID.ics; the last synced state (caldav/SyncState.h) is the base of a three-way merge
-// by the rules of the file merge (book/AppointmentMerge.h): added on either side is added,
-// removed on one side is removed, the same line added on both sides is kept once, an event the
-// server changed replaces its line. Lines dated before today take no part: the diary lets them
-// go, and the server keeps them. Events the diary cannot hold as they are (times, spans,
-// recurrences) come in as the import makes them, and belong to their resource, so they are never
-// sent back as new events; the resource is removed from the server only when all its lines are.
+// One two-way sync of a diary with its CalDAV collection: the server listed and its changed
+// events read through a transport (caldav/SyncTransport.h), the plan worked out
+// (caldav/SyncPlan.h, where the rule is), then carried out, the server's part first. Each
+// appointment line is one event resource, UID.ics. Lines dated before today take no part: the
+// diary lets them go, and the server keeps them. Events the diary cannot hold as they are
+// (times, spans, recurrences) come in as the import makes them, and belong to their resource,
+// so they are never sent back as new events; the resource is removed from the server only when
+// all its lines are.
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -18,6 +18,7 @@
 
 #include "caldav/DavClient.h"
 #include "caldav/SyncState.h"
+#include "caldav/SyncTransport.h"
 
 // The diary's side of a sync: what it holds, and how a merge's outcome is written into it.
 class DiarySide {
@@ -36,6 +37,7 @@ struct SyncReport {
   int removedOnServer = 0;         // events removed from the server
   int received = 0;                // lines added to the diary
   int removedHere = 0;             // lines taken out of the diary
+  int changedOnServer = 0;         // events changed in place (an edited line, an EXDATE)
   bool serverStartedOver = false;  // the server had lost every event the state knew
 };
 
@@ -47,13 +49,17 @@ struct SyncTarget {
   QByteArray trustedCertificate;
   // Set by another thread to give the sync up (a window that closes); nullptr: never.
   const std::atomic<bool>* stop = nullptr;
+  // Go ahead although the diary or the server has lost every event the state knows.
+  bool force = false;
 };
 
-// Runs the sync, retrying (at most a few times) when the server answers 412. The lines it takes
-// out of the diary because the server no longer has their events are appended to a journal
-// under $XDG_STATE_HOME/mi-tarvel/, so none is ever lost without a trace. Throws SyncError with
-// the one line that says why it stopped; the diary and the server then hold what the steps before
-// left, each whole, and the next sync goes on from there.
+// Runs the sync, retrying (at most a few times) when the server answers 412. What it takes out
+// of the diary or off the server is first appended to a journal (caldav/SyncJournal.h), so
+// nothing is ever lost without a trace. Throws SyncError with the one line that says why it
+// stopped (SyncHeld when the guard held it back); the diary and the server then hold what the
+// steps before left, each whole, and the next sync goes on from there.
+SyncReport SyncCalendar(const SyncTarget& target, DiarySide& diary, SyncTransport& server);
+// The same over CalDAV, with the target's credentials.
 SyncReport SyncCalendar(const SyncTarget& target, DiarySide& diary);
 
 // The UTF-8 Spanish summary of a report, one line.

@@ -2,7 +2,9 @@
 #pragma once
 // HTTP for WebDAV and CalDAV through Qt Network: requests with the user's credentials, run a few
 // side by side and waited for, each bounded by a timeout without progress. A certificate that
-// does not verify is refused unless it is the one the user chose to trust.
+// does not verify is refused unless it is the one the user chose to trust. The credentials go
+// only to the origin (scheme, host and port) the user set up: a request or a redirect anywhere
+// else is refused before anything is sent there.
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QString>
@@ -17,6 +19,8 @@ struct DavRequest {
   QUrl url;
   std::vector<std::pair<QByteArray, QByteArray>> headers;
   QByteArray body;
+  // false: a redirect comes back as the reply itself (its status and location), not followed.
+  bool followRedirects = true;
 };
 
 struct DavReply {
@@ -29,14 +33,21 @@ struct DavReply {
   bool certificateRefused = false;
   QString certificateErrors;
   QByteArray certificateSha256;
+  // The one the user chose to trust, when the server now shows another: it changed.
+  QByteArray trustedSha256;
+  // A redirect not followed: where it points, resolved against the request's address.
+  QUrl location;
+  // The server sent the request elsewhere (another scheme, host or port): where to.
+  QUrl refusedRedirect;
 
   bool Ok() const { return status >= 200 && status < 300; }
 };
 
 class DavClient {
  public:
-  // stop, when given, is looked at while requests run: once it is set, they are given up.
-  DavClient(QString user, QString password, QByteArray trustedCertificateSha256,
+  // origin: the address the user set up; only its scheme, host and port count. stop, when
+  // given, is looked at while requests run: once it is set, they are given up.
+  DavClient(const QUrl& origin, QString user, QString password, QByteArray trustedCertificateSha256,
             const std::atomic<bool>* stop = nullptr);
   DavClient(const DavClient&) = delete;
   DavClient& operator=(const DavClient&) = delete;
@@ -51,10 +62,15 @@ class DavClient {
 
  private:
   QNetworkAccessManager manager_;
+  QUrl origin_;
   QByteArray authorization_;
   QByteArray trusted_;
   const std::atomic<bool>* stop_;
 };
+
+// Whether two addresses are of the same origin: scheme, host and port (the scheme's own when
+// none is written).
+bool SameOrigin(const QUrl& a, const QUrl& b);
 
 // The one line that says why a reply is not what was asked for, naming what was asked.
 std::string DescribeFailure(const DavRequest& request, const DavReply& reply);

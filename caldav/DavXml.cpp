@@ -3,6 +3,7 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <string>
 
 #include "caldav/SyncError.h"
 
@@ -138,8 +139,9 @@ Multistatus ReadMultistatus(const QByteArray& body, const QUrl& requestUrl) {
   while (!xml.atEnd()) xml.readNext();
   if (xml.hasError())
     throw SyncError("respuesta del servidor incompleta o ilegible en " +
-                    requestUrl.toDisplayString(QUrl::RemoveUserInfo).toStdString() + ": " +
-                    xml.errorString().toStdString());
+                    requestUrl.toDisplayString(QUrl::RemoveUserInfo).toStdString() +
+                    " (XML, línea " + std::to_string(xml.lineNumber()) + ": " +
+                    xml.errorString().toStdString() + ")");
   return result;
 }
 

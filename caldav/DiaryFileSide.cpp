@@ -21,7 +21,8 @@ std::vector<std::string> DiaryFileSide::Lines() {
   try {
     CargarCitas({upcoming, past, shownUpcoming, shownPast}, kept_, base_);
   } catch (const Exception& error) {
-    throw SyncError(std::string("no se puede leer ") + kAppointmentsFile + ": " + Utf8(error));
+    throw SyncError(std::string("no se puede leer ") + kAppointmentsFile + " (" + Utf8(error) +
+                    ")");
   }
   all_.Clear();
   all_.BeginUpdate();
@@ -44,6 +45,7 @@ void DiaryFileSide::Change(const std::vector<std::size_t>& removed,
     TStrings noPast{kAppointmentOrder}, shownUpcoming, shownPast;
     GuardarCitas({all_, noPast, shownUpcoming, shownPast}, kept_, base_);
   } catch (const Exception& error) {
-    throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + ": " + Utf8(error));
+    throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + " (" + Utf8(error) +
+                    ")");
   }
 }

@@ -15,6 +15,7 @@ const SecretSchema* Schema() {
                                       {
                                           {"url", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                           {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"diary", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
                                       },
                                       0,
@@ -41,20 +42,18 @@ struct ErrorFree {
 }  // namespace
 
 void StorePassword(const std::string& collectionUrl, const std::string& user,
-                   const std::string& password) {
+                   const std::string& diary, const std::string& password) {
   GError* error = nullptr;
   const std::string label = "Mi Tarvel: " + user + " en " + collectionUrl;
   const gboolean stored = secret_password_store_sync(
       Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr, &error, "url",
-      collectionUrl.c_str(), "user", user.c_str(), nullptr);
+      collectionUrl.c_str(), "user", user.c_str(), "diary", diary.c_str(), nullptr);
   if (!stored || error) Fail(error);
 }
 
-std::optional<std::string> LookUpPassword(const std::string& collectionUrl,
-                                          const std::string& user) {
-  GError* error = nullptr;
-  gchar* found = secret_password_lookup_sync(Schema(), nullptr, &error, "url",
-                                             collectionUrl.c_str(), "user", user.c_str(), nullptr);
+namespace {
+
+std::optional<std::string> Found(gchar* found, GError* error) {
   if (error) Fail(error);
   if (!found) return std::nullopt;
   std::string password = found;
@@ -62,9 +61,29 @@ std::optional<std::string> LookUpPassword(const std::string& collectionUrl,
   return password;
 }
 
-void ForgetPassword(const std::string& collectionUrl, const std::string& user) {
+}  // namespace
+
+std::optional<std::string> LookUpPassword(const std::string& collectionUrl, const std::string& user,
+                                          const std::string& diary) {
   GError* error = nullptr;
-  secret_password_clear_sync(Schema(), nullptr, &error, "url", collectionUrl.c_str(), "user",
-                             user.c_str(), nullptr);
+  gchar* found =
+      secret_password_lookup_sync(Schema(), nullptr, &error, "url", collectionUrl.c_str(), "user",
+                                  user.c_str(), "diary", diary.c_str(), nullptr);
+  if (auto password = Found(found, error)) return password;
+  // A set-up of an earlier release kept it for the address and the user alone.
+  found = secret_password_lookup_sync(Schema(), nullptr, &error, "url", collectionUrl.c_str(),
+                                      "user", user.c_str(), nullptr);
+  return Found(found, error);
+}
+
+void ForgetPassword(const std::string& collectionUrl, const std::string& user,
+                    const std::string& diary, bool alsoShared) {
+  GError* error = nullptr;
+  if (alsoShared)
+    secret_password_clear_sync(Schema(), nullptr, &error, "url", collectionUrl.c_str(), "user",
+                               user.c_str(), nullptr);
+  else
+    secret_password_clear_sync(Schema(), nullptr, &error, "url", collectionUrl.c_str(), "user",
+                               user.c_str(), "diary", diary.c_str(), nullptr);
   if (error) Fail(error);
 }

@@ -12,6 +12,7 @@
 #include "caldav/SecretStore.h"
 #include "caldav/SyncError.h"
 #include "caldav/SyncLock.h"
+#include "caldav/SyncPaths.h"
 #include "caldav/SyncSetup.h"
 #include "caldav/SyncState.h"
 #include "caldav/TerminalInput.h"
@@ -20,6 +21,7 @@
 namespace {
 
 const std::filesystem::path kThisFolder = ".";
+constexpr int kPasswordTries = 3;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "mi-tarvel: %s\n", message.c_str());
@@ -40,12 +42,16 @@ bool HasControlCharacter(const std::string& text) {
   return false;
 }
 
-QUrl CheckedAddress(const std::string& text) {
+QUrl CheckedAddress(const std::string& given) {
+  // A bare host name, as phones take it, is the server's https address.
+  std::string text = given;
+  if (text.find("://") == std::string::npos && !text.empty() && text.front() != '/')
+    text = "https://" + text;
   const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
   if (!url.isValid() ||
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
       url.host().isEmpty())
-    throw SyncError("la dirección " + text + " no es una dirección http:// o https:// válida");
+    throw SyncError("la dirección " + given + " no es una dirección http:// o https:// válida");
   if (!url.userInfo().isEmpty())
     throw SyncError(
         "la dirección no debe llevar usuario ni contraseña: el usuario va aparte, y "
@@ -78,20 +84,35 @@ int SetUp(const std::string& address, const std::string& user) {
   CoreApplication application;
   const QUrl url = CheckedAddress(address);
   if (user.empty() || HasControlCharacter(user)) throw SyncError("el usuario no es válido");
-  const std::optional<std::string> password =
-      ReadPassword("Contraseña de " + user + " en " + url.host().toStdString() + ": ");
-  if (!password || password->empty())
-    throw SyncError("no se dio ninguna contraseña: nada ha cambiado");
+  const auto askPassword = [&] {
+    std::optional<std::string> answer =
+        ReadPassword("Contraseña de " + user + " en " + url.host().toStdString() + ": ");
+    if (!answer || answer->empty())
+      throw SyncError("no se dio ninguna contraseña: nada ha cambiado");
+    return *answer;
+  };
+  std::string password = askPassword();
 
   QByteArray trusted;
   std::vector<FoundCalendar> calendars;
-  for (;;) {
-    DavClient client(QString::fromStdString(user), QString::fromStdString(*password), trusted);
+  for (int refused = 0;;) {
+    DavClient client(url, QString::fromStdString(user), QString::fromStdString(password), trusted);
     DavReply refusal;
     try {
       calendars = FindCalendars(client, url, &refusal);
       break;
     } catch (const SyncError&) {
+      if (refusal.status == 401) {
+        // A mistyped password is asked again, a few times, as a log-in does.
+        if (++refused == kPasswordTries)
+          throw SyncError("el servidor no acepta el usuario " + user +
+                          " con esa contraseña (401), tras " + std::to_string(kPasswordTries) +
+                          " intentos: nada ha cambiado");
+        std::fputs("El servidor no acepta el usuario o la contraseña (401). Pruebe otra vez.\n",
+                   stderr);
+        password = askPassword();
+        continue;
+      }
       if (!refusal.certificateRefused || !trusted.isEmpty()) throw;
       std::fprintf(stderr,
                    "El certificado de %s no se puede verificar: %s\n"
@@ -109,17 +130,19 @@ int SetUp(const std::string& address, const std::string& user) {
   SyncSetup setup{calendar.url.toString(QUrl::FullyEncoded).toStdString(), user,
                   trusted.toStdString()};
   const std::optional<SyncSetup> previous = LoadSyncSetup(kThisFolder);
-  StorePassword(setup.collectionUrl, setup.user, *password);
+  const std::string diary = DiaryKey(kThisFolder);
+  StorePassword(setup.collectionUrl, setup.user, diary, password);
   try {
     SaveSyncSetup(kThisFolder, setup);
   } catch (const SyncError&) {
-    ForgetPassword(setup.collectionUrl, setup.user);
+    ForgetPassword(setup.collectionUrl, setup.user, diary, false);
     throw;
   }
   if (previous &&
       (previous->collectionUrl != setup.collectionUrl || previous->user != setup.user)) {
     try {
-      ForgetPassword(previous->collectionUrl, previous->user);
+      ForgetPassword(previous->collectionUrl, previous->user, diary,
+                     !AnotherDiaryUses(kThisFolder, previous->collectionUrl, previous->user));
     } catch (const SyncError&) {
     }
   }
@@ -128,12 +151,13 @@ int SetUp(const std::string& address, const std::string& user) {
   return 0;
 }
 
-int Sync() {
+int Sync(bool force) {
   const std::optional<SyncSetup> setup = LoadSyncSetup(kThisFolder);
   if (!setup)
     throw SyncError(
         "este diario no tiene sincronización: configúrela con --sync-setup URL USUARIO");
-  const std::optional<std::string> password = LookUpPassword(setup->collectionUrl, setup->user);
+  const std::optional<std::string> password =
+      LookUpPassword(setup->collectionUrl, setup->user, DiaryKey(kThisFolder));
   if (!password)
     throw SyncError("el almacén de contraseñas no tiene la de " + setup->user +
                     ": vuelva a hacer --sync-setup");
@@ -142,9 +166,13 @@ int Sync() {
   // Another sync of the diary (a window's, another command's) is waited for a while.
   const SyncLock lock(kThisFolder, std::chrono::seconds(20));
   DiaryFileSide diary;
-  const SyncTarget target{kThisFolder, QUrl(QString::fromStdString(setup->collectionUrl)),
-                          QString::fromStdString(setup->user), QString::fromStdString(*password),
-                          QByteArray::fromStdString(setup->trustedCertificate)};
+  const SyncTarget target{kThisFolder,
+                          QUrl(QString::fromStdString(setup->collectionUrl)),
+                          QString::fromStdString(setup->user),
+                          QString::fromStdString(*password),
+                          QByteArray::fromStdString(setup->trustedCertificate),
+                          nullptr,
+                          force};
   const SyncReport report = SyncCalendar(target, diary);
   std::printf("%s\n", DescribeReport(report).c_str());
   return 0;
@@ -158,7 +186,8 @@ int Off() {
   }
   std::optional<std::string> secretProblem;
   try {
-    ForgetPassword(setup->collectionUrl, setup->user);
+    ForgetPassword(setup->collectionUrl, setup->user, DiaryKey(kThisFolder),
+                   !AnotherDiaryUses(kThisFolder, setup->collectionUrl, setup->user));
   } catch (const SyncError& error) {
     secretProblem = error.what();
   }
@@ -186,8 +215,8 @@ int RunSyncSetup(const std::string& url, const std::string& user) {
   return Guarded([&] { return SetUp(url, user); });
 }
 
-int RunSync() {
-  return Guarded(Sync);
+int RunSync(bool force) {
+  return Guarded([force] { return Sync(force); });
 }
 
 int RunSyncOff() {

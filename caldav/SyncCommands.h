@@ -5,5 +5,5 @@
 #include <string>
 
 int RunSyncSetup(const std::string& url, const std::string& user);  // --sync-setup URL USER
-int RunSync();                                                      // --sync
+int RunSync(bool force);                                            // --sync [--force]
 int RunSyncOff();                                                   // --sync-off

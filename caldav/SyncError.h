@@ -15,3 +15,14 @@ class SyncConflict : public SyncError {
  public:
   using SyncError::SyncError;
 };
+
+// The sync held back: the diary has lost every upcoming line the state knows while the server
+// still holds them. Nothing has changed on either side; a forced sync goes ahead.
+class SyncHeld : public SyncError {
+ public:
+  SyncHeld(const std::string& what, std::size_t count) : SyncError(what), count_(count) {}
+  std::size_t Count() const { return count_; }
+
+ private:
+  std::size_t count_;
+};

@@ -19,12 +19,13 @@ std::filesystem::path SyncSetupFile(const std::filesystem::path& diaryFolder) {
   return SyncConfigFolder() / ("sync-" + DiaryKey(diaryFolder) + ".conf");
 }
 
-std::optional<SyncSetup> LoadSyncSetup(const std::filesystem::path& diaryFolder) {
-  const std::filesystem::path file = SyncSetupFile(diaryFolder);
+namespace {
+
+std::optional<SyncSetup> ReadSetup(const std::filesystem::path& file) {
   std::ifstream in(file);
   if (!in) {
     if (errno == ENOENT) return std::nullopt;
-    throw SyncError("no se puede leer " + file.string() + ": " + std::strerror(errno));
+    throw SyncError("no se puede leer " + file.string() + " (" + std::strerror(errno) + ")");
   }
   SyncSetup setup;
   std::string line;
@@ -37,6 +38,32 @@ std::optional<SyncSetup> LoadSyncSetup(const std::filesystem::path& diaryFolder)
     throw SyncError("la configuración de sincronización " + file.string() +
                     " está incompleta: vuelva a hacer --sync-setup");
   return setup;
+}
+
+}  // namespace
+
+std::optional<SyncSetup> LoadSyncSetup(const std::filesystem::path& diaryFolder) {
+  return ReadSetup(SyncSetupFile(diaryFolder));
+}
+
+bool AnotherDiaryUses(const std::filesystem::path& diaryFolder, const std::string& collectionUrl,
+                      const std::string& user) {
+  const std::filesystem::path own = SyncSetupFile(diaryFolder);
+  std::error_code error;
+  std::filesystem::directory_iterator files(own.parent_path(), error);
+  if (error) return false;
+  for (const std::filesystem::directory_entry& entry : files) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path() == own || !name.starts_with("sync-") || !name.ends_with(".conf")) continue;
+    try {
+      const std::optional<SyncSetup> other = ReadSetup(entry.path());
+      if (other && other->collectionUrl == collectionUrl && other->user == user) return true;
+    } catch (const SyncError&) {
+      // One that cannot be read may still be in use: its password stays.
+      return true;
+    }
+  }
+  return false;
 }
 
 void SaveSyncSetup(const std::filesystem::path& diaryFolder, const SyncSetup& setup) {

@@ -19,5 +19,9 @@ std::filesystem::path SyncSetupFile(const std::filesystem::path& diaryFolder);
 std::optional<SyncSetup> LoadSyncSetup(const std::filesystem::path& diaryFolder);
 // Throws SyncError.
 void SaveSyncSetup(const std::filesystem::path& diaryFolder, const SyncSetup& setup);
+// Whether the set-up of a diary other than this folder's names the same collection and user.
+// Throws SyncError when the set-ups cannot be read.
+bool AnotherDiaryUses(const std::filesystem::path& diaryFolder, const std::string& collectionUrl,
+                      const std::string& user);
 // Whether there was one to remove. Throws SyncError.
 bool RemoveSyncSetup(const std::filesystem::path& diaryFolder);

@@ -48,6 +48,18 @@ std::int32_t SyncDayOfLine(std::string_view storedLine) {
   }
 }
 
+bool IsRecurringCalendar(const QByteArray& calendarData) {
+  // Property names start a line (a folded line goes on with a blank), in any case.
+  for (const QByteArray& line : calendarData.split('\n')) {
+    const QByteArray name = line.left(6).toUpper();
+    if (name.startsWith("RRULE") || name.startsWith("RDATE")) {
+      const char after = name.size() > 5 ? name[5] : '\0';
+      if (after == ':' || after == ';') return true;
+    }
+  }
+  return false;
+}
+
 std::filesystem::path SyncStateFile(const std::filesystem::path& diaryFolder) {
   return SyncStateFolder() / ("sync-" + DiaryKey(diaryFolder) + ".state");
 }
@@ -59,11 +71,12 @@ SyncState LoadSyncState(const std::filesystem::path& diaryFolder, const QString&
   std::ifstream in(file);
   if (!in) {
     if (errno == ENOENT) return state;
-    throw SyncError("no se puede leer " + file.string() + ": " + std::strerror(errno));
+    throw SyncError("no se puede leer " + file.string() + " (" + std::strerror(errno) + ")");
   }
   std::string line;
   if (!std::getline(in, line) || line != kHeader) return state;
   SyncState read;
+  QString last;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     std::string kind;
@@ -90,7 +103,16 @@ SyncState LoadSyncState(const std::filesystem::path& diaryFolder, const QString&
         resource.lines.push_back(synced);
       }
       if (!fields) throw SyncError("el estado de sincronización " + file.string() + " está dañado");
-      read.resources[ResourceKey(resource.url)] = std::move(resource);
+      last = ResourceKey(resource.url);
+      read.resources[last] = std::move(resource);
+    } else if (kind == "m") {
+      // The master of the resource on the line before.
+      std::string data;
+      fields >> data;
+      const auto resource = read.resources.find(last);
+      if (resource == read.resources.end() || data.empty())
+        throw SyncError("el estado de sincronización " + file.string() + " está dañado");
+      resource->second.master = QByteArray::fromBase64(QByteArray::fromStdString(data));
     }
   }
   // The state of another collection says nothing of this one.
@@ -111,6 +133,7 @@ void SaveSyncState(const std::filesystem::path& diaryFolder, const SyncState& st
     for (const SyncedLine& synced : resource.lines)
       out << " " << synced.day << " " << std::hex << synced.hash << std::dec;
     out << "\n";
+    if (!resource.master.isEmpty()) out << "m " << resource.master.toBase64().toStdString() << "\n";
   }
   // A sync that changed nothing leaves the file as it is: no write, no flush to disk.
   const std::filesystem::path file = SyncStateFile(diaryFolder);

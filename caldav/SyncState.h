@@ -32,7 +32,13 @@ struct SyncedResource {
   // What its event gave the diary: one line for an event of one whole day, the lines the import
   // makes of any other (times, spans, recurrences), none for one wholly in the past.
   std::vector<SyncedLine> lines;
+  // A recurring event's calendar as the server gave it, so each sync expands it again from
+  // that day on and its lines roll forward without a fetch; empty for any other event.
+  QByteArray master;
 };
+
+// Whether a calendar's event recurs (RRULE or RDATE), so its lines change with the day.
+bool IsRecurringCalendar(const QByteArray& calendarData);
 
 struct SyncState {
   QString collectionUrl;

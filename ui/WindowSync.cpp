@@ -9,20 +9,26 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "caldav/CalendarSync.h"
 #include "caldav/SecretStore.h"
 #include "caldav/SyncError.h"
 #include "caldav/SyncLock.h"
+#include "caldav/SyncPaths.h"
 #include "caldav/SyncSetup.h"
 #include "platform/controls/Application.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileStamp.h"
+#include "reminders/DayChangeWatch.h"
 #include "ui/Tarvel.h"
 #include "ui/TarvelFiles.h"
 
@@ -33,7 +39,9 @@ using namespace std::chrono_literals;
 constexpr auto kCadaCuanto = 5min;
 constexpr auto kTrasCambio = 2s;
 constexpr auto kTrasOcupado = 30s;
-constexpr unsigned kIconoDeAviso = 48;  // MB_ICONWARNING
+constexpr unsigned kIconoDeAviso = 48;      // MB_ICONWARNING
+constexpr unsigned kPreguntaSiNo = 4 | 32;  // MB_YESNO | MB_ICONQUESTION
+constexpr int kSi = 6;                      // IDYES
 
 // The window cannot take the sync's changes now (a command waits in a dialog): it is tried again
 // soon, with no box.
@@ -45,25 +53,24 @@ class VentanaOcupada : public SyncError {
 // Runs a routine on the window's thread and waits for it, unless the sync is given up meanwhile.
 class HiloDeLaVentana {
  public:
-  HiloDeLaVentana(QObject* contexto, std::shared_ptr<std::atomic<bool>> parar)
-      : contexto_(contexto), parar_(std::move(parar)) {}
+  // encargar: hands a routine to the window's thread, which runs it soon.
+  HiloDeLaVentana(std::function<void(std::function<void()>)> encargar,
+                  std::shared_ptr<std::atomic<bool>> parar)
+      : encargar_(std::move(encargar)), parar_(std::move(parar)) {}
 
   void Ejecutar(const std::function<void()>& rutina) {
     auto tarea = std::make_shared<std::packaged_task<void()>>(rutina);
     std::future<void> hecho = tarea->get_future();
-    QMetaObject::invokeMethod(
-        contexto_,
-        [tarea, parar = parar_] {
-          if (!parar->load()) (*tarea)();
-        },
-        Qt::QueuedConnection);
+    encargar_([tarea, parar = parar_] {
+      if (!parar->load()) (*tarea)();
+    });
     while (hecho.wait_for(100ms) != std::future_status::ready)
       if (parar_->load()) throw SyncError("sincronización interrumpida");
     hecho.get();
   }
 
  private:
-  QObject* contexto_;
+  std::function<void(std::function<void()>)> encargar_;
   std::shared_ptr<std::atomic<bool>> parar_;
 };
 
@@ -86,8 +93,8 @@ class LadoDeLaVentana : public DiarySide {
         try {
           GuardarCitas();
         } catch (const Exception& error) {
-          throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + ": " +
-                          Utf8(error));
+          throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + " (" +
+                          Utf8(error) + ")");
         }
       }
       const TStrings& futuras = frmTarvel->lstCalendarioOculto.Items;
@@ -145,8 +152,8 @@ class LadoDeLaVentana : public DiarySide {
       for (const std::string& linea : quitadas) futuras.Add(linea);
       futuras.EndUpdate();
       RebuildShownAppointments();
-      throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + ": " +
-                      Utf8(error));
+      throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + " (" +
+                      Utf8(error) + ")");
     }
     RebuildShownAppointments();
     if (!quitar.empty()) frmTarvel->lstCalendario.SetItemIndex(-1);
@@ -158,11 +165,45 @@ class LadoDeLaVentana : public DiarySide {
 
 class WindowSync {
  public:
-  WindowSync() {
-    trabajador_.moveToThread(&hilo_);
+  explicit WindowSync(SyncTransport* servidor) : servidor_(servidor) {
+    // The two threads hand each other their word under a lock of ours, and wake each other by a
+    // timer started by name: Qt's own queue orders them with futexes ThreadSanitizer cannot see.
+    arranque_.setSingleShot(true);
+    arranque_.setInterval(0);
+    QObject::connect(&arranque_, &QTimer::timeout, &arranque_, [this] {
+      bool forzar = false;
+      {
+        const std::lock_guard cerrojo(entrega_);
+        forzar = std::exchange(forzarEntregado_, false);
+      }
+      Sincronizar(forzar);
+    });
+    arranque_.moveToThread(&hilo_);
+    encargo_.setSingleShot(true);
+    encargo_.setInterval(0);
+    QObject::connect(&encargo_, &QTimer::timeout, &contexto_, [this] {
+      std::deque<std::function<void()>> rutinas;
+      {
+        const std::lock_guard cerrojo(entrega_);
+        rutinas.swap(encargos_);
+      }
+      for (const auto& rutina : rutinas) rutina();
+    });
+    aviso_.setSingleShot(true);
+    aviso_.setInterval(0);
+    QObject::connect(&aviso_, &QTimer::timeout, &contexto_, [this] {
+      std::optional<Resultado> r;
+      {
+        const std::lock_guard cerrojo(entrega_);
+        r = std::exchange(resultado_, std::nullopt);
+      }
+      if (r) Terminada(r->fallo, r->ocupada, r->quitada, r->retenidas);
+    });
     hilo_.start();
     QObject::connect(&cadaCuanto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
     cadaCuanto_.start(kCadaCuanto);
+    // A new day moves every recurring event's two years on by a day: its lines come at once.
+    QObject::connect(&diaNuevo_, &DayChangeWatch::DayChanged, &contexto_, [this] { Empezar(); });
     pronto_.setSingleShot(true);
     QObject::connect(&pronto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
     // The folder tells of a file made or replaced, the file itself of a write in place; a
@@ -181,6 +222,8 @@ class WindowSync {
     pronto_.start(1s);
   }
 
+  DayChangeWatch& DiaNuevo() { return diaNuevo_; }
+
   ~WindowSync() {
     parar_->store(true);
     hilo_.quit();
@@ -195,13 +238,17 @@ class WindowSync {
     }
     enMarcha_ = true;
     otraVez_ = false;
-    QMetaObject::invokeMethod(
-        &trabajador_, [this] { Sincronizar(); }, Qt::QueuedConnection);
+    {
+      const std::lock_guard cerrojo(entrega_);
+      forzarEntregado_ = std::exchange(forzar_, false);
+    }
+    QMetaObject::invokeMethod(&arranque_, "start", Qt::QueuedConnection);
   }
 
   // On the sync's thread.
-  void Sincronizar() {
+  void Sincronizar(bool forzar) {
     std::optional<std::string> fallo;
+    std::size_t retenidas = 0;
     bool ocupada = false, quitada = false;
     try {
       // Read at each sync: --sync-setup or --sync-off may have changed it meanwhile.
@@ -210,32 +257,61 @@ class WindowSync {
         quitada = true;
         throw SyncError("sin sincronización");
       }
-      const std::optional<std::string> clave = LookUpPassword(setup->collectionUrl, setup->user);
+      const std::optional<std::string> clave =
+          servidor_ ? std::optional<std::string>("")
+                    : LookUpPassword(setup->collectionUrl, setup->user, DiaryKey("."));
       if (!clave)
         throw SyncError("el almacén de contraseñas no tiene la de " + setup->user +
                         ": vuelva a hacer mi-tarvel --sync-setup");
       const SyncLock cerrojo(".");
-      HiloDeLaVentana ventana(&contexto_, parar_);
+      HiloDeLaVentana ventana([this](std::function<void()> rutina) { Encargar(std::move(rutina)); },
+                              parar_);
       LadoDeLaVentana lado(ventana);
       const SyncTarget destino{".",
                                QUrl(QString::fromStdString(setup->collectionUrl)),
                                QString::fromStdString(setup->user),
                                QString::fromStdString(*clave),
                                QByteArray::fromStdString(setup->trustedCertificate),
-                               parar_.get()};
-      SyncCalendar(destino, lado);
+                               parar_.get(),
+                               forzar};
+      if (servidor_)
+        SyncCalendar(destino, lado, *servidor_);
+      else
+        SyncCalendar(destino, lado);
     } catch (const VentanaOcupada&) {
       ocupada = true;
+    } catch (const SyncHeld& error) {
+      retenidas = error.Count();
+      fallo = error.what();
     } catch (const std::exception& error) {
       fallo = error.what();
     }
     if (parar_->load()) return;
-    QMetaObject::invokeMethod(
-        &contexto_, [this, fallo, ocupada, quitada] { Terminada(fallo, ocupada, quitada); },
-        Qt::QueuedConnection);
+    {
+      const std::lock_guard cerrojo(entrega_);
+      resultado_ = Resultado{fallo, ocupada, quitada, retenidas};
+    }
+    QMetaObject::invokeMethod(&aviso_, "start", Qt::QueuedConnection);
   }
 
-  void Terminada(const std::optional<std::string>& fallo, bool ocupada, bool quitada) {
+  // On the sync's thread: a routine for the window's thread.
+  void Encargar(std::function<void()> rutina) {
+    {
+      const std::lock_guard cerrojo(entrega_);
+      encargos_.push_back(std::move(rutina));
+    }
+    QMetaObject::invokeMethod(&encargo_, "start", Qt::QueuedConnection);
+  }
+
+  struct Resultado {
+    std::optional<std::string> fallo;
+    bool ocupada = false;
+    bool quitada = false;
+    std::size_t retenidas = 0;
+  };
+
+  void Terminada(const std::optional<std::string>& fallo, bool ocupada, bool quitada,
+                 std::size_t retenidas) {
     enMarcha_ = false;
     sello_ = StampOfFile(kAppointmentsFile);
     if (quitada) {
@@ -247,6 +323,22 @@ class WindowSync {
     }
     if (ocupada) {
       pronto_.start(kTrasOcupado);
+    } else if (retenidas > 0) {
+      // The diary has lost every synced line: asked once, until a sync works again.
+      if (!fallando_) {
+        fallando_ = true;
+        const std::string texto = ToCp1252(QString::fromStdString(
+            "El diario ya no tiene ninguna de las citas sincronizadas, y el servidor aún tiene " +
+            std::to_string(retenidas) +
+            ". No se ha quitado nada del servidor.\n\n¿Quitarlas también del servidor?"));
+        QTimer::singleShot(0, &contexto_, [this, texto] {
+          if (frmTarvel &&
+              Application.MessageBox(texto, frmTarvel->Caption(), kPreguntaSiNo) == kSi) {
+            forzar_ = true;
+            Empezar();
+          }
+        });
+      }
     } else if (fallo) {
       if (!fallando_) {
         fallando_ = true;
@@ -264,18 +356,28 @@ class WindowSync {
 
   QObject contexto_;  // on the window's thread
   QThread hilo_;
-  QObject trabajador_;  // on the sync's thread
+  QTimer arranque_;  // on the sync's thread: starts a sync
+  QTimer aviso_;     // on the window's thread: a sync has ended
+  QTimer encargo_;   // on the window's thread: a routine of the sync's waits
+  std::mutex entrega_;
+  bool forzarEntregado_ = false;                // under entrega_
+  std::optional<Resultado> resultado_;          // under entrega_
+  std::deque<std::function<void()>> encargos_;  // under entrega_
   QTimer cadaCuanto_;
   QTimer pronto_;
   QFileSystemWatcher vigia_;
+  DayChangeWatch diaNuevo_;
   std::optional<FileStamp> sello_;
   std::shared_ptr<std::atomic<bool>> parar_ = std::make_shared<std::atomic<bool>>(false);
   bool enMarcha_ = false;
   bool otraVez_ = false;
   bool fallando_ = false;
+  bool forzar_ = false;  // the next sync goes ahead past the guard: the user said so
+  SyncTransport* const servidor_;
 };
 
 std::unique_ptr<WindowSync> windowSync;
+SyncTransport* serverForTesting = nullptr;
 
 }  // namespace
 
@@ -286,9 +388,17 @@ void StartWindowSync() {
   } catch (const SyncError&) {
     // A set-up that cannot be read is the command line's to report (--sync says why).
   }
-  if (setup) windowSync = std::make_unique<WindowSync>();
+  if (setup) windowSync = std::make_unique<WindowSync>(serverForTesting);
 }
 
 void StopWindowSync() {
   windowSync.reset();
+}
+
+void CheckWindowSyncDayForTesting() {
+  if (windowSync) windowSync->DiaNuevo().Check();
+}
+
+void SetWindowSyncServerForTesting(SyncTransport* server) {
+  serverForTesting = server;
 }

@@ -50,12 +50,13 @@ grep -q "0 enviadas, 0 recibidas, 0 quitadas del diario, 0 quitadas del servidor
   fail "a quiet sync moved something: $(cat last.out)"
 
 # The timed event's line removed: its event goes. One day of the weekly event removed: the
-# event stays, and so does the removal.
+# event stays with that day as an EXDATE, and the removal stays.
 printf '%s\n' "${expected[@]}" | grep -v -e Reuni -e "$(day 7)" | iconv -f utf-8 -t cp1252 |
   sed 's/$/\r/' >"$SYNC_WORK/uno/Calendario.ddt"
 sync_run uno || fail "sync after removals failed: $(cat last.err)"
 [[ -f $events/reunion.ics ]] && fail "the timed event was not removed from the server"
 [[ -f $events/semanal.ics ]] || fail "the weekly event was removed from the server"
+grep -q "^EXDATE.*$(day 7 | tr -d -)" "$events/semanal.ics" || fail "the removed day is no EXDATE on the server"
 sync_run uno || fail "sync after removals failed: $(cat last.err)"
 diary_lines uno | grep -q "$(day 7)" && fail "the removed day of the weekly event came back"
 diary_lines uno | grep -q "$(day 14);Semanal" || fail "the weekly event's other days went"

@@ -56,18 +56,24 @@ append_diary dos "2099-06-01;Sin servidor"
 sync_stop_pid "$RADICALE_PID"
 before=$(md5sum <"$SYNC_WORK/dos/Calendario.ddt")
 sync_run dos && fail "a sync with the server down succeeded"
-[[ $(wc -l <last.err) -eq 1 ]] && grep -q "no se puede conectar" last.err ||
+# In Spanish, Qt's own text only in parentheses after it.
+[[ $(wc -l <last.err) -eq 1 ]] && grep -q "no se puede conectar.*: el servidor rechaza la conexión (.*)$" last.err ||
   fail "server down: $(cat last.err)"
 [[ $(md5sum <"$SYNC_WORK/dos/Calendario.ddt") == "$before" ]] || fail "server down: the diary changed"
 RADICALE_PORT_AGAIN=$RADICALE_PORT sync_start_radicale server
 sync_run dos || fail "sync with the server back failed: $(cat last.err)"
 server_summaries | grep -qx "Sin servidor" || fail "the line did not go up once the server was back"
 
-# A wrong password at set-up: refused, nothing kept.
+# A wrong password at set-up: refused and asked again; three wrong ones, nothing kept.
 sync_diary tres
-printf 'mala\n' | "$SYNC_EXE" -C "$SYNC_WORK/tres" --sync-setup "$CALENDAR_URL" "$SYNC_USER" \
+printf 'mala\nmala2\nmala3\n' | "$SYNC_EXE" -C "$SYNC_WORK/tres" --sync-setup "$CALENDAR_URL" "$SYNC_USER" \
   >/dev/null 2>set-up.err && fail "a wrong password was taken"
-grep -q 401 set-up.err || fail "wrong password: $(cat set-up.err)"
+[[ $(grep -c "Pruebe otra vez" set-up.err) -eq 2 ]] && grep -q "401.*3 intentos" set-up.err ||
+  fail "wrong password: $(cat set-up.err)"
+grep -q -- "--sync-setup" set-up.err && fail "the set-up says to run the set-up again: $(cat set-up.err)"
 "$SYNC_EXE" -C "$SYNC_WORK/tres" --sync >/dev/null 2>&1 && fail "a refused set-up was kept"
 [[ -z $(secret-tool search --all url "$CALENDAR_URL" 2>&1 | grep -i mala) ]] || fail "kept a refused password"
+printf 'mala\n%s\n' "$SYNC_PASSWORD" | "$SYNC_EXE" -C "$SYNC_WORK/tres" --sync-setup "$CALENDAR_URL" \
+  "$SYNC_USER" >/dev/null 2>set-up.err || fail "the password given the second time: $(cat set-up.err)"
+sync_run tres || fail "sync after a set-up at the second try failed: $(cat last.err)"
 echo "PASS"

@@ -181,6 +181,35 @@ expected:
 $expected"
 }
 
+# sync_start_xandikos: a real Xandikos (no log-in of its own) on 127.0.0.1 with its default
+# calendar, behind the tests' proxy, which asks for alicia's password (HTTP Basic); sets
+# XANDIKOS_PORT, SERVER_URL and CALENDAR_URL (both through the proxy), PROXY_CONTROL.
+sync_start_xandikos() {
+  command -v xandikos >/dev/null || fail "xandikos is not installed (scripts/setup.sh test)"
+  XANDIKOS_PORT=$(sync_free_port)
+  xandikos -d "$SYNC_WORK/xandikos" --defaults -l 127.0.0.1 -p "$XANDIKOS_PORT" \
+    >>"$SYNC_WORK/xandikos.log" 2>&1 &
+  SYNC_PIDS+=($!)
+  sync_wait_port "$XANDIKOS_PORT"
+  PROXY_BASIC_AUTH="$SYNC_USER:$SYNC_PASSWORD" UPSTREAM_PORT=$XANDIKOS_PORT sync_start_proxy
+  SERVER_URL=${PROXY_URL%/$SYNC_USER/diario/}/
+  CALENDAR_URL=${SERVER_URL}user/calendars/calendar/
+}
+
+# The events a server holds, asked of it over WebDAV: their names, one per line.
+dav_events() {
+  curl -s -u "$SYNC_USER:$SYNC_PASSWORD" -X PROPFIND -H 'Depth: 1' "$CALENDAR_URL" |
+    grep -o '<[^>]*href>[^<]*\.ics</[^>]*href>' | sed 's/<[^>]*>//g; s|.*/||'
+}
+
+# The summaries a server holds, asked of it, sorted.
+dav_summaries() {
+  local name
+  for name in $(dav_events); do
+    curl -s -u "$SYNC_USER:$SYNC_PASSWORD" "$CALENDAR_URL$name" | tr -d '\r' | sed -n 's/^SUMMARY://p'
+  done | sort
+}
+
 # sync_start_proxy: the tests' proxy in front of the server; sets PROXY_URL (the calendar through
 # it) and PROXY_CONTROL (the file that says how it behaves).
 sync_start_proxy() {
@@ -188,7 +217,7 @@ sync_start_proxy() {
   port=$(sync_free_port)
   PROXY_CONTROL=$SYNC_WORK/proxy.control
   echo pass >"$PROXY_CONTROL"
-  "$SYNC_PYTHON" "$SYNC_HERE/proxy.py" "$port" "$RADICALE_PORT" "$PROXY_CONTROL" \
+  "$SYNC_PYTHON" "$SYNC_HERE/proxy.py" "$port" "${UPSTREAM_PORT:-$RADICALE_PORT}" "$PROXY_CONTROL" \
     >>"$SYNC_WORK/proxy.log" 2>&1 &
   SYNC_PIDS+=($!)
   sync_wait_port "$port"

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 """The sync tests' small HTTP proxy in front of a real server, misbehaving on request.
 
-    proxy.py PORT UPSTREAM_PORT CONTROL_FILE
+    proxy.py PORT UPSTREAM_PORT CONTROL_FILE [ADDRESS]
+
+It listens on ADDRESS (127.0.0.1 unless given).
 
 The first word of CONTROL_FILE, read at each request, says what to do:
   pass         forward the request and the answer as they are
@@ -13,16 +15,26 @@ The first word of CONTROL_FILE, read at each request, says what to do:
   hold-writes  hold PUT and DELETE requests until the file says something else, then go on
   no-sync-collection  answer 501 to sync-collection reports, as a server without RFC 6578 does
   hold-writes-after N  let N writes (PUT, DELETE) through, hold the others as hold-writes does
-Each request's method, path and report name is appended to CONTROL_FILE.log.
+  redirect URL answer 307 to URL followed by the request's path, without asking the server
+Asked as a forward proxy (http_proxy), it passes a request for a whole address to the server.
+Each request's method, path (the whole address, for a proxy's request) and report name is appended to CONTROL_FILE.log, and the word
+"credentials" when it carried an Authorization header.
 """
+import base64
 import http.client
+import os
 import http.server
 import socketserver
 import sys
 import threading
 import time
+import urllib.parse
 
 PORT, UPSTREAM, CONTROL = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+ADDRESS = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
+# PROXY_BASIC_AUTH=USER:PASSWORD: the proxy asks for these credentials itself (HTTP Basic), for
+# a server with no log-in of its own.
+BASIC = os.environ.get("PROXY_BASIC_AUTH", "").encode()
 writes = 0
 writes_lock = threading.Lock()
 
@@ -47,8 +59,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         report = next((name for name in ("sync-collection", "calendar-query", "calendar-multiget")
                        if name.encode() in body), "")
         with open(CONTROL + ".log", "a") as log:
-            log.write(f"{self.command} {self.path} {report}\n")
+            credentials = " credentials" if "Authorization" in self.headers else ""
+            log.write(f"{self.command} {self.path} {report}{credentials}\n")
         words = mode()
+        if BASIC:
+            given = self.headers.get("Authorization", "")
+            try:
+                ok = given.startswith("Basic ") and base64.b64decode(given[6:]) == BASIC
+            except ValueError:
+                ok = False
+            if not ok:
+                self.send_response(401)
+                self.send_header("WWW-Authenticate", 'Basic realm="pruebas"')
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+        if words[0] == "redirect":
+            self.send_response(307)
+            self.send_header("Location", words[1].rstrip("/") + self.path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if words[0] == "no-sync-collection" and report == "sync-collection":
             words = ["status", "501"]
         if words[0] == "status":
@@ -72,7 +103,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.05)
         upstream = http.client.HTTPConnection("127.0.0.1", UPSTREAM, timeout=30)
         headers = {k: v for k, v in self.headers.items() if k.lower() not in ("host", "connection")}
-        upstream.request(self.command, self.path, body=body, headers=headers)
+        # Asked as the environment's proxy: the request names the whole address.
+        path = self.path
+        if path.startswith("http://"):
+            parts = urllib.parse.urlsplit(path)
+            path = parts.path + ("?" + parts.query if parts.query else "")
+        upstream.request(self.command, path, body=body, headers=headers)
         answer = upstream.getresponse()
         data = answer.read()
         cut = words[0] == "cut" or (words[0] == "cut-report" and self.command == "REPORT")
@@ -99,4 +135,4 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
-Server(("127.0.0.1", PORT), Handler).serve_forever()
+Server((ADDRESS, PORT), Handler).serve_forever()

@@ -3,8 +3,9 @@
 # The password lives in the Secret Service and nowhere else: with no secret store (a bus
 # without one, or no bus at all) the set-up says so, exits 1 and keeps nothing; with one, the
 # password is there and in no file; a sync whose password is gone says what to do; --sync-off
-# forgets the set-up, its state and its password, and leaves the diary as it is. On a terminal
-# the password is asked for without echo.
+# forgets the set-up, its state and its password, and leaves the diary as it is, but never the
+# password another diary on the same address and user still syncs with (nor one kept before
+# passwords were kept by diary). On a terminal the password is asked for without echo.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 sync_init "$1"
 sync_start_radicale server
@@ -58,4 +59,30 @@ before=$(md5sum <"$SYNC_WORK/uno/Calendario.ddt")
 [[ $(md5sum <"$SYNC_WORK/uno/Calendario.ddt") == "$before" ]] || fail "--sync-off changed the diary"
 sync_run uno && fail "a sync after --sync-off succeeded"
 grep -q -- "--sync-setup" last.err || fail "after --sync-off: $(cat last.err)"
+
+# Two diaries on the same address and user: either one's --sync-off leaves the other syncing.
+sync_diary dos
+write_diary dos "2099-07-02;Dos"
+sync_setup uno "$CALENDAR_URL" >/dev/null || fail "set-up of uno failed"
+sync_setup dos "$CALENDAR_URL" >/dev/null || fail "set-up of dos failed"
+"$SYNC_EXE" -C "$SYNC_WORK/uno" --sync-off >/dev/null || fail "--sync-off of uno failed"
+sync_run dos || fail "dos lost its password with uno's --sync-off: $(cat last.err)"
+sync_setup uno "$CALENDAR_URL" >/dev/null || fail "set-up of uno again failed"
+"$SYNC_EXE" -C "$SYNC_WORK/dos" --sync-off >/dev/null || fail "--sync-off of dos failed"
+sync_run uno || fail "uno lost its password with dos's --sync-off: $(cat last.err)"
+"$SYNC_EXE" -C "$SYNC_WORK/uno" --sync-off >/dev/null || fail "--sync-off of uno failed"
+[[ -z $(secret-tool lookup url "$CALENDAR_URL" user "$SYNC_USER") ]] ||
+  fail "the last --sync-off kept a password"
+
+# A password kept for the address and user alone, as an earlier release kept it, still serves,
+# and goes with the last set-up that names it.
+sync_setup uno "$CALENDAR_URL" >/dev/null || fail "set-up of uno failed"
+secret-tool clear url "$CALENDAR_URL" user "$SYNC_USER"
+printf '%s' "$SYNC_PASSWORD" | secret-tool store --label=antes \
+  xdg:schema org.example.MiTarvel.CalDAV url "$CALENDAR_URL" user "$SYNC_USER" ||
+  fail "secret-tool store failed"
+sync_run uno || fail "the earlier kind of password did not serve: $(cat last.err)"
+"$SYNC_EXE" -C "$SYNC_WORK/uno" --sync-off >/dev/null || fail "--sync-off failed"
+[[ -z $(secret-tool lookup url "$CALENDAR_URL" user "$SYNC_USER") ]] ||
+  fail "--sync-off kept the earlier kind of password"
 echo "PASS"
