@@ -2,6 +2,8 @@
 #include "caldav/DiaryFileSide.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "book/AppointmentStore.h"
 #include "caldav/SyncError.h"
@@ -14,12 +16,36 @@ std::string Utf8(const std::exception& error) {
   return FromCp1252(error.what()).toStdString();
 }
 
+// Another command (an import) holds the file for as long as its write takes: the sync waits for
+// it a while, as an import waits for another import, instead of failing at once.
+template <typename Step>
+void OnceTheFileIsFree(const Step& step) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    try {
+      step();
+      return;
+    } catch (const EInOutError& error) {
+      if (error.ErrorCode != SharingViolation().ErrorCode ||
+          std::chrono::steady_clock::now() >= giveUp)
+        throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> DiaryFileSide::Lines() {
   TStrings upcoming{kAppointmentOrder}, past{kAppointmentOrder}, shownUpcoming, shownPast;
   try {
-    CargarCitas({upcoming, past, shownUpcoming, shownPast}, kept_, base_);
+    OnceTheFileIsFree([&] {
+      upcoming.Clear();
+      past.Clear();
+      shownUpcoming.Clear();
+      shownPast.Clear();
+      CargarCitas({upcoming, past, shownUpcoming, shownPast}, kept_, base_);
+    });
   } catch (const Exception& error) {
     throw SyncError(std::string("no se puede leer ") + kAppointmentsFile + " (" + Utf8(error) +
                     ")");
@@ -43,7 +69,9 @@ void DiaryFileSide::Change(const std::vector<std::size_t>& removed,
     for (const std::size_t i : order) all_.Delete(static_cast<int>(i));
     for (const std::string& line : added) all_.Add(line);
     TStrings noPast{kAppointmentOrder}, shownUpcoming, shownPast;
-    GuardarCitas({all_, noPast, shownUpcoming, shownPast}, kept_, base_);
+    OnceTheFileIsFree([&] {
+      GuardarCitas({all_, noPast, shownUpcoming, shownPast}, kept_, base_);
+    });
   } catch (const Exception& error) {
     throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + " (" + Utf8(error) +
                     ")");

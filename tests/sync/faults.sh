@@ -76,4 +76,13 @@ grep -q -- "--sync-setup" set-up.err && fail "the set-up says to run the set-up 
 printf 'mala\n%s\n' "$SYNC_PASSWORD" | "$SYNC_EXE" -C "$SYNC_WORK/tres" --sync-setup "$CALENDAR_URL" \
   "$SYNC_USER" >/dev/null 2>set-up.err || fail "the password given the second time: $(cat set-up.err)"
 sync_run tres || fail "sync after a set-up at the second try failed: $(cat last.err)"
+
+# Another command (an import) holding the diary while it writes: the sync waits for it.
+append_diary tres "2099-06-02;Tras la espera"
+flock --exclusive "$SYNC_WORK/tres/Calendario.ddt" sleep 2 &
+holder=$!
+sleep 0.3
+sync_run tres || fail "a sync that met another command's write failed: $(cat last.err)"
+wait "$holder"
+server_summaries | grep -qx "Tras la espera" || fail "the line did not go up after the wait"
 echo "PASS"
