@@ -25,7 +25,7 @@ class FastEngine final : public Engine {
                    const LineValueMaker& makeValue, ScanEnd& end) const override;
 
  private:
-  // The most parts of a pass: the limit, or one per core and at most eight.
+  // The most parts of a pass: the limit, or one per usable core and at most eight.
   std::size_t maxParts_;
 };
 
