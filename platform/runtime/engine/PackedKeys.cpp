@@ -29,14 +29,16 @@ void DaySorter::Sort(SortItem* items, std::size_t count) {
     quick_.push_back(quick.Applies(rests_.back()));
     allQuick = allQuick && quick_.back();
   }
+  if (allQuick) {
+    SortQuick(items, count);
+    return;
+  }
   texts_.clear();
   starts_.assign(1, 0);
-  if (!allQuick) {
-    for (const std::string_view rest : rests_) {
-      ToCollationText(rest, text_);
-      texts_ += text_;
-      starts_.push_back(texts_.size());
-    }
+  for (const std::string_view rest : rests_) {
+    ToCollationText(rest, text_);
+    texts_ += text_;
+    starts_.push_back(texts_.size());
   }
   order_.resize(count);
   std::iota(order_.begin(), order_.end(), 0u);
@@ -47,4 +49,35 @@ void DaySorter::Sort(SortItem* items, std::size_t count) {
   });
   run_.assign(items, items + count);
   for (std::size_t k = 0; k < count; ++k) items[k] = run_[order_[k]];
+}
+
+void DaySorter::SortQuick(SortItem* items, std::size_t count) {
+  const QuickOrder& quick = quick_order_;
+  // The bytes that every rest of the day begins with order nothing: the keys start after them.
+  std::size_t common = rests_[0].size();
+  for (std::size_t k = 1; k < count && common > 0; ++k) {
+    const std::string_view a = rests_[0].substr(0, common), b = rests_[k];
+    common = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.end(), b.begin(), b.begin() + std::min(a.size(), b.size()))
+            .first -
+        a.begin());
+  }
+  // The ranks of the next eight bytes, 0 past a rest's end: ranks are 1 on, so a rest that ends
+  // first comes first, as in the quick order. Keys that differ decide as the quick order would;
+  // equal ones are compared whole.
+  ranked_.resize(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string_view rest = rests_[k];
+    std::uint64_t key = 0;
+    for (std::size_t j = common; j < common + 8; ++j)
+      key = (key << 8) | (j < rest.size() ? quick.rank[static_cast<unsigned char>(rest[j])] : 0);
+    ranked_[k] = {key, static_cast<std::uint32_t>(k)};
+  }
+  std::sort(ranked_.begin(), ranked_.end(), [&](const RankedRest& a, const RankedRest& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const int c = quick.Compare(rests_[a.at], rests_[b.at]);
+    return c != 0 ? c < 0 : rests_[a.at] < rests_[b.at];
+  });
+  run_.assign(items, items + count);
+  for (std::size_t k = 0; k < count; ++k) items[k] = run_[ranked_[k].at];
 }

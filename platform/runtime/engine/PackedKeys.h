@@ -42,6 +42,13 @@ class DaySorter {
   void Sort(SortItem* items, std::size_t count);
 
  private:
+  // A rest's place in the day and the quick order's ranks of its first bytes that differ.
+  struct RankedRest {
+    std::uint64_t key;
+    std::uint32_t at;
+  };
+  // Sort for a day whose rests all take the quick order.
+  void SortQuick(SortItem* items, std::size_t count);
   std::string_view RestOf(const SortItem& item) const {
     return std::string_view(bytes_ + item.offset + keyBytes_, item.length - keyBytes_);
   }
@@ -58,6 +65,7 @@ class DaySorter {
   std::u16string text_, texts_;
   std::vector<std::size_t> starts_;
   std::vector<std::uint32_t> order_;
+  std::vector<RankedRest> ranked_;
   std::vector<SortItem> run_;
 };
 
