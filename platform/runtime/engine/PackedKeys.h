@@ -69,9 +69,36 @@ class DaySorter {
   std::vector<SortItem> run_;
 };
 
+// Sorts items by day in time linear in their count where they hold few days, as a diary's lines
+// do (twenty years hold about 7,300 days): each day is found through a hash table,
+// the days are sorted, and the items are counted into their places. Sort returns false, with the
+// items as they were, where they hold more days than its table takes.
+class DayCounter {
+ public:
+  bool Sort(SortItem* items, std::size_t count);
+
+ private:
+  struct Slot {
+    std::uint64_t high;
+    std::uint32_t low;
+    std::uint32_t day;  // kFree where no day is kept
+  };
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  static constexpr int kSlotBits = 14;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  static constexpr std::size_t kMostDays = kSlots / 2;
+
+  // Free between sorts.
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> dayOf_;
+  std::vector<std::size_t> counts_;
+  std::vector<SortItem> days_, sorted_;
+};
+
 // A part's sorter in cache lines of its own: the parts' sorters fill their vectors item by item,
 // side by side, and would otherwise take turns at the lines they share.
 struct alignas(64) PartSorter {
   PartSorter(const char* bytes, std::size_t keyBytes) : day(bytes, keyBytes) {}
   DaySorter day;
+  DayCounter days;
 };
