@@ -140,8 +140,7 @@ bool SortInBuckets(LineStore& store, const LineOrder& order, bool shared,
           items.push_back(SortItemOf(std::string_view(staging.get() + at, length), at, keyBytes));
           at += length;
         }
-        if (!sorters[q].days.Sort(items.data(), items.size()))
-          std::sort(items.begin(), items.end(), byDay);
+        std::sort(items.begin(), items.end(), byDay);
         for (std::size_t start = 0; start < items.size();) {
           std::size_t last = start + 1;
           while (last < items.size() && items[last].SameDay(items[start])) ++last;

@@ -100,5 +100,4 @@ class DayCounter {
 struct alignas(64) PartSorter {
   PartSorter(const char* bytes, std::size_t keyBytes) : day(bytes, keyBytes) {}
   DaySorter day;
-  DayCounter days;
 };
