@@ -21,8 +21,8 @@ void RunStep(std::exception_ptr& error, Step paso) {
   }
 }
 
-// The diary is read ahead up to the engine's readAheadBytes (every diary, unless a test sets
-// less); a larger one is read by the window itself.
+// A diary of up to about a quarter of a million lines is read ahead; a larger one is read by the
+// window as before (the engine's readAheadBytes says why).
 bool AppointmentsToReadAhead() {
   std::error_code sinTamano;
   const std::uintmax_t tamano = std::filesystem::file_size(kAppointmentsFile, sinTamano);

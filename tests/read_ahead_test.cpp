@@ -19,7 +19,6 @@
 #include "platform/runtime/FileFaults.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/TextFile.h"
-#include "platform/runtime/engine/Engine.h"
 #include "support/MainWindowFixture.h"
 #include "ui/TarvelFiles.h"
 
@@ -82,14 +81,11 @@ std::string LargeRandomFile() {
   return file;
 }
 
-// What start-up reads ahead in these tests: a diary larger than this is read by the window itself.
-constexpr std::size_t kReadAheadBytes = 1 << 20;
-
-// Larger than what start-up reads ahead here: the window reads it itself.
+// Larger than what start-up reads ahead (16 MiB): the window reads it itself.
 std::string TooLargeToReadAhead() {
   std::string file;
   const std::string line = "2030-01-01;" + std::string(50, 'x') + "\r\n";
-  while (file.size() <= kReadAheadBytes + 4096) file += line;
+  while (file.size() <= (17u << 20)) file += line;
   return file + "2029-12-31;antes\r\n";
 }
 
@@ -159,7 +155,6 @@ class ReadAheadTest : public MainWindowTest {
 };
 
 TEST_F(ReadAheadTest, LeavesWhatTheWindowsOwnLoadsLeave) {
-  const EngineForTests engine(MakeFastEngine({.readAheadBytes = kReadAheadBytes}));
   const std::string large = LargeRandomFile();
   const std::vector<Case> cases = {
       {"random order", "2024-03-20;b\r\n2024-03-07;a\r\n2024-04-01;c\r\n2024-03-07;0\r\n",

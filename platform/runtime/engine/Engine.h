@@ -54,11 +54,10 @@ struct EngineLimits {
   // The replaced file of a write of this many bytes is closed beside the caller: that close gives
   // the old file's pages back, over ten milliseconds for tens of megabytes.
   std::size_t closeBesideBytes = 4 << 20;
-  // A diary of up to this many bytes is read ahead at start-up, beside the making of the
-  // windows; a larger one is read by the window. Every diary is: read ahead, a million lines in
-  // random order were shown in 0.84-1.02x the time of the window's own load, on 2, 4 and 15
-  // cores, at the same peak memory. The seam stays for the tests of the window's own load.
-  std::size_t readAheadBytes = SIZE_MAX;
+  // A diary of up to this many bytes is read ahead at start-up; a larger one is read by the
+  // window (its blocks, made on a second thread, come from that thread's own memory pool, and its
+  // sort would share the machine with the making of the windows: measured, it started later).
+  std::size_t readAheadBytes = 16 << 20;
 };
 
 // How heavy a pass is per byte: a plain pass reads its lines; a busy one sorts them, makes shown
