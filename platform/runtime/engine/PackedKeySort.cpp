@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The sort of a list on packed keys: by day first, on numbers, in parts merged two by two; then
-// the lines of each day by their rests, each part a run of whole days with a collator of its own.
+// The sort of a list on packed keys: by day first, on numbers (counted into their days where they
+// are few, else in parts merged two by two); then the lines of each day by their rests, each part
+// a run of whole days with a collator of its own.
 #include <algorithm>
 #include <new>
 #include <vector>
