@@ -144,9 +144,9 @@ bool DayCounter::Sort(SortItem* items, std::size_t count) {
   std::size_t next = 0;
   for (const SortItem& day : days_) {
     std::size_t& at = counts_[day.offset];
-    const std::size_t items = at;
+    const std::size_t ofTheDay = at;
     at = next;
-    next += items;
+    next += ofTheDay;
   }
   sorted_.resize(count);
   for (std::size_t i = 0; i < count; ++i) sorted_[counts_[dayOf_[i]]++] = items[i];
