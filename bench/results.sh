@@ -44,7 +44,22 @@ run() {
   cat "$out/$name" >&2
 }
 
-run startup bash "$repo/bench/startup.sh" "$build" "$rounds"
+# Start-up on two cores, on four and on all this run may use, as users' machines have them: the
+# last two and four of the cores it may use (the X server runs on them too).
+allowed=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status | tr ',' '\n' |
+  awk -F- '{ for (i = $1; i <= (NF == 2 ? $2 : $1); i++) print i }')
+usable=$(wc -l <<<"$allowed")
+startups=()
+declare -A pinned
+for n in 2 4; do
+  ((usable > n)) || continue
+  cpus=$(tail -n "$n" <<<"$allowed" | paste -sd,)
+  run "startup-$n" taskset -c "$cpus" bash "$repo/bench/startup.sh" "$build" "$rounds"
+  startups+=("startup-$n")
+  pinned[startup-$n]="taskset -c $cpus "
+done
+run startup-all bash "$repo/bench/startup.sh" "$build" "$rounds"
+startups+=(startup-all)
 run edits bash "$repo/bench/edit_timing.sh" "$build" "$rounds"
 run memory bash "$repo/bench/store_memory.sh" "$build"
 run import-memory bash "$repo/bench/import_memory.sh" "$build"
@@ -66,7 +81,14 @@ run remind-wakeups bash "$repo/bench/remind_wakeups.sh" "$build" 60
 
 # Every line "<what> = <figure> (target <= <limit>)" of the outputs, as a row of the table.
 targets() {
-  cat "$out"/{startup,edits,memory,merges,long-notes,reminders} | awk '
+  local f label
+  for f in "${startups[@]}" edits memory merges long-notes reminders; do
+    case $f in
+      startup-all) label="start-up on $usable cores: " ;;
+      startup-*) label="start-up on ${f#startup-} cores: " ;;
+      *) label="" ;;
+    esac
+    awk -v label="$label" '
     match($0, /\(target (<=|<|within) [0-9.]+\)/) {
       line = $0
       target = substr(line, RSTART + 8, RLENGTH - 9)
@@ -82,8 +104,9 @@ targets() {
       value = figure
       gsub(/[^0-9.]/, "", value)
       reached = (t[1] == "<" ? value + 0 < t[2] + 0 : value + 0 <= t[2] + 0) ? "reached" : "not reached"
-      printf "| %s | %s | %s %s | %s |\n", what, figure, t[1] == "within" ? "<=" : t[1], t[2], reached
-    }'
+      printf "| %s%s | %s | %s %s | %s |\n", label, what, figure, t[1] == "within" ? "<=" : t[1], t[2], reached
+    }' "$out/$f"
+  done
 }
 
 history=""
@@ -124,17 +147,20 @@ shared machine differ by 10-30% from one to the next; the ratios, taken within o
 ## Latest run
 
 $(date -u +%Y-%m-%d), commit $commit: $cpu, $cores cores, Qt $qt, the files $files, $rounds
-rounds; the machine's load average as the run began: $load.
+rounds; the machine's load average as the run began: $load. The start-up runs on two and four of
+the $usable cores this run could use (\`taskset\`, the X server with it) and on all of them.
 
 | target | figure | limit | |
 |---|---|---|---|
 $(targets)
 
-### Start-up and exit (\`bench/startup.sh $rounds\`)
-
-\`\`\`
-$(cat "$out/startup")
-\`\`\`
+$(for f in "${startups[@]}"; do
+    n=${f#startup-}
+    [[ $n == all ]] && n=$usable
+    # shellcheck disable=SC2016
+    printf '### Start-up and exit on %s cores (`%sbench/startup.sh %s`)\n\n```\n%s\n```\n\n' \
+      "$n" "${pinned[$f]:-}" "$rounds" "$(cat "$out/$f")"
+  done)
 
 ### Addition and deletion through the window (\`bench/edit_timing.sh $rounds\`)
 

@@ -11,6 +11,11 @@
 #
 # CASES="bare empty ..." times only those cases (the ratios of cases left out are not shown).
 #
+# It runs on the cores it is given, the X server and the window manager with it: run it under
+# `taskset -c 0,1` for a machine of two cores, `taskset -c 0-3` for one of four. The header says
+# how many it had; a million lines are to start within 1.2x of `LC_ALL=C sort` on two cores (sort
+# too runs on what it is given), within 1.0x on more.
+#
 # BUILD_DIR must hold mi-tarvel, bench/minimal_window and bench/window_timer
 # (cmake -DTARVEL_BUILD_BENCH=ON). The files lie on /dev/shm when it is there.
 #
@@ -97,8 +102,11 @@ stats() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END {
   m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
   printf "%.1f %.1f %.1f", m / 1000, v[1] / 1000, v[NR] / 1000 }'; }
 
+cores=$(nproc)
+sort_target=1.0
+((cores <= 2)) && sort_target=1.2
 echo
-echo "start-up, $rounds interleaved rounds, medians (min-max) in ms"
+echo "start-up on $cores of the machine's $(nproc --all) cores, $rounds interleaved rounds, medians (min-max) in ms"
 printf '  %-34s %-22s %-22s %s\n' case "to MapNotify" "to first paint" "exit"
 declare -A median
 for c in "${cases[@]}"; do
@@ -121,7 +129,7 @@ ratio() { # <label> <case> <over case> [target]
 }
 ratio "empty / bare window" empty bare 1.2
 ratio "empty / bare window with a child" empty bare-child
-ratio "1,000,000 / sort" 1m sort-1m 1.0
+ratio "1,000,000 / sort" 1m sort-1m "$sort_target"
 ratio "1,000,000 accented / sort" 1m-accented sort-1m-accented 1.3
 ratio "100,000 / empty" 100k empty 1.5
 ratio "exit after random / after sorted" 1m-exit 1m-sorted-exit 1.1

@@ -14,6 +14,7 @@
 #include "platform/runtime/Collation.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/TextFile.h"
+#include "platform/runtime/engine/Engine.h"
 
 bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase* base,
                       const std::function<void()>& esperarAjustes,
@@ -74,6 +75,15 @@ bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, Appoint
   const std::chrono::year_month_day hoy = DateToYmd(Date());
   // What was read, for telling later whether another program changed the file.
   LineHashes leidas;
+  // Room for a hash of every line the file could hold, touched only as lines come: grown by
+  // doubling, the blocks it left behind would stay in the heap beside the lists.
+  if (base && !sinTamano) {
+    try {
+      ReserveLarge(leidas, static_cast<std::size_t>(tamano / 12));
+    } catch (const std::exception&) {
+      // No such room: the hashes grow as they go, or fail themselves.
+    }
+  }
   const auto recordar = [&, stamp = archivo.Stamp()] {
     if (!base) return;
     base->known = true;

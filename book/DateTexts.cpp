@@ -27,9 +27,9 @@ int DigitValue(char c) {
   return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-void AppendTwoDigits(std::string& texto, unsigned valor) {
-  texto += static_cast<char>('0' + valor / 10 % 10);
-  texto += static_cast<char>('0' + valor % 10);
+// The last decimal digit of a number.
+char Digit(unsigned valor) {
+  return static_cast<char>('0' + valor % 10);
 }
 
 }  // namespace
@@ -94,14 +94,15 @@ void AppendDisplayDate(std::string_view linea, std::string& salida) {
     salida += DateOfStoredLine(std::string(linea)).visible;
     return;
   }
+  // Made whole and appended at once: a load makes one for every line.
   const char separador = FormatSettings.DateSeparator;
-  AppendTwoDigits(salida, static_cast<unsigned>(fecha->day()));
-  salida += separador;
-  AppendTwoDigits(salida, static_cast<unsigned>(fecha->month()));
-  salida += separador;
-  const int anio = static_cast<int>(fecha->year());
-  AppendTwoDigits(salida, static_cast<unsigned>(anio / 100));
-  AppendTwoDigits(salida, static_cast<unsigned>(anio % 100));
+  const auto dia = static_cast<unsigned>(fecha->day());
+  const auto mes = static_cast<unsigned>(fecha->month());
+  const auto anio = static_cast<unsigned>(static_cast<int>(fecha->year()));
+  const char texto[] = {Digit(dia / 10),  Digit(dia), separador,          Digit(mes / 10),
+                        Digit(mes),       separador,  Digit(anio / 1000), Digit(anio / 100),
+                        Digit(anio / 10), Digit(anio)};
+  salida.append(texto, sizeof texto);
 }
 
 TDateTime ReadDate(const std::string& texto) {

@@ -109,6 +109,16 @@ std::vector<std::string> OddLines(unsigned seed) {
   lines.push_back("2024-05-01;el");
   lines.push_back("2024-05-01;El");
   for (int k = 0; k < 40; ++k) lines.push_back("2024-06-06;lo mismo");  // one day, many lines
+  // Days of printable rests alike for many bytes past what all of them begin with, in case, in
+  // length and in their ends.
+  for (const char* rest :
+       {"reunion de equipo B", "reunion de equipo b", "Reunion de equipo a", "reunion de equipos",
+        "reunion de equip", "reunion", "reunion de equipo"})
+    lines.push_back(std::string("2024-07-07;") + rest);
+  for (const char* rest : {"cita con el medico de cabecera 1", "cita con el medico de cabecera 10",
+                           "cita con el medico de cabecera 2", "cita con el medico de Cabecera 2",
+                           "cita con el medico", "cita con el", "cita con el medico de cabecera 1"})
+    lines.push_back(std::string("2024-07-08;") + rest);
   std::shuffle(lines.begin(), lines.end(), random);
   return lines;
 }

@@ -172,6 +172,10 @@ bool SortInBuckets(LineStore& store, const LineOrder& order, bool shared,
   }
   staging.reset();
   std::vector<PartSorter>().swap(sorters);
+  // The lengths' pages go back to the system before the lists that follow (the shown lines) are
+  // made, instead of staying in the heap beside them; one call, not a walk over the whole heap.
+  ReleasePages(reinterpret_cast<const char*>(lengths.data()), lengths.size() * sizeof lengths[0]);
+  std::vector<std::uint32_t>().swap(lengths);
   store.bytes.swap(ordered);
   // Room in front, so a line added near the front moves few entries.
   const std::size_t room = FrontRoomFor(n);

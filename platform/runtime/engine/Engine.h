@@ -30,7 +30,8 @@ struct ScanEnd;
 
 // The part count and the size thresholds of the fast engine.
 struct EngineLimits {
-  // The most parts a pass runs in; 0: one per core, at most eight.
+  // The most parts a pass runs in; 0: one per core the process may use (UsableCores.h), at most
+  // eight. A fast engine's Limits() give the count it settled on.
   std::size_t parts = 0;
   // A plain pass is worth a part for each this many bytes; a busy one (a sort, the shown lines)
   // for each quarter of it: below that, starting a thread costs more than it saves.

@@ -7,13 +7,21 @@
 
 #include "platform/runtime/engine/LargeBlocks.h"
 #include "platform/runtime/engine/PartThreads.h"
+#include "platform/runtime/engine/UsableCores.h"
+
+namespace {
+
+// The limits with the part count settled: one per usable core, at most eight, where none is set.
+// One usable core then takes the plain path everywhere: one part, a write and a merge in one.
+EngineLimits WithPartCount(EngineLimits limits) {
+  if (limits.parts == 0) limits.parts = std::min<std::size_t>(ProcessUsableCores(), 8);
+  return limits;
+}
+
+}  // namespace
 
 FastEngine::FastEngine(EngineLimits limits)
-    : Engine(limits),
-      maxParts_(limits.parts > 0
-                    ? limits.parts
-                    : std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8)) {
-}
+    : Engine(WithPartCount(limits)), maxParts_(Limits().parts) {}
 
 std::size_t FastEngine::PartsFor(std::size_t bytes, std::size_t count, Pass pass) const {
   const std::size_t perPart = std::max<std::size_t>(1, Limits().bytesPerPart);

@@ -25,7 +25,7 @@ class FastEngine final : public Engine {
                    const LineValueMaker& makeValue, ScanEnd& end) const override;
 
  private:
-  // The most parts of a pass: the limit, or one per core and at most eight.
+  // The most parts of a pass: the limit, or one per usable core and at most eight.
   std::size_t maxParts_;
 };
 
@@ -36,8 +36,9 @@ class FastEngine final : public Engine {
 // scattered store); throws bad_alloc with the lines whole but not all in order.
 bool SortInBuckets(LineStore& store, const LineOrder& order, bool shared, const FastEngine& engine);
 
-// PackedKeySort.cpp. By day first on packed keys, each part its share, the shares merged two by
-// two; then the days, each part a run of whole days. Throws bad_alloc with the list as it was.
+// PackedKeySort.cpp. By day first on packed keys, counted into their days where they are few, else
+// each part its share and the shares merged two by two; then the days, each part a run of whole
+// days. Throws bad_alloc with the list as it was.
 void SortByPackedKeys(LineStore& store, const LineOrder& order, const FastEngine& engine);
 
 // OrderProof.cpp. Whether the lines (two or more) stand in order, proven in parts.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The sort of a list on packed keys: by day first, on numbers, in parts merged two by two; then
-// the lines of each day by their rests, each part a run of whole days with a collator of its own.
+// The sort of a list on packed keys: by day first, on numbers (counted into their days where they
+// are few, else in parts merged two by two); then the lines of each day by their rests, each part
+// a run of whole days with a collator of its own.
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -15,34 +16,39 @@ void SortByPackedKeys(LineStore& store, const LineOrder& order, const FastEngine
   auto line = [&store](const LineEntry& e) { return store.Line(e); };
   const std::size_t parts = engine.PartsFor(store.liveBytes, n, Pass::kBusy);
   auto first = [&](std::size_t p) { return n * p / parts; };
-  // By day first, on numbers; the collator only sees lines of one day. Each part sorts its
-  // share, and the shares are merged two by two.
+  // By day first, on numbers; the collator only sees lines of one day. The days are counted
+  // into place where they are few, as in a diary; else each part sorts its share, and the shares
+  // are merged two by two.
   std::vector<SortItem> items;
   items.reserve(n);
   engine.AdviseLarge(items.data(), n * sizeof(SortItem));
   items.resize(n);
-  auto byDay = [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); };
   engine.RunParts(parts, [&](std::size_t p) {
     for (std::size_t i = first(p); i < first(p + 1); ++i) {
       items[i] = SortItemOf(line(store.index[i]), store.index[i].offset, keyBytes);
     }
-    std::sort(items.begin() + first(p), items.begin() + first(p + 1), byDay);
   });
-  if (parts > 1) {
-    std::vector<SortItem> merged;
-    merged.reserve(n);
-    engine.AdviseLarge(merged.data(), n * sizeof(SortItem));
-    merged.resize(n);
-    for (std::size_t width = 1; width < parts; width *= 2) {
-      const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
-      engine.RunParts(pairs, [&](std::size_t q) {
-        const std::size_t a = first(std::min(parts, 2 * width * q));
-        const std::size_t b = first(std::min(parts, 2 * width * q + width));
-        const std::size_t c = first(std::min(parts, 2 * width * (q + 1)));
-        std::merge(items.begin() + a, items.begin() + b, items.begin() + b, items.begin() + c,
-                   merged.begin() + a, byDay);
-      });
-      items.swap(merged);
+  auto byDay = [](const SortItem& a, const SortItem& b) { return a.DayBefore(b); };
+  if (!DayCounter().Sort(items.data(), n)) {
+    engine.RunParts(parts, [&](std::size_t p) {
+      std::sort(items.begin() + first(p), items.begin() + first(p + 1), byDay);
+    });
+    if (parts > 1) {
+      std::vector<SortItem> merged;
+      merged.reserve(n);
+      engine.AdviseLarge(merged.data(), n * sizeof(SortItem));
+      merged.resize(n);
+      for (std::size_t width = 1; width < parts; width *= 2) {
+        const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
+        engine.RunParts(pairs, [&](std::size_t q) {
+          const std::size_t a = first(std::min(parts, 2 * width * q));
+          const std::size_t b = first(std::min(parts, 2 * width * q + width));
+          const std::size_t c = first(std::min(parts, 2 * width * (q + 1)));
+          std::merge(items.begin() + a, items.begin() + b, items.begin() + b, items.begin() + c,
+                     merged.begin() + a, byDay);
+        });
+        items.swap(merged);
+      }
     }
   }
   // Then the days, each part a run of whole days with a sorter (and a collator) of its own.

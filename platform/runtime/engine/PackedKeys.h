@@ -42,6 +42,13 @@ class DaySorter {
   void Sort(SortItem* items, std::size_t count);
 
  private:
+  // A rest's place in the day and the quick order's ranks of its first bytes that differ.
+  struct RankedRest {
+    std::uint64_t key;
+    std::uint32_t at;
+  };
+  // Sort for a day whose rests all take the quick order.
+  void SortQuick(SortItem* items, std::size_t count);
   std::string_view RestOf(const SortItem& item) const {
     return std::string_view(bytes_ + item.offset + keyBytes_, item.length - keyBytes_);
   }
@@ -58,7 +65,34 @@ class DaySorter {
   std::u16string text_, texts_;
   std::vector<std::size_t> starts_;
   std::vector<std::uint32_t> order_;
+  std::vector<RankedRest> ranked_;
   std::vector<SortItem> run_;
+};
+
+// Sorts items by day in time linear in their count where they hold few days, as a diary's lines
+// do (twenty years hold about 7,300 days): each day is found through a hash table,
+// the days are sorted, and the items are counted into their places. Sort returns false, with the
+// items as they were, where they hold more days than its table takes.
+class DayCounter {
+ public:
+  bool Sort(SortItem* items, std::size_t count);
+
+ private:
+  struct Slot {
+    std::uint64_t high;
+    std::uint32_t low;
+    std::uint32_t day;  // kFree where no day is kept
+  };
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  static constexpr int kSlotBits = 14;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  static constexpr std::size_t kMostDays = kSlots / 2;
+
+  // Free between sorts.
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> dayOf_;
+  std::vector<std::size_t> counts_;
+  std::vector<SortItem> days_, sorted_;
 };
 
 // A part's sorter in cache lines of its own: the parts' sorters fill their vectors item by item,
