@@ -18,8 +18,8 @@ fail() {
 
 # The build runs the suites (unless DEB_BUILD_OPTIONS has nocheck); their whole output is in the
 # log, and what failed is shown here.
-# No debug symbols package here: making and compressing it is a fifth of the build on two cores,
-# and nothing below looks at it (scripts/build-deb.sh alone still makes it).
+# No debug symbols package here: nothing below looks at it, and making and compressing it costs
+# every run its time (scripts/build-deb.sh alone still makes it).
 DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }noddebs" \
   "$repo/scripts/build-deb.sh" "$out" >"$out.log" 2>&1 || {
   grep -E -B2 -A40 '^(\[  FAILED  \]|FAIL: )' "$out.log" | head -n 200 >&2 || true
