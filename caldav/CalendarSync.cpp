@@ -285,7 +285,9 @@ std::string DescribeReport(const SyncReport& report) {
                      std::to_string(report.removedHere) + " quitadas del diario, " +
                      std::to_string(report.removedOnServer) + " quitadas del servidor.";
   if (report.changedOnServer > 0)
-    text += " " + std::to_string(report.changedOnServer) + " cambiadas en el servidor.";
+    text.append(" ")
+        .append(std::to_string(report.changedOnServer))
+        .append(" cambiadas en el servidor.");
   if (report.serverStartedOver)
     text += " El calendario del servidor estaba vacío: se enviaron de nuevo las citas.";
   return text;

@@ -15,7 +15,8 @@ std::string AppointmentUid(std::string_view storedLine, std::size_t occurrence) 
   QCryptographicHash hash(QCryptographicHash::Sha256);
   hash.addData(QByteArrayView(storedLine.data(), static_cast<qsizetype>(storedLine.size())));
   // A separator no line can hold, so "line" + "1" and "line1" + "" differ.
-  const std::string number = "\n" + std::to_string(occurrence);
+  std::string number = "\n";
+  number += std::to_string(occurrence);
   hash.addData(QByteArrayView(number.data(), static_cast<qsizetype>(number.size())));
   const QByteArray hex = hash.result().left(16).toHex();
   return std::string(hex.constData(), static_cast<std::size_t>(hex.size())) +

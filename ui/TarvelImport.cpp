@@ -34,6 +34,12 @@ void RemoveAdded(TStrings& futuras, const std::vector<std::string>& anadidas) {
   futuras.Splice(quitar, {});
 }
 
+// The answer to the command that asked: "0" and the counts line.
+std::string Answered(const std::string& counts) {
+  std::string answer = "0";
+  return answer.append(counts);
+}
+
 }  // namespace
 
 std::function<std::string()> ImportIntoWindow(std::string calendario, std::string nombre) {
@@ -65,7 +71,7 @@ std::function<std::string()> ImportIntoWindow(std::string calendario, std::strin
     const ImportChanges& cambios = importacion.Changes();
     if (cambios.adding.empty() && cambios.removing.empty()) {
       importacion.DiaryWritten();
-      return "0" + CountsLine(importacion.Counts());
+      return Answered(CountsLine(importacion.Counts()));
     }
     const TakenOut quitadas = ApplyChanges(cambios, listas.futuras, listas.pasadas);
     try {
@@ -85,6 +91,6 @@ std::function<std::string()> ImportIntoWindow(std::string calendario, std::strin
     // or later becomes past, so there is nothing to announce and no file to read back.
     RebuildShownAppointments();
     importacion.DiaryWritten();
-    return "0" + CountsLine(importacion.Counts());
+    return Answered(CountsLine(importacion.Counts()));
   };
 }

@@ -50,7 +50,7 @@ std::string RescueFileName(const std::string& folder, const std::string& dataFil
   std::string place;
   for (const char c : folder) place += c == '/' ? '-' : c;
   while (!place.empty() && place.front() == '-') place.erase(0, 1);
-  if (place.empty()) place = "-";
+  if (place.empty()) place.assign(1, '-');
   if (place.size() > kFolderPartMax) place.erase(0, place.size() - kFolderPartMax);
   std::tm local{};
   char time[32] = "0000-00-00_00-00-00";
