@@ -137,7 +137,7 @@ the close request (\`WM_DELETE_WINDOW\`) to the process's end. The cases run in 
 rounds, so a burst of load from other work spreads over all of them; each figure is the median of
 the rounds, with the lowest and highest in brackets. The appointment files hold upcoming lines in
 random order over twenty years (\`bench/diary_files.sh\`); "accented" has 30% of descriptions with
-accented letters. The rows "with a session bus" run with a bus of their own (\`dbus-daemon\`), as
+accented letters. The rows "with a session bus" run with a bus of their own (\`tests/support/private-session-bus\`), as
 on a desktop; the others with none, as under a bare Xvfb. The floors: a bare Qt Widgets window
 (\`bench/minimal_window\`, alone and with one button), \`LC_ALL=C sort\` of the same file, the same
 file's bytes written to a temporary, synced and renamed (\`bench/file_write\`), and a

@@ -22,8 +22,12 @@
 # A desktop session announces its session bus, and Qt's accessibility bridge connects to it as
 # the first window with children is made; without one, the bridge has dbus-launch look for a bus
 # first, which takes milliseconds. The bare window and the empty start are also timed with a bus
-# of their own (dbus-daemon), as on a desktop.
+# of their own, as on a desktop: the tests' private bus (tests/support/private-session-bus), which
+# starts none of the machine's services, so no installed daemon comes into the figures.
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [[ -z ${TARVEL_BENCH_BUS:-} ]] && command -v dbus-daemon >/dev/null; then
+  TARVEL_BENCH_BUS=1 exec "$repo/tests/support/private-session-bus" bash "${BASH_SOURCE[0]}" "$@"
+fi
 build=${1:-build}
 rounds=${2:-11}
 source "$repo/tests/e2e/lib.sh"
@@ -39,11 +43,8 @@ start_display
 start_wm
 
 data=$(mktemp -d "$([[ -d /dev/shm ]] && echo /dev/shm || echo "$E2E_WORK")/tarvel-startup.XXXXXX")
-bus_address="" bus_pid=""
-if command -v dbus-daemon >/dev/null; then
-  { read -r bus_address && read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-fi
-trap '[[ -n $bus_pid ]] && kill "$bus_pid"; rm -rf "$data"; e2e_cleanup' EXIT
+bus_address=${TARVEL_BENCH_BUS:+$DBUS_SESSION_BUS_ADDRESS}
+trap 'rm -rf "$data"; e2e_cleanup' EXIT
 first_year=$(($(date +%Y) + 1))
 cases=(bare bare-child empty 100k 1m 1m-accented 1m-sorted sort-1m sort-1m-accented)
 [[ -n $bus_address ]] && cases+=(bare-bus bare-child-bus empty-bus)

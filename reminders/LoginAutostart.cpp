@@ -32,8 +32,8 @@ QString HomeFolder() {
   return QStringLiteral("/");
 }
 
-// The system's autostart folders, as the specification finds them: $XDG_CONFIG_DIRS, else
-// /etc/xdg. Relative entries are ignored, as the base directory specification asks.
+// The system's autostart folders, as the desktop finds them: $XDG_CONFIG_DIRS, else /etc/xdg.
+// Relative entries are ignored, as the XDG base directory rules ask.
 bool SystemEntryExists() {
   QStringList folders = FromEnvironment("XDG_CONFIG_DIRS").split(':', Qt::SkipEmptyParts);
   if (folders.isEmpty()) folders << QStringLiteral("/etc/xdg");
@@ -82,7 +82,7 @@ bool Write(const QString& path, const QByteArray& entry) {
 }
 
 // The user's entry with only the keys that switch it off or on changed, in its
-// [Desktop Entry] group: Hidden (the specification's own), and the GNOME key where the entry
+// [Desktop Entry] group: Hidden (the XDG autostart key), and the GNOME key where the entry
 // has it. Every other line (Exec, delays, comments, other groups) stays as it was.
 QByteArray Switched(const QByteArray& entry, bool on) {
   QList<QByteArray> lines = entry.split('\n');

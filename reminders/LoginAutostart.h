@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The reminders of a session: the package's autostart entry (in /etc/xdg/autostart) runs the
-// resident reminder, "mi-tarvel --remind"; a user switches it off by the autostart
-// specification's own means, Hidden=true in an entry of the same name in the user's autostart
+// resident reminder, "mi-tarvel --remind"; a user switches it off the way XDG autostart
+// provides, Hidden=true in an entry of the same name in the user's autostart
 // folder, and on again by taking that key away (and the entry, when it holds nothing else).
 #include <optional>
 #include <string>

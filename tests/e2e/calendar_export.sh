@@ -8,13 +8,6 @@ e2e_init "$@"
 command -v calcurse >/dev/null || fail "calcurse is missing (scripts/setup.sh installs it)"
 command -v khal >/dev/null || fail "khal is missing (scripts/setup.sh installs it)"
 
-tarvel() { # tarvel <folder> <arguments...>
-  local dir=$1
-  shift
-  (cd "$dir" && env -u LANGUAGE LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
-    XDG_STATE_HOME="$E2E_WORK/state" "$E2E_EXE" "$@")
-}
-day() { date -d "$1 days" +%Y-%m-%d; }
 
 mkdir diary
 # The diary's bytes are code page 1252, as the program writes them.

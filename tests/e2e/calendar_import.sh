@@ -9,13 +9,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
 export TZ=Europe/Madrid
-tarvel() { # tarvel <folder> <arguments...>
-  local dir=$1
-  shift
-  (cd "$dir" && env -u LANGUAGE LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
-    XDG_STATE_HOME="$E2E_WORK/state" "$E2E_EXE" "$@")
-}
-day() { date -d "$1 days" +%Y-%m-%d; }
 ical_day() { date -d "$1 days" +%Y%m%d; }
 stamp() { stat -c '%i %s %Y %Z' "$1"; }
 

@@ -158,6 +158,18 @@ exec_program() {
     XDG_RUNTIME_DIR="$E2E_WORK/runtime" XDG_STATE_HOME="$E2E_WORK/state" "$E2E_EXE"
 }
 
+# tarvel <folder> <arguments...>: the command line run in <folder>, in the same environment as the
+# tests' windows, so a command finds the window a test started on that folder.
+tarvel() {
+  local dir=$1
+  shift
+  (cd "$dir" && env -u LANGUAGE LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
+    XDG_STATE_HOME="$E2E_WORK/state" "$E2E_EXE" "$@")
+}
+
+# day <n>: the date n days from today, as the diary writes it.
+day() { date -d "$1 days" +%Y-%m-%d; }
+
 # start_another <dir>: starts one more mi-tarvel in <dir>, beside the one of start_program; sets
 # E2E_OTHER_PID. Its output goes to the same log.
 E2E_OTHER_PID=""

@@ -15,7 +15,7 @@ start_wm
 
 mkdir home elsewhere
 # launch <folder> [calendar file] [other]: the Exec line with its field code %f expanded as the
-# desktop entry specification says (the file, or nothing); "other" starts it beside the first.
+# desktop's entry format says (the file, or nothing); "other" starts it beside the first.
 launch() {
   local dir=$1 file=${2:-} words=() word
   for word in $exec_line; do

@@ -9,13 +9,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 e2e_init "$@"
 
-tarvel() { # tarvel <folder> <arguments...>
-  local dir=$1
-  shift
-  (cd "$dir" && env -u LANGUAGE LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
-    XDG_STATE_HOME="$E2E_WORK/state" "$E2E_EXE" "$@")
-}
-day() { date -d "$1 days" +%Y-%m-%d; }
 calendar() { # calendar <days ahead> <summary>
   printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:%s\r\nDTSTART;VALUE=DATE:%s\r\nSUMMARY:%s\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' \
     "$2" "$(date -d "$1 days" +%Y%m%d)" "$2"
