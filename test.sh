@@ -8,6 +8,10 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jobs="$(nproc)"
+# The suites wait on their X servers, buses, servers and child programs about as long as they
+# compute: two at a time on each core keeps the cores busy (on two cores the sanitizer suites
+# took 138 and 112 s one to a core, 108 and 82 s two to a core; more gained nothing).
+slots=$((2 * jobs))
 # Each step says how long it took, so a slow one shows in the log.
 step() {
   local name=$1 start=$SECONDS
@@ -34,7 +38,7 @@ cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 step "sanitizer build" cmake --build "$here/build-sanitize" -j"$jobs"
 step "sanitizer suites and fuzzing" ctest --test-dir "$here/build-sanitize" --output-on-failure \
-  -j"$jobs"
+  -j"$slots"
 
 # The unit and widget suites and the real program under Xvfb, once more under ThreadSanitizer:
 # the start's reading threads, the parted passes, the closing thread. A tree of its own
@@ -53,5 +57,5 @@ step "thread sanitizer build" cmake --build "$here/build-tsan" -j"$jobs"
 #   requests go side by side in its event loop). The window's sync, which has a thread of its own,
 #   runs here (sync_window_sync, WindowSyncTest).
 step "thread sanitizer suites" ctest --test-dir "$here/build-tsan" --output-on-failure \
-  -j"$jobs" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest|DesktopNotificationTest|ResidentReminderTest)\.|^sync_(both_sides|certificate|emptied_side|faults|first_sync|proxy_and_discovery|race_412|redirect_elsewhere|secret_store|stopped_mid_sync|without_sync_collection|xandikos)$'
+  -j"$slots" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest|DesktopNotificationTest|ResidentReminderTest)\.|^sync_(both_sides|certificate|emptied_side|faults|first_sync|proxy_and_discovery|race_412|redirect_elsewhere|secret_store|stopped_mid_sync|without_sync_collection|xandikos)$'
 echo "--- in all: $SECONDS s"
