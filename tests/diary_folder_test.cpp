@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/HolderRequests.h"
 #include "platform/runtime/DiaryFolder.h"
 #include "support/ScratchDir.h"
 #include "support/Unprivileged.h"
@@ -106,7 +107,7 @@ TEST_F(DiaryFolderTest, ARuntimeFolderOfAnotherUserOrThatOthersMayWriteIsRefused
                   " es de otro usuario o la pueden escribir otros, y no se usa para abrir el "
                   "diario: b\xF3rrela, o defina XDG_RUNTIME_DIR con una carpeta solo suya, y "
                   "vuelva a intentarlo.");
-    EXPECT_FALSE(folder.AskHolderToRaise(100ms));
+    EXPECT_FALSE(AskHolder(folder).ToRaise(100ms));
     EXPECT_TRUE(fs::is_empty(runtime / "mi-tarvel")) << "nothing made there";
   }
 }
@@ -140,10 +141,11 @@ TEST_F(DiaryFolderTest, AFolderThatMayNotBeListedIsHeldAllTheSame) {
   DiaryFolder first = DiaryFolder::Hold("diario");
   ASSERT_TRUE(first.Held());
   int raised = 0;
-  first.AnswerRaiseRequests([&] { ++raised; });
+  HolderAnswers answers(first);
+  answers.AnswerRaiseRequests([&] { ++raised; });
   auto asked = std::async(std::launch::async, [] {
     const DiaryFolder second = DiaryFolder::Hold("enlace/../diario");
-    return !second.Held() && second.AskHolderToRaise(10s);
+    return !second.Held() && AskHolder(second).ToRaise(10s);
   });
   while (asked.wait_for(0ms) != std::future_status::ready)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -156,11 +158,12 @@ TEST_F(DiaryFolderTest, ASecondStartAsksTheHolderToRaiseItsWindow) {
   DiaryFolder first = DiaryFolder::Hold("diario");
   ASSERT_TRUE(first.Held());
   int raised = 0;
-  first.AnswerRaiseRequests([&] { ++raised; });
+  HolderAnswers answers(first);
+  answers.AnswerRaiseRequests([&] { ++raised; });
 
   // The second start waits for its answer; the holder answers in its event loop.
   auto asked = std::async(std::launch::async,
-                          [] { return DiaryFolder::Hold("enlace").AskHolderToRaise(10s); });
+                          [] { return AskHolder(DiaryFolder::Hold("enlace")).ToRaise(10s); });
   while (asked.wait_for(0ms) != std::future_status::ready)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(asked.get());
@@ -177,7 +180,7 @@ TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer
   std::strcpy(at.sun_path, first.SocketPath().c_str());
   ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
   ASSERT_EQ(listen(stuck, 8), 0);
-  EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
+  EXPECT_FALSE(AskHolder(DiaryFolder::Hold("enlace")).ToRaise(300ms));
   // Its queue full of starts that were never answered, a further start still gives up in time
   // instead of waiting for a place in the queue.
   std::vector<int> queued;
@@ -193,12 +196,12 @@ TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer
     queued.push_back(fd);
   }
   EXPECT_LT(queued.size(), 256u) << "the queue never filled";
-  EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
+  EXPECT_FALSE(AskHolder(DiaryFolder::Hold("enlace")).ToRaise(300ms));
   for (const int fd : queued) close(fd);
   close(stuck);
   unlink(first.SocketPath().c_str());
   // A held folder asks no one.
-  EXPECT_FALSE(first.AskHolderToRaise(300ms));
+  EXPECT_FALSE(AskHolder(first).ToRaise(300ms));
 }
 
 }  // namespace

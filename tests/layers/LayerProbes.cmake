@@ -22,6 +22,7 @@ set(util util/Utilidades.h)
 set(reminders reminders/ReminderText.h)
 set(ui ui/Tarvel.h)
 set(command_line app/CommandLine.h)
+set(holder_requests app/HolderRequests.h)
 
 set(tarvel_layer_probes)
 set(tarvel_fenced_headers)
@@ -59,30 +60,33 @@ endfunction()
 
 tarvel_layer_probe(runtime MAY ${qt_core} ${runtime}
   MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${controls} ${book} ${icalendar}
-    ${caldav} ${util} ${reminders} ${ui} ${command_line})
+    ${caldav} ${util} ${reminders} ${ui} ${command_line} ${holder_requests})
 tarvel_layer_probe(controls MAY ${qt_core} ${qt_gui} ${qt_widgets} ${runtime} ${controls}
   MAY_NOT ${qt_network} ${qt_dbus} ${book} ${icalendar} ${caldav} ${util} ${reminders} ${ui}
-    ${command_line})
+    ${command_line} ${holder_requests})
 tarvel_layer_probe(book MAY ${qt_core} ${runtime} ${book}
   MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${controls} ${icalendar} ${caldav}
-    ${util} ${reminders} ${ui} ${command_line})
+    ${util} ${reminders} ${ui} ${command_line} ${holder_requests})
 tarvel_layer_probe(icalendar MAY ${qt_core} ${runtime} ${book} ${icalendar}
   MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${controls} ${caldav} ${util}
-    ${reminders} ${ui} ${command_line})
+    ${reminders} ${ui} ${command_line} ${holder_requests})
 tarvel_layer_probe(caldav MAY ${qt_core} ${qt_network} ${runtime} ${book} ${icalendar} ${caldav}
   MAY_NOT ${qt_gui} ${qt_widgets} ${qt_dbus} ${controls} ${util} ${reminders} ${ui}
-    ${command_line})
+    ${command_line} ${holder_requests})
 tarvel_layer_probe(util MAY ${qt_core} ${qt_gui} ${qt_widgets} ${runtime} ${controls} ${util}
   MAY_NOT ${qt_network} ${qt_dbus} ${book} ${icalendar} ${caldav} ${reminders} ${ui}
-    ${command_line})
+    ${command_line} ${holder_requests})
 tarvel_layer_probe(reminders MAY ${qt_core} ${qt_dbus} ${runtime} ${book} ${reminders}
   MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${controls} ${icalendar} ${caldav} ${util} ${ui}
-    ${command_line})
+    ${command_line} ${holder_requests})
 tarvel_layer_probe(command_line MAY ${qt_core} ${command_line}
   MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${runtime} ${controls} ${book}
-    ${icalendar} ${caldav} ${util} ${reminders} ${ui})
+    ${icalendar} ${caldav} ${util} ${reminders} ${ui} ${holder_requests})
+tarvel_layer_probe(holder_requests MAY ${qt_core} ${runtime} ${holder_requests}
+  MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${controls} ${book} ${icalendar}
+    ${caldav} ${util} ${reminders} ${ui} ${command_line})
 
-# The window and the command line together see every layer and Qt module.
+# The window and the parts of app/ together see every layer and Qt module.
 list(REMOVE_DUPLICATES tarvel_fenced_headers)
 set(text "// Written by tests/layers/LayerProbes.cmake: every header the fences name exists.\n")
 foreach(header ${tarvel_fenced_headers})
@@ -94,6 +98,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/layers/program_probe.cpp CONTE
   @ONLY)
 add_library(layer_probe_program OBJECT EXCLUDE_FROM_ALL
   ${CMAKE_CURRENT_BINARY_DIR}/layers/program_probe.cpp)
-target_link_libraries(layer_probe_program PRIVATE tarvel_ui tarvel_command_line)
+target_link_libraries(layer_probe_program PRIVATE tarvel_ui tarvel_command_line
+  tarvel_holder_requests)
 add_custom_target(layer_probes)
 add_dependencies(layer_probes ${tarvel_layer_probes} layer_probe_program)
