@@ -17,11 +17,14 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app/HolderRequests.h"
 #include "platform/runtime/DiaryFolder.h"
+#include "platform/runtime/LocalSocket.h"
 #include "support/ScratchDir.h"
 #include "support/Unprivileged.h"
 
@@ -202,6 +205,45 @@ TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer
   unlink(first.SocketPath().c_str());
   // A held folder asks no one.
   EXPECT_FALSE(AskHolder(first).ToRaise(300ms));
+}
+
+// The socket carries bytes both ways and says nothing of its own: what a request and its answer
+// are is the caller's. An answer that waits is told to stop when the answering stops, which
+// waits for it.
+TEST_F(DiaryFolderTest, TheSocketCarriesTheCallersBytesUntilTheAnsweringStops) {
+  DiaryFolder first = DiaryFolder::Hold("diario");
+  ASSERT_TRUE(first.Held());
+  std::promise<void> waiting;
+  std::atomic<bool> stopped = false;
+  first.AnswerRequests([&](const local_socket::Socket& client, std::stop_token stopping) {
+    const auto deadline = local_socket::Clock::now() + 10s;
+    char asked = 0;
+    if (!local_socket::ReadExactly(client.Get(), &asked, 1, deadline)) return;
+    if (asked == 'e') {
+      local_socket::SendAll(client.Get(), "eco\n", 4, deadline);
+      return;
+    }
+    waiting.set_value();
+    while (!stopping.stop_requested()) std::this_thread::sleep_for(10ms);
+    stopped = true;
+  });
+  const DiaryFolder second = DiaryFolder::Hold("enlace");
+  const auto until = local_socket::Clock::now() + 10s;
+  const local_socket::Socket echo = second.ReachHolder(until);
+  ASSERT_TRUE(echo);
+  ASSERT_TRUE(local_socket::SendAll(echo.Get(), "e", 1, until));
+  std::string answer;
+  ASSERT_TRUE(local_socket::ReadLine(echo.Get(), answer, 16, until));
+  EXPECT_EQ(answer, "eco");
+
+  const local_socket::Socket stays = second.ReachHolder(until);
+  ASSERT_TRUE(stays);
+  ASSERT_TRUE(local_socket::SendAll(stays.Get(), "w", 1, until));
+  waiting.get_future().wait();
+  first.StopAnswering();
+  EXPECT_TRUE(stopped);
+  // A held folder reaches no one.
+  EXPECT_FALSE(first.ReachHolder(local_socket::Clock::now() + 100ms));
 }
 
 }  // namespace
