@@ -27,7 +27,7 @@ set(holder_requests app/HolderRequests.h)
 set(tarvel_layer_probes)
 set(tarvel_fenced_headers)
 
-# Writes the probe line "#include" would take for a header of the list.
+# A header of the lists as an include names it: <QWidget>, or "book/PositionFile.h".
 function(_tarvel_probe_name header out)
   if(header MATCHES "\\.h$")
     set(${out} "\"${header}\"" PARENT_SCOPE)
