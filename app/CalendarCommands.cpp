@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "HolderRequests.h"
 #include "book/AppointmentStore.h"
 #include "book/DateTexts.h"
 #include "book/DiaryFiles.h"
@@ -100,7 +101,8 @@ ImportResult Import(const std::string& file) {
     if (!folder.Refusal().empty()) return {1, FromCp1252(folder.Refusal()).toStdString()};
     if (folder.Held()) return ImportHere(file, bytes);
     if (folder.HolderListens()) {
-      if (const auto answer = folder.AskHolderToImport(bytes, file, WindowAnswerWait(bytes.size())))
+      if (const auto answer =
+              AskHolder(folder).ToImport(bytes, file, WindowAnswerWait(bytes.size())))
         return FromWindowAnswer(*answer);
       return {1,
               "el diario de esta carpeta está abierto en una ventana de Mi Tarvel que no "

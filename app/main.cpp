@@ -16,6 +16,7 @@
 #include "CalendarCommands.h"
 #include "CommandLine.h"
 #include "DiaryStartup.h"
+#include "HolderRequests.h"
 #include "book/DiaryReadAhead.h"
 #include "caldav/SyncCommands.h"
 #include "platform/controls/Application.h"
@@ -34,12 +35,19 @@
 
 namespace {
 
-constexpr auto kFirstRunAnswerWait = std::chrono::seconds(2);
+// How long a start waits for the window that holds its diary to come up.
+constexpr auto kRaiseAnswerWait = std::chrono::seconds(2);
+
+// A window already open on the diary of folder comes to the front: true when one did.
+bool RaiseWindowOf(const std::string& folder) {
+  const DiaryFolder held = DiaryFolder::Hold(folder);
+  return !held.Held() && AskHolder(held).ToRaise(kRaiseAnswerWait);
+}
 
 // Another run has this diary open: it shows its window, and this one touches no file. Only when
 // it does not answer does this run say so itself.
 int SecondStart(const DiaryFolder& carpeta, int& argc, char** argv) {
-  if (carpeta.AskHolderToRaise(kFirstRunAnswerWait)) return 0;
+  if (AskHolder(carpeta).ToRaise(kRaiseAnswerWait)) return 0;
   TPlatformSession platform(argc, argv);
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
@@ -67,10 +75,11 @@ int RunWindow(int& argc, char** argv) {
   DiaryStartup startup(argc, argv);
   SetDesktopFileName(TARVEL_APP_ID);
   Application.Title = "Mi tarvel";
-  carpeta.AnswerRaiseRequests([] { Application.BringToFront(); });
+  HolderAnswers respuestas(carpeta);
+  respuestas.AnswerRaiseRequests([] { Application.BringToFront(); });
   // Calendars that other starts import go into the window's lists; until the window is up, the
   // answer says what it waits for.
-  carpeta.AnswerImportRequests(ImportIntoWindow);
+  respuestas.AnswerImportRequests(ImportIntoWindow);
   SaveWhenTheDisplayIsLost();
   startup.CreateMainWindow();
   Application.CreateForm(frmAcerca);
@@ -82,7 +91,7 @@ int RunWindow(int& argc, char** argv) {
   }
   Application.DestroyForms();
   // While the application is still there to run what the requests ask.
-  carpeta.StopAnswering();
+  respuestas.StopAnswering();
   return 0;
 }
 
@@ -132,10 +141,11 @@ int main(int argc, char** argv) {
       return ImportCalendar(line.file);
     case CommandLine::Action::Notify:
       // Without -C, the home folder's diary, as the desktop's menu opens it.
-      return RunNotify(line.directory.empty() ? "" : ".", line.toolkitArguments);
+      return RunNotify(line.directory.empty() ? "" : ".", line.toolkitArguments, RaiseWindowOf);
     case CommandLine::Action::Remind:
       return RunRemind(line.directory.empty() ? "" : ".",
-                       std::chrono::minutes(line.remindBefore.value_or(10)), line.toolkitArguments);
+                       std::chrono::minutes(line.remindBefore.value_or(10)), line.toolkitArguments,
+                       RaiseWindowOf);
     case CommandLine::Action::NotifyAtLogin:
       return SetNotifyAtLogin(line.notifyAtLogin, line.remindBefore);
     case CommandLine::Action::SyncSetup:

@@ -18,7 +18,6 @@
 
 #include "book/AppointmentStore.h"
 #include "platform/runtime/CodePage1252.h"
-#include "platform/runtime/DiaryFolder.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FormatSettings.h"
 #include "reminders/DesktopNotification.h"
@@ -30,7 +29,6 @@ namespace {
 // Until the service has shown the notification, nothing may take longer than its two calls and
 // the connection: a bus that takes the connection and never answers must not hold the log-in.
 constexpr std::chrono::seconds kUntilShown{5};
-constexpr std::chrono::milliseconds kRaiseWait{2000};
 
 void Say(const QString& text) {
   std::fprintf(stderr, "mi-tarvel: %s\n", text.toLocal8Bit().constData());
@@ -65,11 +63,9 @@ std::string HomeFolder() {
 // The user chose "Abrir": a window already open on the diary comes to the front; otherwise this
 // process becomes the diary's window.
 int OpenWindow(const std::string& folder, const std::vector<std::string>& windowArguments,
+               const std::function<bool(const std::string& folder)>& raiseWindow,
                const QString& token) {
-  {
-    const DiaryFolder held = DiaryFolder::Hold(folder);
-    if (!held.Held() && held.AskHolderToRaise(kRaiseWait)) return 0;
-  }
+  if (raiseWindow(folder)) return 0;
   // The desktop lets the window come up in front with the token of the click. Without one, the
   // start-up id the session started this process with is long spent: the window gets none.
   for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
@@ -92,7 +88,8 @@ int OpenWindow(const std::string& folder, const std::vector<std::string>& window
 
 }  // namespace
 
-int RunNotify(const std::string& folder, const std::vector<std::string>& windowArguments) {
+int RunNotify(const std::string& folder, const std::vector<std::string>& windowArguments,
+              const std::function<bool(const std::string& folder)>& raiseWindow) {
   const std::string where = folder.empty() ? HomeFolder() : folder;
   if (::chdir(where.c_str()) != 0) {
     Say(QStringLiteral("no se puede abrir la carpeta %1: %2")
@@ -158,6 +155,6 @@ int RunNotify(const std::string& folder, const std::vector<std::string>& windowA
   notification.Show(*content);
   app.exec();
   DisarmWatchdog();
-  if (opened) return OpenWindow(here, windowArguments, *opened);
+  if (opened) return OpenWindow(here, windowArguments, raiseWindow, *opened);
   return exitCode;
 }

@@ -15,14 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/runtime/DiaryFolder.h"
 #include "platform/runtime/FormatSettings.h"
 #include "reminders/ResidentReminder.h"
 #include "reminders/ResidentReminderLock.h"
 
 namespace {
-
-constexpr std::chrono::milliseconds kRaiseWait{2000};
 
 int signalPipe[2] = {-1, -1};
 
@@ -40,11 +37,9 @@ std::string HomeFolder() {
 // "Abrir": a window already open on the diary comes to the front; otherwise a new one opens,
 // as a process of its own, and this one goes on reminding.
 void OpenWindow(const std::string& folder, const std::vector<std::string>& windowArguments,
+                const std::function<bool(const std::string& folder)>& raiseWindow,
                 const QString& token) {
-  {
-    const DiaryFolder held = DiaryFolder::Hold(folder);
-    if (!held.Held() && held.AskHolderToRaise(kRaiseWait)) return;
-  }
+  if (raiseWindow(folder)) return;
   QStringList arguments{QStringLiteral("-C"), QString::fromLocal8Bit(folder.c_str())};
   for (std::size_t i = 1; i < windowArguments.size(); ++i)
     arguments << QString::fromLocal8Bit(windowArguments[i].c_str());
@@ -69,7 +64,8 @@ void OpenWindow(const std::string& folder, const std::vector<std::string>& windo
 }  // namespace
 
 int RunRemind(const std::string& folder, std::chrono::minutes before,
-              const std::vector<std::string>& windowArguments) {
+              const std::vector<std::string>& windowArguments,
+              const std::function<bool(const std::string& folder)>& raiseWindow) {
   const std::string where = folder.empty() ? HomeFolder() : folder;
   if (::chdir(where.c_str()) != 0) {
     std::fprintf(stderr, "mi-tarvel: no se puede abrir la carpeta %s: %s\n", where.c_str(),
@@ -111,8 +107,8 @@ int RunRemind(const std::string& folder, std::chrono::minutes before,
         return QDBusConnection::connectToBus(
             QDBusConnection::SessionBus, QStringLiteral("mi-tarvel-remind-%1").arg(++connections));
       },
-      [&here, &windowArguments](const QString& token) {
-        OpenWindow(here, windowArguments, token);
+      [&here, &windowArguments, &raiseWindow](const QString& token) {
+        OpenWindow(here, windowArguments, raiseWindow, token);
       });
   QObject::connect(&reminder, &ResidentReminder::SessionEnded, &app, &QCoreApplication::quit);
   reminder.Start();

@@ -19,6 +19,7 @@
 #include <future>
 #include <thread>
 
+#include "app/HolderRequests.h"
 #include "platform/runtime/DiaryFolder.h"
 #include "platform/runtime/InputBytes.h"
 #include "support/ScratchDir.h"
@@ -53,13 +54,14 @@ class DiaryFolderImportTest : public testing::Test {
 TEST_F(DiaryFolderImportTest, TheHolderGetsTheBytesOffItsLoopAndItsAnswerGoesBack) {
   DiaryFolder holder = DiaryFolder::Hold("diario");
   ASSERT_TRUE(holder.Held());
+  HolderAnswers answers(holder);
   int raised = 0;
   std::vector<std::string> calendars;
   std::vector<std::string> names;
   const auto loop = std::this_thread::get_id();
   std::atomic<bool> readOffTheLoop = true;
-  holder.AnswerRaiseRequests([&] { ++raised; });
-  holder.AnswerImportRequests([&](std::string calendar, std::string name) {
+  answers.AnswerRaiseRequests([&] { ++raised; });
+  answers.AnswerImportRequests([&](std::string calendar, std::string name) {
     if (std::this_thread::get_id() == loop) readOffTheLoop = false;
     return [&, calendar, name] {
       EXPECT_EQ(std::this_thread::get_id(), loop) << "the window's part runs in its loop";
@@ -73,7 +75,7 @@ TEST_F(DiaryFolderImportTest, TheHolderGetsTheBytesOffItsLoopAndItsAnswerGoesBac
   std::string calendar(3 << 20, '\0');
   for (std::size_t i = 0; i < calendar.size(); ++i) calendar[i] = static_cast<char>(i * 7);
   const auto answer = WhileTheHolderAnswers([&] {
-    return DiaryFolder::Hold("diario").AskHolderToImport(calendar, "/tmp/invitación\n1.ics", 10s);
+    return AskHolder(DiaryFolder::Hold("diario")).ToImport(calendar, "/tmp/invitación\n1.ics", 10s);
   });
   EXPECT_EQ(answer, "0Añadidas: 2; ya estaban: 0; pasadas: 0; caracteres cambiados: 0.");
   EXPECT_TRUE(readOffTheLoop);
@@ -81,11 +83,11 @@ TEST_F(DiaryFolderImportTest, TheHolderGetsTheBytesOffItsLoopAndItsAnswerGoesBac
   EXPECT_TRUE(calendars[0] == calendar);
   EXPECT_EQ(names, std::vector<std::string>{"/tmp/invitación 1.ics"});
   EXPECT_TRUE(
-      WhileTheHolderAnswers([] { return DiaryFolder::Hold("diario").AskHolderToRaise(10s); }));
+      WhileTheHolderAnswers([] { return AskHolder(DiaryFolder::Hold("diario")).ToRaise(10s); }));
   EXPECT_EQ(raised, 1);
   // A held folder asks no one.
-  EXPECT_EQ(holder.AskHolderToImport("x", "x.ics", 300ms), std::nullopt);
-  holder.StopAnswering();
+  EXPECT_EQ(AskHolder(holder).ToImport("x", "x.ics", 300ms), std::nullopt);
+  answers.StopAnswering();
 }
 
 // Idle connections, a sender that stalls half-way and one that announces more than the limit hold
@@ -93,8 +95,9 @@ TEST_F(DiaryFolderImportTest, TheHolderGetsTheBytesOffItsLoopAndItsAnswerGoesBac
 TEST_F(DiaryFolderImportTest, SlowIdleAndOversizedSendersHoldUpNothing) {
   DiaryFolder holder = DiaryFolder::Hold("diario");
   ASSERT_TRUE(holder.Held());
-  holder.AnswerRaiseRequests([] {});
-  holder.AnswerImportRequests(
+  HolderAnswers answers(holder);
+  answers.AnswerRaiseRequests([] {});
+  answers.AnswerImportRequests(
       [](std::string, std::string) { return [] { return std::string("0ok"); }; });
   std::vector<int> idle;
   const auto connect = [&] {
@@ -116,7 +119,7 @@ TEST_F(DiaryFolderImportTest, SlowIdleAndOversizedSendersHoldUpNothing) {
   // The loop turns all along: each round of it is quick.
   auto longestRound = 0ms;
   auto asked = std::async(std::launch::async, [] {
-    return DiaryFolder::Hold("diario").AskHolderToImport("c", "c.ics", 20s);
+    return AskHolder(DiaryFolder::Hold("diario")).ToImport("c", "c.ics", 20s);
   });
   while (asked.wait_for(0ms) != std::future_status::ready) {
     const auto start = std::chrono::steady_clock::now();
@@ -134,7 +137,7 @@ TEST_F(DiaryFolderImportTest, SlowIdleAndOversizedSendersHoldUpNothing) {
   for (const int fd : idle) close(fd);
   close(stalled);
   close(oversized);
-  holder.StopAnswering();
+  answers.StopAnswering();
 }
 
 // Until the window takes imports, a request waits for it; one that is not answered by its sender's
@@ -142,12 +145,13 @@ TEST_F(DiaryFolderImportTest, SlowIdleAndOversizedSendersHoldUpNothing) {
 TEST_F(DiaryFolderImportTest, AHolderThatTakesNoImportsYetGivesNoAnswerAndStopsAtOnce) {
   DiaryFolder holder = DiaryFolder::Hold("diario");
   ASSERT_TRUE(holder.Held());
-  holder.AnswerRaiseRequests([] {});
+  HolderAnswers answers(holder);
+  answers.AnswerRaiseRequests([] {});
   const auto answer = WhileTheHolderAnswers(
-      [] { return DiaryFolder::Hold("diario").AskHolderToImport("c", "x.ics", 1s); });
+      [] { return AskHolder(DiaryFolder::Hold("diario")).ToImport("c", "x.ics", 1s); });
   EXPECT_EQ(answer, std::nullopt);
   const auto start = std::chrono::steady_clock::now();
-  holder.StopAnswering();
+  answers.StopAnswering();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 

@@ -17,10 +17,14 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/HolderRequests.h"
 #include "platform/runtime/DiaryFolder.h"
+#include "platform/runtime/LocalSocket.h"
 #include "support/ScratchDir.h"
 #include "support/Unprivileged.h"
 
@@ -106,7 +110,7 @@ TEST_F(DiaryFolderTest, ARuntimeFolderOfAnotherUserOrThatOthersMayWriteIsRefused
                   " es de otro usuario o la pueden escribir otros, y no se usa para abrir el "
                   "diario: b\xF3rrela, o defina XDG_RUNTIME_DIR con una carpeta solo suya, y "
                   "vuelva a intentarlo.");
-    EXPECT_FALSE(folder.AskHolderToRaise(100ms));
+    EXPECT_FALSE(AskHolder(folder).ToRaise(100ms));
     EXPECT_TRUE(fs::is_empty(runtime / "mi-tarvel")) << "nothing made there";
   }
 }
@@ -140,10 +144,11 @@ TEST_F(DiaryFolderTest, AFolderThatMayNotBeListedIsHeldAllTheSame) {
   DiaryFolder first = DiaryFolder::Hold("diario");
   ASSERT_TRUE(first.Held());
   int raised = 0;
-  first.AnswerRaiseRequests([&] { ++raised; });
+  HolderAnswers answers(first);
+  answers.AnswerRaiseRequests([&] { ++raised; });
   auto asked = std::async(std::launch::async, [] {
     const DiaryFolder second = DiaryFolder::Hold("enlace/../diario");
-    return !second.Held() && second.AskHolderToRaise(10s);
+    return !second.Held() && AskHolder(second).ToRaise(10s);
   });
   while (asked.wait_for(0ms) != std::future_status::ready)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -156,11 +161,12 @@ TEST_F(DiaryFolderTest, ASecondStartAsksTheHolderToRaiseItsWindow) {
   DiaryFolder first = DiaryFolder::Hold("diario");
   ASSERT_TRUE(first.Held());
   int raised = 0;
-  first.AnswerRaiseRequests([&] { ++raised; });
+  HolderAnswers answers(first);
+  answers.AnswerRaiseRequests([&] { ++raised; });
 
   // The second start waits for its answer; the holder answers in its event loop.
   auto asked = std::async(std::launch::async,
-                          [] { return DiaryFolder::Hold("enlace").AskHolderToRaise(10s); });
+                          [] { return AskHolder(DiaryFolder::Hold("enlace")).ToRaise(10s); });
   while (asked.wait_for(0ms) != std::future_status::ready)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(asked.get());
@@ -177,7 +183,7 @@ TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer
   std::strcpy(at.sun_path, first.SocketPath().c_str());
   ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
   ASSERT_EQ(listen(stuck, 8), 0);
-  EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
+  EXPECT_FALSE(AskHolder(DiaryFolder::Hold("enlace")).ToRaise(300ms));
   // Its queue full of starts that were never answered, a further start still gives up in time
   // instead of waiting for a place in the queue.
   std::vector<int> queued;
@@ -193,12 +199,51 @@ TEST_F(DiaryFolderTest, AHolderThatDoesNotAnswerLeavesTheSecondStartWithNoAnswer
     queued.push_back(fd);
   }
   EXPECT_LT(queued.size(), 256u) << "the queue never filled";
-  EXPECT_FALSE(DiaryFolder::Hold("enlace").AskHolderToRaise(300ms));
+  EXPECT_FALSE(AskHolder(DiaryFolder::Hold("enlace")).ToRaise(300ms));
   for (const int fd : queued) close(fd);
   close(stuck);
   unlink(first.SocketPath().c_str());
   // A held folder asks no one.
-  EXPECT_FALSE(first.AskHolderToRaise(300ms));
+  EXPECT_FALSE(AskHolder(first).ToRaise(300ms));
+}
+
+// The socket carries bytes both ways and says nothing of its own: what a request and its answer
+// are is the caller's. An answer that waits is told to stop when the answering stops, which
+// waits for it.
+TEST_F(DiaryFolderTest, TheSocketCarriesTheCallersBytesUntilTheAnsweringStops) {
+  DiaryFolder first = DiaryFolder::Hold("diario");
+  ASSERT_TRUE(first.Held());
+  std::promise<void> waiting;
+  std::atomic<bool> stopped = false;
+  first.AnswerRequests([&](const local_socket::Socket& client, std::stop_token stopping) {
+    const auto deadline = local_socket::Clock::now() + 10s;
+    char asked = 0;
+    if (!local_socket::ReadExactly(client.Get(), &asked, 1, deadline)) return;
+    if (asked == 'e') {
+      local_socket::SendAll(client.Get(), "eco\n", 4, deadline);
+      return;
+    }
+    waiting.set_value();
+    while (!stopping.stop_requested()) std::this_thread::sleep_for(10ms);
+    stopped = true;
+  });
+  const DiaryFolder second = DiaryFolder::Hold("enlace");
+  const auto until = local_socket::Clock::now() + 10s;
+  const local_socket::Socket echo = second.ReachHolder(until);
+  ASSERT_TRUE(echo);
+  ASSERT_TRUE(local_socket::SendAll(echo.Get(), "e", 1, until));
+  std::string answer;
+  ASSERT_TRUE(local_socket::ReadLine(echo.Get(), answer, 16, until));
+  EXPECT_EQ(answer, "eco");
+
+  const local_socket::Socket stays = second.ReachHolder(until);
+  ASSERT_TRUE(stays);
+  ASSERT_TRUE(local_socket::SendAll(stays.Get(), "w", 1, until));
+  waiting.get_future().wait();
+  first.StopAnswering();
+  EXPECT_TRUE(stopped);
+  // A held folder reaches no one.
+  EXPECT_FALSE(first.ReachHolder(local_socket::Clock::now() + 100ms));
 }
 
 }  // namespace

@@ -88,6 +88,38 @@ TEST_F(ReminderTextTest, LongDescriptionsAndLongDaysAreCut) {
   EXPECT_EQ(lines.last(), "… y 3 más");
 }
 
+// At exactly each limit nothing is cut and no "… y 0 más" is added; one past it, it is.
+TEST_F(ReminderTextTest, AtExactlyTheLimitsNothingIsCut) {
+  const std::string fits(kReminderLineLength, 'x');
+  EXPECT_EQ(For({"2024-03-05;" + fits})->Body(false).toStdString(), fits);
+  EXPECT_EQ(For({"2024-03-05;" + fits + "y"})->Body(false),
+            QString(kReminderLineLength - 1, 'x') + QChar(0x2026));
+
+  // As many as a part shows, today and tomorrow, from the window's list and from the diary.
+  Texts full;
+  std::string file;
+  for (int i = 0; i < kReminderLinesPerDay; ++i)
+    for (const char* day : {"2024-03-05;hoy ", "2024-03-06;mañana "}) {
+      full.push_back(day + std::to_string(i));
+      file += Ansi(full.back()) + "\r\n";
+    }
+  WriteFileBytes("Calendario.ddt", file);
+  QStringList expected;
+  for (int i = 0; i < kReminderLinesPerDay; ++i) expected << QString("hoy %1").arg(i);
+  expected << QString() << QString("Mañana: %1 citas").arg(kReminderLinesPerDay);
+  for (int i = 0; i < kReminderLinesPerDay; ++i) expected << QString("mañana %1").arg(i);
+  for (const std::optional<ReminderText>& text :
+       {For(full), ReminderTextFor(ReadDiaryDigest(Date()))}) {
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->summary, QString("Hoy: %1 citas").arg(kReminderLinesPerDay));
+    EXPECT_EQ(text->Body(false), expected.join('\n'));
+  }
+
+  full.push_back("2024-03-06;mañana otra");
+  EXPECT_TRUE(For(full)->Body(false).endsWith(
+      QString("mañana %1\n… y 1 más").arg(kReminderLinesPerDay - 1)));
+}
+
 TEST_F(ReminderTextTest, MarkupIsEscapedOnlyForAServerThatReadsIt) {
   const std::optional<ReminderText> text = For({"2024-03-05;<b>Pan & vino</b>"});
   ASSERT_TRUE(text);

@@ -12,28 +12,19 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 
 #include "platform/runtime/CodePage1252.h"
-#include "platform/runtime/HolderRequests.h"
-#include "platform/runtime/LocalSocket.h"
 
 using local_socket::AddressOf;
 using local_socket::Clock;
 using local_socket::Socket;
 
 namespace {
-
-constexpr char kRaise[] = "raise\n";
-constexpr char kRaised[] = "raised\n";
-constexpr std::size_t kMessageSize = sizeof kRaise - 1;
-constexpr std::size_t kAnswerSize = sizeof kRaised - 1;
-constexpr char kImport[] = "import";
-constexpr std::size_t kMaxAnswerLine = 8192;
-constexpr std::size_t kMaxNameSize = 4096;
 
 // The folder of the locks and sockets, or why there is none the program may use.
 struct RuntimeFolder {
@@ -113,7 +104,7 @@ struct DiaryFolder::Impl {
   std::string refusal;
   std::string socketPath;
   Socket listener;
-  std::unique_ptr<HolderRequests> requests;
+  std::unique_ptr<RequestThreads> requests;
 
   ~Impl() {
     requests.reset();
@@ -183,19 +174,13 @@ const std::string& DiaryFolder::SocketPath() const {
   return impl_->socketPath;
 }
 
-bool DiaryFolder::AskHolderToRaise(std::chrono::milliseconds wait) const {
-  if (impl_->held || impl_->socketPath.empty()) return false;
-  const auto deadline = Clock::now() + wait;
+Socket DiaryFolder::ReachHolder(Clock::time_point tryUntil) const {
+  if (impl_->held || impl_->socketPath.empty()) return Socket();
   for (;;) {
-    if (const Socket s = Connect(impl_->socketPath)) {
-      if (!local_socket::SendAll(s.Get(), kRaise, kMessageSize, deadline)) return false;
-      char answer[kAnswerSize];
-      return local_socket::ReadExactly(s.Get(), answer, sizeof answer, deadline) &&
-             std::memcmp(answer, kRaised, kAnswerSize) == 0;
-    }
+    if (Socket s = Connect(impl_->socketPath)) return s;
     // The holder may be starting and not listen yet.
-    if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN) return false;
-    if (Clock::now() + std::chrono::milliseconds(50) >= deadline) return false;
+    if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN) return Socket();
+    if (Clock::now() + std::chrono::milliseconds(50) >= tryUntil) return Socket();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
@@ -205,40 +190,14 @@ bool DiaryFolder::HolderListens() const {
   return static_cast<bool>(Connect(impl_->socketPath)) || errno == EAGAIN;
 }
 
-void DiaryFolder::AnswerRaiseRequests(std::function<void()> raise) {
+void DiaryFolder::AnswerRequests(RequestThreads::Answer answer) {
   // Only a window listens: a command that holds the folder for a moment answers no one, and a
   // start that finds no one listening knows it waits for a command.
   if (impl_->held && !impl_->listener) impl_->Listen();
-  if (!impl_->listener) return;
-  if (!impl_->requests) impl_->requests = std::make_unique<HolderRequests>(impl_->listener.Get());
-  impl_->requests->SetRaise(std::move(raise));
-}
-
-void DiaryFolder::AnswerImportRequests(
-    std::function<std::function<std::string()>(std::string calendar, std::string name)> import) {
-  if (impl_->requests) impl_->requests->SetImport(std::move(import));
+  if (!impl_->listener || impl_->requests) return;
+  impl_->requests = std::make_unique<RequestThreads>(impl_->listener.Get(), std::move(answer));
 }
 
 void DiaryFolder::StopAnswering() {
   if (impl_->requests) impl_->requests->Stop();
-}
-
-std::optional<std::string> DiaryFolder::AskHolderToImport(std::string_view calendar,
-                                                          std::string_view name,
-                                                          std::chrono::milliseconds wait) const {
-  if (impl_->held || impl_->socketPath.empty()) return std::nullopt;
-  const auto deadline = Clock::now() + wait;
-  const Socket s = Connect(impl_->socketPath);
-  if (!s) return std::nullopt;
-  // The name goes on one line of its own, cut short and without line breaks.
-  std::string label(name.substr(0, kMaxNameSize));
-  for (char& c : label)
-    if (c == '\n') c = ' ';
-  const std::string header = kImport + std::to_string(calendar.size()) + "\n" + label + "\n";
-  if (!local_socket::SendAll(s.Get(), header.data(), header.size(), deadline) ||
-      !local_socket::SendAll(s.Get(), calendar.data(), calendar.size(), deadline))
-    return std::nullopt;
-  std::string answer;
-  if (!local_socket::ReadLine(s.Get(), answer, kMaxAnswerLine, deadline)) return std::nullopt;
-  return answer;
 }

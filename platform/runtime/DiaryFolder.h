@@ -8,16 +8,15 @@
 // used, as it would let them hold the lock or answer for the window. So any path to the folder (a
 // symbolic link, "..", a bind mount) and any mode of it the user may work in (0300, which cannot be
 // listed or opened) count as the same diary. Where the folder can be opened, a flock on the folder
-// itself also keeps other users' runs off it. A second start finds the folder held and asks the
-// holder, through the socket, to bring its window to the front, or hands it a calendar's bytes to
-// import. Both ends check that the other is the same user; the holder answers on threads of its own
-// (HolderRequests.h).
-#include <chrono>
-#include <functional>
+// itself also keeps other users' runs off it. A second start finds the folder held and reaches the
+// holder through the socket, which carries the application's requests and answers as bytes. Both
+// ends check that the other is the same user; the holder answers on threads of its own
+// (RequestThreads.h).
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include "platform/runtime/LocalSocket.h"
+#include "platform/runtime/RequestThreads.h"
 
 class DiaryFolder {
  public:
@@ -33,28 +32,17 @@ class DiaryFolder {
   // to do; "" when one is in use. Nothing was held and nobody can be asked.
   const std::string& Refusal() const;
 
-  // When not held: asks the holder to bring its window up; true once it has said it did, false
-  // when it gave no answer within the time.
-  bool AskHolderToRaise(std::chrono::milliseconds wait) const;
+  // When not held: a connection to the holder's socket, whose other end is checked to run as this
+  // user. While the holder may be starting and does not listen yet, it is tried again until
+  // tryUntil (once, when that has passed). None when held, or when no holder could be reached.
+  local_socket::Socket ReachHolder(local_socket::Clock::time_point tryUntil) const;
 
-  // When held: from now on the folder's socket takes requests, and each request of a second
-  // start runs raise in the event loop of the QCoreApplication, which must exist until
-  // StopAnswering.
-  void AnswerRaiseRequests(std::function<void()> raise);
-
-  // When held (after AnswerRaiseRequests): from now on the calendar bytes of each import request
-  // of another start go to import, on a thread of the folder's own; the work import gives back
-  // runs in the event loop, and its answer (one line) goes back to that start. Requests that came
-  // before wait until then.
-  // name is what the other start calls the calendar, for the answer's words only.
-  void AnswerImportRequests(
-      std::function<std::function<std::string()>(std::string calendar, std::string name)> import);
-  // Ends the answering: no request is taken or waited for any more. Before the application goes.
+  // When held: from now on the folder's socket takes the connections of other starts, each one
+  // handed to answer on a thread of its own (RequestThreads.h). Only the first answer counts.
+  void AnswerRequests(RequestThreads::Answer answer);
+  // Ends the answering: no connection is taken or answered any more. Before what the answers
+  // use goes (the application).
   void StopAnswering();
-  // When not held: hands a calendar's bytes to the holder; its answer, or nullopt when it gave
-  // none within the time.
-  std::optional<std::string> AskHolderToImport(std::string_view calendar, std::string_view name,
-                                               std::chrono::milliseconds wait) const;
   // When not held: whether the holder listens on its socket (a window does; a command that holds
   // the folder for a moment does not).
   bool HolderListens() const;
