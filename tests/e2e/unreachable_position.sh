@@ -3,7 +3,8 @@
 # A stored position that would leave less than a grip of the title bar (32 x 8 pixels) on the
 # screen (a monitor that is gone, or a far negative place) brings the window up wholly on the
 # screen instead, and the exit stores where the window really stood; any other place is used
-# exactly and written back the same, also one partly off the screen.
+# exactly and written back the same, also one partly off the screen. The title bar is the top of
+# the frame openbox draws, as it reports it, not the 30 pixels assumed before the window is shown.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 start_display
@@ -17,8 +18,9 @@ check() { # <what> <stored top> <stored left> <regex of the frame's "left top">
   start_program "$dir"
   local main left top
   main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
-  read -r left top < <(window_frame_position "$main")
-  [[ "$left $top" =~ ^$4$ ]] || fail "$1: the window came up with its frame at $left,$top"
+  # The place is checked once more when the window manager has framed the window.
+  came_up_at() { read -r left top < <(window_frame_position "$main") && [[ "$left $top" =~ ^$1$ ]]; }
+  poll_until 10 came_up_at "$4" || fail "$1: the window came up with its frame at $left,$top"
   local frame width height
   frame=$(frame_window "$main")
   read -r _ _ width height < <(client_geometry "$frame")
@@ -56,4 +58,22 @@ kept() {
 
 kept "pushed against the top left corner" -8 -4
 kept "180 pixels of the title bar on the screen" 100 1100
+
+# Around the top edge, on the frame openbox draws: a title bar 20 pixels tall, so a top of -12
+# leaves a grip of 8 rows on the screen and -13 only 7. Tops down to -22 would keep 8 rows of the
+# assumed 30-pixel title bar.
+dir=diary-$RANDOM
+mkdir "$dir"
+start_program "$dir"
+main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
+extents=$(xprop -id "$main" _NET_FRAME_EXTENTS)
+[[ $extents == *"= 1, 1, 20, 1" ]] || fail "openbox's frame is not the one this table is made for: $extents"
+close_by_wm "$main"
+wait_exit 30
+kept "a grip of the title bar on the screen, by the frame drawn" -12 100
+check "7 rows of the title bar on the screen" -13 100 '100 0'
+check "1 row of the title bar on the screen" -19 100 '100 0'
+for top in -20 -21 -22 -23; do
+  check "the title bar wholly above the screen, its top at $top" "$top" 100 '100 0'
+done
 echo "PASS"

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "platform/controls/ReachablePlace.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QList>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/controls/WindowFrame.h"
+#include "platform/controls/WindowPlacement.h"
+
+namespace {
+
+QList<QRect> AvailableAreas() {
+  QList<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+  return areas;
+}
+
+// Waits for the frame the window manager draws, checks the place on it once, then goes. move()
+// places the frame's top-left corner.
+class RecheckWhenFramed : public QObject {
+ public:
+  explicit RecheckWhenFramed(QWidget& window) : QObject(&window) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto& window = static_cast<QWidget&>(*watched);
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+        if (!Framed(window)) break;
+        Done(window);
+        Recheck(window);
+        break;
+      case QEvent::Hide:
+        Done(window);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Done(QWidget& window) {
+    window.removeEventFilter(this);
+    deleteLater();
+  }
+
+  static void Recheck(QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const int titleBar = FrameMarginsOf(window).top();
+    if (titleBar <= 0) return;  // a frame with no top: nothing to drag by, nothing to measure
+    const QPoint place = ReachablePosition(frame, titleBar, AvailableAreas());
+    if (place != frame.topLeft()) window.move(place);
+  }
+};
+
+}  // namespace
+
+void KeepReachable(QWidget& window, const AssumedFrame& assumed) {
+  const QList<QRect> areas = AvailableAreas();
+  const QSize outer(window.width(), window.height() + assumed.height);
+  if (ReachablePosition(QRect(window.pos(), outer), assumed.titleBarHeight, areas) !=
+      window.pos()) {
+    // Moved, it keeps clear of the screen's edges by the side borders a frame may have.
+    const QRect framed(window.pos(), outer + QSize(2 * assumed.sideBorder, 0));
+    window.move(ReachablePosition(framed, assumed.titleBarHeight, areas));
+  }
+  if (!Framed(window)) new RecheckWhenFramed(window);
+}
