@@ -19,11 +19,11 @@ QList<QRect> AvailableAreas() {
   return areas;
 }
 
-// Waits for the frame the window manager draws, checks the place on it once, then goes. move()
-// places the frame's top-left corner.
+// Waits for the frame the window manager draws, checks the place asked for on it once, then goes.
+// move() places the frame's top-left corner.
 class RecheckWhenFramed : public QObject {
  public:
-  explicit RecheckWhenFramed(QWidget& window) : QObject(&window) {
+  RecheckWhenFramed(QWidget& window, QPoint asked) : QObject(&window), asked_(asked) {
     window.installEventFilter(this);
   }
 
@@ -52,18 +52,28 @@ class RecheckWhenFramed : public QObject {
     deleteLater();
   }
 
-  static void Recheck(QWidget& window) {
-    const QRect frame = window.frameGeometry();
+  // The place asked for stands when a grip of the title bar drawn is on a screen, also where the
+  // assumed one had moved it; else the window goes wholly onto a screen, where the assumed frame
+  // already put it or, when that kept it, onto the nearest.
+  void Recheck(QWidget& window) const {
     const int titleBar = FrameMarginsOf(window).top();
-    if (titleBar <= 0) return;  // a frame with no top: nothing to drag by, nothing to measure
-    const QPoint place = ReachablePosition(frame, titleBar, AvailableAreas());
-    if (place != frame.topLeft()) window.move(place);
+    if (titleBar <= 0) return;  // a frame without a top: the assumed title bar stands
+    const QRect frame = window.frameGeometry();
+    const QPoint place = ReachablePosition(QRect(asked_, frame.size()), titleBar, AvailableAreas());
+    if (place == asked_) {
+      if (frame.topLeft() != asked_) window.move(asked_);
+    } else if (frame.topLeft() == asked_) {
+      window.move(place);
+    }
   }
+
+  QPoint asked_;
 };
 
 }  // namespace
 
 void KeepReachable(QWidget& window, const AssumedFrame& assumed) {
+  const QPoint asked = window.pos();
   const QList<QRect> areas = AvailableAreas();
   const QSize outer(window.width(), window.height() + assumed.height);
   if (ReachablePosition(QRect(window.pos(), outer), assumed.titleBarHeight, areas) !=
@@ -72,5 +82,5 @@ void KeepReachable(QWidget& window, const AssumedFrame& assumed) {
     const QRect framed(window.pos(), outer + QSize(2 * assumed.sideBorder, 0));
     window.move(ReachablePosition(framed, assumed.titleBarHeight, areas));
   }
-  if (!Framed(window)) new RecheckWhenFramed(window);
+  if (!Framed(window)) new RecheckWhenFramed(window, asked);
 }

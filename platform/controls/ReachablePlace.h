@@ -13,6 +13,7 @@ struct AssumedFrame {
 
 // Call before the window is first shown. The place is checked on the assumed frame at once, and
 // once more on the frame the window manager draws, as it reports it: its title bar is the frame's
-// top (20 pixels under openbox, where the assumption says 30). A window manager that draws no
-// frame leaves the first check standing.
+// top (20 pixels under openbox, where the assumption says 30), and the place asked for is used
+// exactly when a grip of that title bar is on a screen. A window manager that draws no frame
+// leaves the first check standing.
 void KeepReachable(QWidget& window, const AssumedFrame& assumed);

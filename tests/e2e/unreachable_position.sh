@@ -38,8 +38,8 @@ check "on a monitor that is gone, to the right" 300 3000 '[0-9]+ 300'
 check "below the screen" 5000 100 '100 [0-9]+'
 check "a place that fits" 200 300 '300 200'
 
-# kept <what> <stored top> <stored left>: the window comes up exactly there and the exit writes
-# the same back.
+# kept <what> <stored top> <stored left>: the window comes up exactly there (once framed, where
+# the assumed title bar moved it first) and the exit writes the same back.
 kept() {
   local dir=diary-$RANDOM
   mkdir "$dir"
@@ -47,8 +47,8 @@ kept() {
   start_program "$dir"
   local main left top
   main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
-  read -r left top < <(window_frame_position "$main")
-  [[ "$left $top" == "$3 $2" ]] || fail "$1: the window came up with its frame at $left,$top"
+  stands_at() { read -r left top < <(window_frame_position "$main") && [[ "$left $top" == "$1" ]]; }
+  poll_until 10 stands_at "$3 $2" || fail "$1: the window came up with its frame at $left,$top"
   close_by_wm "$main"
   wait_exit 30
   expect_exit_code 0
@@ -76,4 +76,33 @@ check "1 row of the title bar on the screen" -19 100 '100 0'
 for top in -20 -21 -22 -23; do
   check "the title bar wholly above the screen, its top at $top" "$top" 100 '100 0'
 done
+
+# A window manager whose title bar is taller than the 30 pixels assumed: openbox with its stock
+# settings but a title font of 20 points. A top that leaves 8 rows of it on the screen stands,
+# although the assumed title bar would have left none; one more row up and it is moved.
+# openbox is ready once the window its root property names exists: the first one's is gone with it.
+wm_ready() {
+  local id
+  id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+  [[ -n $id ]] && xwininfo -id "$id" >/dev/null 2>&1
+}
+wm_gone() { ! wm_ready; }
+e2e_stop_pid "$E2E_WM_PID"
+poll_until 20 wm_gone || fail "the first openbox's window stayed"
+mkdir -p "$E2E_WORK/wm-config/openbox"
+sed '/<font place="\(Active\|Inactive\)Window">/,/<\/font>/ s|<size>[0-9]*</size>|<size>20</size>|' \
+  /etc/xdg/openbox/rc.xml >"$E2E_WORK/wm-config/openbox/rc.xml"
+start_wm
+poll_until 20 wm_ready || fail "the second openbox did not take over the display within 20 s"
+dir=diary-$RANDOM
+mkdir "$dir"
+start_program "$dir"
+main=$(wait_window "$E2E_CAPTION_DATE") || exit 1
+# "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+title=$(xprop -id "$main" _NET_FRAME_EXTENTS | tr -d , | awk '{ print $5 }')
+((title >= 38)) || fail "openbox with a 20-point title font draws a title bar of only $title pixels"
+close_by_wm "$main"
+wait_exit 30
+kept "8 rows of a title bar of $title pixels on the screen" $((8 - title)) 100
+check "7 rows of a title bar of $title pixels on the screen" $((7 - title)) 100 '100 0'
 echo "PASS"
