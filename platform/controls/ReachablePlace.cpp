@@ -23,7 +23,8 @@ QList<QRect> AvailableAreas() {
 // move() places the frame's top-left corner.
 class RecheckWhenFramed : public QObject {
  public:
-  RecheckWhenFramed(QWidget& window, QPoint asked) : QObject(&window), asked_(asked) {
+  RecheckWhenFramed(QWidget& window, QPoint asked)
+      : QObject(&window), asked_(asked), shown_(window.pos()) {
     window.installEventFilter(this);
   }
 
@@ -54,20 +55,19 @@ class RecheckWhenFramed : public QObject {
 
   // The place asked for stands when a grip of the title bar drawn is on a screen, also where the
   // assumed one had moved it; else the window goes wholly onto a screen, where the assumed frame
-  // already put it or, when that kept it, onto the nearest.
+  // already put it or, when that kept it, onto the nearest. A window the window manager placed
+  // elsewhere itself stays where it put it.
   void Recheck(QWidget& window) const {
     const int titleBar = FrameMarginsOf(window).top();
     if (titleBar <= 0) return;  // a frame without a top: the assumed title bar stands
     const QRect frame = window.frameGeometry();
+    if (frame.topLeft() != shown_) return;
     const QPoint place = ReachablePosition(QRect(asked_, frame.size()), titleBar, AvailableAreas());
-    if (place == asked_) {
-      if (frame.topLeft() != asked_) window.move(asked_);
-    } else if (frame.topLeft() == asked_) {
-      window.move(place);
-    }
+    if ((place == asked_ || shown_ == asked_) && place != shown_) window.move(place);
   }
 
-  QPoint asked_;
+  QPoint asked_;  // where the window was asked to stand
+  QPoint shown_;  // where it was shown: there, or where the assumed frame moved it
 };
 
 }  // namespace
