@@ -53,17 +53,15 @@ class RecheckWhenFramed : public QObject {
     deleteLater();
   }
 
-  // The place asked for stands when a grip of the title bar drawn is on a screen, also where the
-  // assumed one had moved it; else the window goes wholly onto a screen, where the assumed frame
-  // already put it or, when that kept it, onto the nearest. A window the window manager placed
-  // elsewhere itself stays where it put it.
+  // A window the window manager placed elsewhere itself stays where it put it.
   void Recheck(QWidget& window) const {
     const int titleBar = FrameMarginsOf(window).top();
     if (titleBar <= 0) return;  // a frame without a top: the assumed title bar stands
     const QRect frame = window.frameGeometry();
     if (frame.topLeft() != shown_) return;
-    const QPoint place = ReachablePosition(QRect(asked_, frame.size()), titleBar, AvailableAreas());
-    if ((place == asked_ || shown_ == asked_) && place != shown_) window.move(place);
+    const QPoint place =
+        PlaceOnFrameDrawn(asked_, shown_, frame.size(), titleBar, AvailableAreas());
+    if (place != shown_) window.move(place);
   }
 
   QPoint asked_;  // where the window was asked to stand
