@@ -94,7 +94,22 @@ TEST_F(AboutWindowTest, IsLaidOutAsDesigned) {
   EXPECT_EQ(form.Label2.Caption(), TARVEL_WEB_ADDRESS);
   EXPECT_EQ(form.Label3.Caption(), "cerrar");
   EXPECT_EQ(form.Label4.Caption(), "v 2.0");
-  // Sized to their texts: the link and "cerrar" share the bottom line without overlapping.
+  // Sized to their texts: the design's own at the design's sizes; the notice and the link, texts of
+  // the build's own, on lines as tall as the design's, the link and "cerrar" sharing the bottom
+  // line without overlapping.
+  struct Sized {
+    const char* name;
+    const TLabel& label;
+    int width, height;
+  };
+  for (const Sized& s :
+       {Sized{"lblVersion", form.lblVersion, 68, 16}, Sized{"Label3", form.Label3, 35, 13},
+        Sized{"Label4", form.Label4, 24, 13}}) {
+    EXPECT_EQ(s.label.Width(), s.width) << s.name;
+    EXPECT_EQ(s.label.Height(), s.height) << s.name;
+  }
+  EXPECT_EQ(form.Label1.Height(), 13);
+  EXPECT_EQ(form.Label2.Height(), 13);
   EXPECT_GT(form.Label2.Width(), 0);
   EXPECT_LE(form.Label2.Left() + form.Label2.Width(), form.Label3.Left());
   EXPECT_LE(form.Label3.Left() + form.Label3.Width(), form.ClientWidth());

@@ -107,6 +107,42 @@ TEST(WindowPlacement, AWindowKeepsItsPlaceUnlessLessThanAGripOfItsTitleBarIsOnAS
   }
 }
 
+// Once the window manager has framed the window, on the frame drawn (506 x 397): openbox's
+// title bar of 20 pixels, or one of 40, where the check before the showing took it as 30.
+TEST(WindowPlacement, OnTheFrameDrawnThePlaceAskedForStandsWhenAGripOfItsTitleBarIsOnAScreen) {
+  const QList<QRect> screen{QRect(0, 0, 1280, 1024)};
+  struct Case {
+    const char* what;
+    int titleBar;
+    QPoint asked, shown, placed;
+  };
+  const Case cases[] = {
+      {"8 rows of a 20-pixel title bar", 20, {100, -12}, {100, -12}, {100, -12}},
+      {"7 rows of a 20-pixel title bar", 20, {100, -13}, {100, -13}, {100, 0}},
+      {"kept by the assumed title bar, none of the drawn one",
+       20,
+       {100, -22},
+       {100, -22},
+       {100, 0}},
+      {"8 rows of a 40-pixel title bar, moved by the assumed one",
+       40,
+       {100, -32},
+       {100, 0},
+       {100, -32}},
+      {"7 rows of a 40-pixel title bar, moved by the assumed one",
+       40,
+       {100, -33},
+       {100, 0},
+       {100, 0}},
+      {"moved from a screen that is gone, stays moved", 20, {3000, 300}, {768, 300}, {768, 300}},
+      {"a place that fits", 20, {300, 200}, {300, 200}, {300, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PlaceOnFrameDrawn(c.asked, c.shown, QSize(506, 397), c.titleBar, screen), c.placed);
+  }
+}
+
 TEST(Form, AnUnreachableStoredPositionIsMovedOntoTheScreenBeforeTheFirstShowing) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   TForm form;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/controls/TForm.h"
+#include "platform/controls/TLabel.h"
 #include "support/MainWindowFixture.h"
 #include "ui/frmAcercaDe.h"
 
@@ -137,6 +138,35 @@ TEST_F(LookTest, MainWindowCollapsedAndExpandedMatchTheirReferences) {
 TEST_F(LookTest, AboutWindowMatchesItsReference) {
   TfrmAcerca about;
   Compare(QStringLiteral("about-window"), *about.Widget());
+}
+
+// The labels sized to their texts keep the design's sizes on a dense screen too, where other
+// faces stand in: the windows scale evenly. The notice and the link, the build's own texts, keep
+// their heights and at least their widths at one pixel per pixel (155 and 167 in fonts-wine's
+// Tahoma), wider where the face that stands in draws them wider: a text is never cut.
+TEST_F(LookTest, TextSizedLabelsKeepTheDesignSizesAtEveryRatio) {
+  TfrmAcerca about;
+  struct Sized {
+    const char* name;
+    const TLabel& label;
+    int width, height;
+  };
+  for (const Sized& s :
+       {Sized{"Label1", window->Label1, 32, 13}, Sized{"Label2", window->Label2, 28, 13},
+        Sized{"Label3", window->Label3, 78, 13}, Sized{"lblVersion", about.lblVersion, 68, 16},
+        Sized{"Label3 of the About window", about.Label3, 35, 13},
+        Sized{"Label4 of the About window", about.Label4, 24, 13}}) {
+    EXPECT_EQ(s.label.Width(), s.width) << s.name;
+    EXPECT_EQ(s.label.Height(), s.height) << s.name;
+  }
+  for (const Sized& s : {Sized{"Label1 of the About window", about.Label1, 155, 13},
+                         Sized{"Label2 of the About window", about.Label2, 167, 13}}) {
+    EXPECT_GE(s.label.Width(), s.width) << s.name;
+    EXPECT_GE(s.label.Width(), s.label.Widget()->fontMetrics().horizontalAdvance(
+                                   QString::fromLatin1(s.label.Caption())))
+        << s.name;
+    EXPECT_EQ(s.label.Height(), s.height) << s.name;
+  }
 }
 
 }  // namespace

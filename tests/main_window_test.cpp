@@ -28,46 +28,40 @@ struct Placement {
   const char* name;
   const TControl* control;
   int left, top, width, height;
-  bool sizedToText;
 };
 
 using LayoutTest = MainWindowTest;
 
 TEST_F(LayoutTest, EveryControlStandsWhereTheDesignPutsIt) {
   const std::vector<Placement> table = {
-      {"imgFondo", &window->imgFondo, 0, 0, 513, 525, false},
-      {"spdNuevo", &window->spdNuevo, 27, 168, 25, 25, false},
-      {"spdEliminar", &window->spdEliminar, 59, 168, 25, 25, false},
-      {"spdAntes", &window->spdAntes, 96, 168, 25, 25, false},
-      {"spdHoy", &window->spdHoy, 126, 168, 29, 25, false},
-      {"spdDespues", &window->spdDespues, 160, 168, 25, 25, false},
-      {"spdModificarFecha", &window->spdModificarFecha, 27, 481, 94, 18, false},
-      {"spdVerViejo", &window->spdVerViejo, 197, 168, 25, 25, false},
-      {"Label1", &window->Label1, 276, 14, 32, 13, true},
-      {"Label2", &window->Label2, 44, 211, 28, 13, true},
-      {"Label3", &window->Label3, 44, 390, 78, 13, true},
-      {"Label4", &window->Label4, 264, 33, 113, 158, false},
-      {"Label5", &window->Label5, 128, 482, 366, 16, false},
-      {"spdAcerca", &window->spdAcerca, 233, 168, 25, 25, false},
-      {"lstCalendario", &window->lstCalendario, 27, 230, 466, 132, false},
-      {"calCalendario", &window->calCalendario, 26, 12, 231, 153, false},
-      {"mmoNotas", &window->mmoNotas, 268, 33, 227, 159, false},
-      {"lstCalendarioOculto", &window->lstCalendarioOculto, 158, 279, 321, 31, false},
-      {"lstCalendarioViejo", &window->lstCalendarioViejo, 27, 410, 467, 60, false},
-      {"LstCalendarioViejoOculto", &window->LstCalendarioViejoOculto, 158, 428, 321, 34, false},
+      {"imgFondo", &window->imgFondo, 0, 0, 513, 525},
+      {"spdNuevo", &window->spdNuevo, 27, 168, 25, 25},
+      {"spdEliminar", &window->spdEliminar, 59, 168, 25, 25},
+      {"spdAntes", &window->spdAntes, 96, 168, 25, 25},
+      {"spdHoy", &window->spdHoy, 126, 168, 29, 25},
+      {"spdDespues", &window->spdDespues, 160, 168, 25, 25},
+      {"spdModificarFecha", &window->spdModificarFecha, 27, 481, 94, 18},
+      {"spdVerViejo", &window->spdVerViejo, 197, 168, 25, 25},
+      {"Label1", &window->Label1, 276, 14, 32, 13},
+      {"Label2", &window->Label2, 44, 211, 28, 13},
+      {"Label3", &window->Label3, 44, 390, 78, 13},
+      {"Label4", &window->Label4, 264, 33, 113, 158},
+      {"Label5", &window->Label5, 128, 482, 366, 16},
+      {"spdAcerca", &window->spdAcerca, 233, 168, 25, 25},
+      {"lstCalendario", &window->lstCalendario, 27, 230, 466, 132},
+      {"calCalendario", &window->calCalendario, 26, 12, 231, 153},
+      {"mmoNotas", &window->mmoNotas, 268, 33, 227, 159},
+      {"lstCalendarioOculto", &window->lstCalendarioOculto, 158, 279, 321, 31},
+      {"lstCalendarioViejo", &window->lstCalendarioViejo, 27, 410, 467, 60},
+      {"LstCalendarioViejoOculto", &window->LstCalendarioViejoOculto, 158, 428, 321, 34},
   };
   for (const Placement& p : table) {
     SCOPED_TRACE(p.name);
     const TControl& c = *p.control;
     EXPECT_EQ(c.Left(), p.left);
     EXPECT_EQ(c.Top(), p.top);
+    EXPECT_EQ(c.Width(), p.width);
     EXPECT_EQ(c.Height(), p.height);
-    // A label sized to its text measures it in the free faces standing in for the design's
-    // fonts, which run a pixel or two narrower.
-    if (p.sizedToText)
-      EXPECT_NEAR(c.Width(), p.width, 3);
-    else
-      EXPECT_EQ(c.Width(), p.width);
   }
   EXPECT_FALSE(window->lstCalendarioOculto.Visible());
   EXPECT_FALSE(window->LstCalendarioViejoOculto.Visible());

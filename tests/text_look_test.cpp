@@ -92,7 +92,7 @@ TEST(DesignText, BoldReadsAsBold) {
 }
 
 // As the design measures lines: Tahoma 11 is 11 above the baseline and 2 below it, Tahoma 13 is
-// 13 and 3, MS Sans Serif 11 is 11 and 2.
+// 13 and 3, MS Sans Serif 11 is 11 and 2 (drawn from its 13-pixel strike, whose em is the line).
 TEST(DesignText, LinesAreAsTallAsTheDesignMeasuresThem) {
   struct Line {
     TFont font;
@@ -105,6 +105,9 @@ TEST(DesignText, LinesAreAsTallAsTheDesignMeasuresThem) {
     EXPECT_EQ(metrics.ascent(), l.ascent);
     EXPECT_EQ(metrics.descent(), l.descent);
     EXPECT_EQ(metrics.lineSpacing(), l.ascent + l.descent);
+    const DesignTextMetrics design = DesignMetricsOf(FontOf(l.font));
+    EXPECT_EQ(design.ascent, l.ascent);
+    EXPECT_EQ(design.descent, l.descent);
   }
 }
 

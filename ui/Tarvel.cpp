@@ -37,11 +37,14 @@ void PlaceButton(TSpeedButton& boton, int left, int top, int width, const char* 
   if (hint) boton.SetHint(Ansi(hint));
 }
 
-void PlaceTitle(TLabel& label, int left, int top, const char* text) {
+// A panel's title at the size the design measured its text in its own bold Tahoma, where
+// fonts-wine's measures each of these titles a pixel wider. Sized to its text, a title that
+// changed would be measured anew.
+void PlaceTitle(TLabel& label, int left, int top, int width, const char* text) {
   label.SetFont(TahomaBold(kColorTitleBlue));
   label.SetColor(kColorWhite);
   label.SetCaption(Ansi(text));
-  label.SetBounds(left, top, label.Width(), label.Height());
+  label.SetBounds(left, top, width, 13);
 }
 
 }  // namespace
@@ -98,9 +101,9 @@ void TfrmTarvel::PlaceControls() {
   spdModificarFecha.SetCaption("Modificar fecha");
   PlaceButton(spdVerViejo, 197, 168, 25, ":/glyphs/verviejo.png", "Citas pasadas");
 
-  PlaceTitle(Label1, 276, 14, "Notas");
-  PlaceTitle(Label2, 44, 211, "Citas");
-  PlaceTitle(Label3, 44, 390, "Citas pasadas");
+  PlaceTitle(Label1, 276, 14, 32, "Notas");
+  PlaceTitle(Label2, 44, 211, 28, "Citas");
+  PlaceTitle(Label3, 44, 390, 78, "Citas pasadas");
   Label4.SetAutoSize(false);
   Label4.SetColor(kColorPanel);
   Label4.SetBounds(264, 33, 113, 158);

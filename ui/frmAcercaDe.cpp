@@ -38,6 +38,15 @@ void Colocar(TLabel& label, int left, int top, const std::string& text) {
   label.SetBounds(left, top, label.Width(), label.Height());
 }
 
+// A label of the design's own text at the size the design measured it in its own faces, where
+// the free faces measure it otherwise: fonts-wine has no bold Tahoma of 13 pixels, and its
+// regular one made bold measures the title 61 pixels wide where the design has 68.
+void Colocar(TLabel& label, int left, int top, int width, int height, const std::string& text) {
+  label.SetColor(kColorPanel);
+  label.SetCaption(text);
+  label.SetBounds(left, top, width, height);
+}
+
 }  // namespace
 
 TfrmAcerca::TfrmAcerca() {
@@ -48,7 +57,7 @@ TfrmAcerca::TfrmAcerca() {
   SetCenteredAtFirstShow();
 
   lblVersion.SetFont(Tahoma(13, true, kColorBlack));
-  Colocar(lblVersion, 64, 24, "Mi Tarvel");
+  Colocar(lblVersion, 64, 24, 68, 16, "Mi Tarvel");
   Label1.SetFont(Tahoma(11, false, kColorBlack));
   Colocar(Label1, 14, 56, Ansi(TARVEL_NOTICE));
   Image1.SetBounds(16, 16, 32, 32);

@@ -85,9 +85,8 @@ QPalette LightPalette() {
   return p;
 }
 
-}  // namespace
-
-QFont FontOf(const TFont& font) {
+// The design face, or DejaVu Sans where it is not installed; always its pixel size.
+QFont FaceOf(const TFont& font) {
   RegisterDesignFonts();
   QFont qfont(QString::fromStdString(font.name));
   qfont.setPixelSize(font.pixelSize);
@@ -95,28 +94,38 @@ QFont FontOf(const TFont& font) {
   qfont.setUnderline(font.underline);
   if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
     qfont.setFamily(QStringLiteral("DejaVu Sans"));
-  if (DenseScreen()) {
-    for (const OutlineStandIn& s : kOutlineStandIns) {
-      if (qfont.family().compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0) continue;
-      if (s.boldOnly && !font.bold) continue;
-      qfont.setFamily(QString::fromLatin1(s.standIn));
-      qfont.setPixelSize(std::max(
-          1, (font.pixelSize * s.sizeNumerator + s.sizeDenominator / 2) / s.sizeDenominator));
-      if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
-        qfont.setFamily(QStringLiteral("DejaVu Sans"));
-      break;
-    }
-  } else {
-    // One pixel per pixel: the faces' own bitmaps where they have them, with the advance widths
-    // that go with those bitmaps (full hinting), black on the background without grey edges.
-    qfont.setStyleStrategy(QFont::NoAntialias);
-    qfont.setHintingPreference(QFont::PreferFullHinting);
-    // fonts-wine's bold Tahoma has bold bitmaps from 9 to 12 pixels only; at other sizes the
-    // regular face's bitmaps, made bold, read as bold where the bold face's would not.
-    const bool boldBitmaps = font.pixelSize >= 9 && font.pixelSize <= 12;
-    if (font.bold && !boldBitmaps &&
-        qfont.family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
-      qfont.setStyleName(QStringLiteral("Regular"));
+  return qfont;
+}
+
+}  // namespace
+
+QFont OnePixelFontOf(const TFont& font) {
+  QFont qfont = FaceOf(font);
+  // The faces' own bitmaps where they have them, with the advance widths that go with those
+  // bitmaps (full hinting), black on the background without grey edges.
+  qfont.setStyleStrategy(QFont::NoAntialias);
+  qfont.setHintingPreference(QFont::PreferFullHinting);
+  // fonts-wine's bold Tahoma has bold bitmaps from 9 to 12 pixels only; at other sizes the
+  // regular face's bitmaps, made bold, read as bold where the bold face's would not.
+  const bool boldBitmaps = font.pixelSize >= 9 && font.pixelSize <= 12;
+  if (font.bold && !boldBitmaps &&
+      qfont.family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
+    qfont.setStyleName(QStringLiteral("Regular"));
+  return qfont;
+}
+
+QFont FontOf(const TFont& font) {
+  if (!DenseScreen()) return OnePixelFontOf(font);
+  QFont qfont = FaceOf(font);
+  for (const OutlineStandIn& s : kOutlineStandIns) {
+    if (qfont.family().compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0) continue;
+    if (s.boldOnly && !font.bold) continue;
+    qfont.setFamily(QString::fromLatin1(s.standIn));
+    qfont.setPixelSize(std::max(
+        1, (font.pixelSize * s.sizeNumerator + s.sizeDenominator / 2) / s.sizeDenominator));
+    if (QFontInfo(qfont).family().compare(qfont.family(), Qt::CaseInsensitive) != 0)
+      qfont.setFamily(QStringLiteral("DejaVu Sans"));
+    break;
   }
   return qfont;
 }
@@ -135,8 +144,10 @@ DesignTextMetrics DesignMetricsOf(const QFont& font) {
   const int unitsPerEm = u16(head, 18);  // head.unitsPerEm
   const int winAscent = u16(os2, 74);    // OS/2.usWinAscent
   const int winDescent = u16(os2, 76);   // OS/2.usWinDescent
-  const double pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-  if (unitsPerEm <= 0 || winAscent <= 0) return qtMetrics;
+  // The size of the face as drawn, which is the strike's where the face is drawn from one: a
+  // request of 11 pixels of MS Sans Serif gets its 13-pixel strike, whose em is the whole line.
+  const double pixels = raw.pixelSize();
+  if (unitsPerEm <= 0 || winAscent <= 0 || pixels <= 0) return qtMetrics;
   const auto scaled = [&](int units) {
     return static_cast<int>(units * pixels / unitsPerEm + 0.5);
   };

@@ -18,9 +18,14 @@ void InstallLook();
 // face of the same kind.
 QFont FontOf(const TFont& font);
 
+// The font for a design font as drawn at one device pixel per pixel, whatever the screens: the
+// measure of the window's layout, in which texts keep their sizes on a dense screen too.
+QFont OnePixelFontOf(const TFont& font);
+
 // A line of text in this font as the design measures it: the face's ascent and descent for the
-// screen (its OS/2 table), each rounded to pixels, as the labels sized to their text were laid
-// out; Qt's own metrics where the face has no such table.
+// screen (its OS/2 table) at the size it is drawn (its strike's, where it is drawn from one), each
+// rounded to pixels, as the labels sized to their text were laid out; Qt's own metrics where the
+// face has no such table.
 struct DesignTextMetrics {
   int ascent;
   int descent;

@@ -4,24 +4,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/controls/WindowFrame.h"
+
 namespace {
-
-// Until the window manager has put a frame around a window, Qt gives its client area as its frame.
-bool Framed(const QWidget& window) {
-  return window.frameGeometry() != window.geometry();
-}
-
-QMargins FrameMarginsOf(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-          frame.bottom() - client.bottom()};
-}
 
 // The window's own frame once known; before that the frame of a window already on screen, which
 // the same window manager drew.

@@ -3,12 +3,10 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
@@ -18,15 +16,16 @@
 #include "platform/controls/InView.h"
 #include "platform/controls/Look.h"
 #include "platform/controls/Pictures.h"
+#include "platform/controls/ReachablePlace.h"
 #include "platform/controls/ScreenCentre.h"
-#include "platform/controls/WindowPlacement.h"
 #include "platform/runtime/CodePage1252.h"
 
 namespace {
 
 // The design's frame height: outer height minus client height, whatever the window manager draws.
 constexpr int kFrameHeight = 34;
-// Of which the title bar: all but the frame's lower edge.
+// Of which the title bar, as assumed until the window manager has drawn its frame: all but the
+// frame's lower edge.
 constexpr int kTitleBarHeight = 30;
 // The widest side border a window manager is taken to draw.
 constexpr int kSideBorder = 4;
@@ -94,22 +93,9 @@ struct TForm::Impl {
   bool centreAtFirstShow = false;
   bool shownBefore = false;
 
-  // The stored position of a window is used as it is when the user can reach its title bar on
-  // some screen; else the window comes up on the screen nearest to it. Before the first showing
-  // the window manager's frame is not known yet: its title bar is taken as the design's.
-  void KeepReachable() {
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
-    const QSize outer(window.width(), window.height() + kFrameHeight);
-    if (ReachablePosition(QRect(window.pos(), outer), kTitleBarHeight, areas) == window.pos())
-      return;
-    // Moved, it keeps clear of the screen's edges by the side borders a frame may have.
-    const QRect framed(window.pos(), outer + QSize(2 * kSideBorder, 0));
-    window.move(ReachablePosition(framed, kTitleBarHeight, areas));
-  }
-
   void BeforeShow() {
-    if (!centreAtFirstShow && !shownBefore) KeepReachable();
+    if (!centreAtFirstShow && !shownBefore)
+      KeepReachable(window, {kFrameHeight, kTitleBarHeight, kSideBorder});
     if (centreAtFirstShow && !shownBefore) CentreOnScreen(window);
     shownBefore = true;
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/controls/TLabel.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -29,10 +30,18 @@ class LabelWidget : public QWidget, public DescribedWidget {
   QString text;
   bool autoSize = true;
   std::optional<QColor> color;  // unset: the colour of the window it stands on
+  TFont designFont;             // the window's font until it is given one of its own
 
+  // Measured as drawn at one device pixel per pixel, so that on a dense screen the label keeps
+  // its size and the window scales evenly, whatever face stands in there; but never smaller than
+  // the text as drawn there, which is never cut.
   void FitToText() {
     if (!autoSize) return;
-    resize(fontMetrics().horizontalAdvance(text), DesignMetricsOf(font()).Height());
+    const QFont measure = OnePixelFontOf(designFont);
+    const QSize design(QFontMetrics(measure).horizontalAdvance(text),
+                       DesignMetricsOf(measure).Height());
+    const QSize drawn(fontMetrics().horizontalAdvance(text), DesignMetricsOf(font()).Height());
+    resize(design.expandedTo(drawn));
   }
 
  protected:
@@ -95,6 +104,7 @@ void TLabel::SetAutoSize(bool autoSize) {
 
 void TLabel::SetFont(const TFont& font) {
   LabelWidget* w = AsLabel(Widget());
+  w->designFont = font;
   w->setFont(FontOf(font));
   QPalette palette = w->palette();
   palette.setColor(QPalette::WindowText, ColorOf(font.color));

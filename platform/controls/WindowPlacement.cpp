@@ -49,3 +49,9 @@ QPoint ReachablePosition(const QRect& frame, int titleBarHeight, const QList<QRe
   return {Inside(frame.left(), frame.width(), nearest->left(), nearest->width()),
           Inside(frame.top(), frame.height(), nearest->top(), nearest->height())};
 }
+
+QPoint PlaceOnFrameDrawn(QPoint asked, QPoint shown, QSize frame, int titleBarHeight,
+                         const QList<QRect>& areas) {
+  const QPoint place = ReachablePosition(QRect(asked, frame), titleBarHeight, areas);
+  return place == asked || shown == asked ? place : shown;
+}

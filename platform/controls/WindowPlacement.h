@@ -15,3 +15,10 @@ inline constexpr QSize kTitleBarGrip{32, 8};
 // the area nearest to its top-left corner, wholly inside it (its top-left corner inside when the
 // window is larger than the area). No areas: the place stays.
 QPoint ReachablePosition(const QRect& frame, int titleBarHeight, const QList<QRect>& areas);
+
+// Where a window goes once the window manager has drawn its frame (of the given size, its title
+// bar the top titleBarHeight pixels): the place asked for when a grip of that title bar is on one
+// of the areas there, also where a check on an assumed frame had moved it (shown); else where
+// that check put it or, when it kept the place, wholly onto the nearest area.
+QPoint PlaceOnFrameDrawn(QPoint asked, QPoint shown, QSize frame, int titleBarHeight,
+                         const QList<QRect>& areas);
