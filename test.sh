@@ -28,12 +28,20 @@ step "includes" "$here/scripts/check-includes.sh"
 # lintian, the metadata validators, and the packaged program started under Xvfb.
 step "package with its suites" "$here/scripts/test-package.sh" "$here/build-deb"
 
+# The sanitizer trees are built by Ninja (on two cores about a tenth sooner than make); a tree
+# left by an older run made for make is made anew, as CMake cannot change a tree's generator.
+ninja_tree() {
+  [[ ! -f $1/CMakeCache.txt ]] || grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$1/CMakeCache.txt" ||
+    rm -rf -- "$1"
+}
+
 # Everything once more under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang,
 # with the benchmarks (built, not run) and the fuzz targets, each run for a few seconds
 # (scripts/fuzz.sh runs them longer). Linked by lld: over its fifty executables GNU ld took 21 s
 # on two cores, lld 9 s. Its debugging data is line tables only, all that a sanitizer's report
 # needs for its file and line numbers.
-cmake -S "$here" -B "$here/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+ninja_tree "$here/build-sanitize"
+cmake -S "$here" -B "$here/build-sanitize" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTARVEL_SANITIZE=ON -DTARVEL_BUILD_BENCH=ON \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 step "sanitizer build" cmake --build "$here/build-sanitize" -j"$jobs"
@@ -45,7 +53,8 @@ step "sanitizer suites and fuzzing" ctest --test-dir "$here/build-sanitize" --ou
 # (ThreadSanitizer cannot share one with AddressSanitizer) with the suites and the program alone:
 # no benchmarks, no fuzz targets (sanitizers/ThreadSanitizerOptions.cpp says what it leaves unchecked
 # and why).
-cmake -S "$here" -B "$here/build-tsan" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+ninja_tree "$here/build-tsan"
+cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTARVEL_TSAN=ON \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 step "thread sanitizer build" cmake --build "$here/build-tsan" -j"$jobs"
