@@ -21,12 +21,6 @@ using namespace std::chrono;
 // few times, since that other client may be in the middle of a sync of its own.
 constexpr int kAttempts = 4;
 
-std::int32_t NumberOfDay(year_month_day day) {
-  return static_cast<int>(day.year()) * 10000 +
-         static_cast<int>(static_cast<unsigned>(day.month())) * 100 +
-         static_cast<int>(static_cast<unsigned>(day.day()));
-}
-
 // The UIDs of the diary's own events end so (the export's fixed domain part).
 constexpr std::string_view kOwnUidEnd = "@mitarvel.example.org";
 
@@ -55,7 +49,7 @@ class SyncRun {
       : target_(target),
         diary_(diary),
         server_(server),
-        today_(NumberOfDay(DateToYmd(Date()))),
+        today_(DayNumber(DateToYmd(Date()))),
         todayDays_(sys_days(DateToYmd(Date()))) {}
 
   // One round: throws SyncConflict on a 412, after keeping what did go through.
