@@ -57,7 +57,8 @@ bool LooksEdited(std::string_view before, std::string_view after) {
 // The plan's steps, each on the three sides worked out once.
 class Planner {
  public:
-  explicit Planner(const SyncInputs& in) : in_(in), today_(std::chrono::sys_days(DayOfNumber(in.today))) {}
+  explicit Planner(const SyncInputs& in)
+      : in_(in), today_(std::chrono::sys_days(DayOfNumber(in.today))) {}
 
   SyncPlan Plan() {
     plan_.serverStartedOver = !in_.force && ServerLostAll(in_);
