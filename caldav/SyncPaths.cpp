@@ -12,14 +12,11 @@
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/StateFolder.h"
 
 namespace {
 
-std::filesystem::path XdgFolder(const char* variable, const char* fallbackUnderHome) {
-  if (const char* value = std::getenv(variable); value && value[0] == '/')
-    return std::filesystem::path(value) / "mi-tarvel";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::filesystem::path(home) / fallbackUnderHome / "mi-tarvel";
+[[noreturn]] void NoFolderFor(const char* variable) {
   throw SyncError(std::string("no se sabe dónde guardar la sincronización: ni ") + variable +
                   " ni HOME están definidos");
 }
@@ -41,11 +38,17 @@ std::string DiaryKey(const std::filesystem::path& diaryFolder) {
 }
 
 std::filesystem::path SyncConfigFolder() {
-  return XdgFolder("XDG_CONFIG_HOME", ".config");
+  if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/')
+    return std::filesystem::path(value) / "mi-tarvel";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return std::filesystem::path(home) / ".config" / "mi-tarvel";
+  NoFolderFor("XDG_CONFIG_HOME");
 }
 
 std::filesystem::path SyncStateFolder() {
-  return XdgFolder("XDG_STATE_HOME", ".local/state");
+  const std::string folder = ProgramStateFolder();
+  if (folder.empty()) NoFolderFor("XDG_STATE_HOME");
+  return folder;
 }
 
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes) {

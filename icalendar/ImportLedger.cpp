@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "icalendar/DiaryCalendar.h"
-#include "platform/runtime/InPlaceCopy.h"
 #include "platform/runtime/PrivateFolder.h"
+#include "platform/runtime/StateFolder.h"
 #include "platform/runtime/TextFile.h"
 
 namespace {
@@ -62,7 +62,7 @@ std::vector<std::string> Fields(const std::string& line) {
 }  // namespace
 
 std::string ImportLedger::FileOfCurrentFolder() {
-  const std::string folder = InPlaceCopyFolder();
+  const std::string folder = ProgramStateFolder();
   if (folder.empty()) return "";
   std::error_code error;
   std::filesystem::path diary = std::filesystem::canonical(".", error);

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// The program's state folder by the XDG Base Directory rules, and the one answer that the copies
+// of files written in place, the rescue files, the import ledgers and the sync's state all take.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "caldav/SyncPaths.h"
+#include "icalendar/ImportLedger.h"
+#include "platform/runtime/RescueFile.h"
+#include "platform/runtime/StateFolder.h"
+
+namespace {
+
+// Sets (or, for nullopt, unsets) a variable for the test's life, and puts back what was there.
+class Variable {
+ public:
+  Variable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~Variable() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  Variable(const Variable&) = delete;
+  Variable& operator=(const Variable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(StateFolderTest, FollowsTheXdgRules) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string fromDatabase = std::string(user->pw_dir) + "/.local/state/mi-tarvel";
+  const struct {
+    std::optional<std::string> state, home;
+    std::string folder;
+  } cases[] = {
+      {"/estado", "/casa", "/estado/mi-tarvel"},
+      {"/estado///", "/casa", "/estado/mi-tarvel"},
+      // A relative or empty XDG_STATE_HOME is to be ignored.
+      {"estado", "/casa", "/casa/.local/state/mi-tarvel"},
+      {"", "/casa", "/casa/.local/state/mi-tarvel"},
+      {std::nullopt, "/casa", "/casa/.local/state/mi-tarvel"},
+      // No usable HOME: the user database knows the home folder.
+      {std::nullopt, std::nullopt, fromDatabase},
+      {std::nullopt, "casa", fromDatabase},
+  };
+  for (const auto& c : cases) {
+    const Variable state("XDG_STATE_HOME", c.state);
+    const Variable home("HOME", c.home);
+    EXPECT_EQ(ProgramStateFolder(), c.folder)
+        << c.state.value_or("(unset)") << " " << c.home.value_or("(unset)");
+  }
+}
+
+TEST(StateFolderTest, EveryKeeperUsesIt) {
+  const std::pair<std::optional<std::string>, std::optional<std::string>> places[] = {
+      {"/estado", "/casa"}, {"relativo", "/casa"}, {std::nullopt, std::nullopt}};
+  for (const auto& [state, home] : places) {
+    const Variable stateVariable("XDG_STATE_HOME", state);
+    const Variable homeVariable("HOME", home);
+    const std::string folder = ProgramStateFolder();
+    EXPECT_EQ(RescueFolder(), folder + "/rescue");
+    EXPECT_EQ(SyncStateFolder(), folder);
+    EXPECT_EQ(ImportLedger::FileOfCurrentFolder().rfind(folder + "/imports-", 0), 0u)
+        << ImportLedger::FileOfCurrentFolder();
+  }
+}
+
+}  // namespace
