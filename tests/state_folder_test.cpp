@@ -5,7 +5,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,32 +13,9 @@
 #include "icalendar/ImportLedger.h"
 #include "platform/runtime/RescueFile.h"
 #include "platform/runtime/StateFolder.h"
+#include "support/ScopedVariable.h"
 
 namespace {
-
-// Sets (or, for nullopt, unsets) a variable for the test's life, and puts back what was there.
-class Variable {
- public:
-  Variable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~Variable() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  Variable(const Variable&) = delete;
-  Variable& operator=(const Variable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(StateFolderTest, FollowsTheXdgRules) {
   const passwd* user = ::getpwuid(::getuid());
@@ -60,8 +36,8 @@ TEST(StateFolderTest, FollowsTheXdgRules) {
       {std::nullopt, "casa", fromDatabase},
   };
   for (const auto& c : cases) {
-    const Variable state("XDG_STATE_HOME", c.state);
-    const Variable home("HOME", c.home);
+    const ScopedVariable state("XDG_STATE_HOME", c.state);
+    const ScopedVariable home("HOME", c.home);
     EXPECT_EQ(ProgramStateFolder(), c.folder)
         << c.state.value_or("(unset)") << " " << c.home.value_or("(unset)");
   }
@@ -71,8 +47,8 @@ TEST(StateFolderTest, EveryKeeperUsesIt) {
   const std::pair<std::optional<std::string>, std::optional<std::string>> places[] = {
       {"/estado", "/casa"}, {"relativo", "/casa"}, {std::nullopt, std::nullopt}};
   for (const auto& [state, home] : places) {
-    const Variable stateVariable("XDG_STATE_HOME", state);
-    const Variable homeVariable("HOME", home);
+    const ScopedVariable stateVariable("XDG_STATE_HOME", state);
+    const ScopedVariable homeVariable("HOME", home);
     const std::string folder = ProgramStateFolder();
     EXPECT_EQ(RescueFolder(), folder + "/rescue");
     EXPECT_EQ(SyncStateFolder(), folder);
