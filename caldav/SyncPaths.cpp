@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <QCryptographicHash>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,16 +25,6 @@ namespace {
 }
 
 }  // namespace
-
-std::string DiaryKey(const std::filesystem::path& diaryFolder) {
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(diaryFolder, error);
-  if (error) canonical = std::filesystem::absolute(diaryFolder);
-  const std::string text = canonical.string();
-  const QByteArray hash = QCryptographicHash::hash(
-      QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
-  return hash.left(10).toHex().toStdString();
-}
 
 std::filesystem::path SyncConfigFolder() {
   if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/')

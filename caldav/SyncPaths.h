@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-// The diary folder's own part of the names: a hash of its canonical path.
-std::string DiaryKey(const std::filesystem::path& diaryFolder);
+#include "platform/runtime/StateFolder.h"  // DiaryKey
+
 // $XDG_CONFIG_HOME/mi-tarvel (~/.config/mi-tarvel). Throws SyncError when neither is known.
 std::filesystem::path SyncConfigFolder();
 // The program's state folder (platform/runtime/StateFolder.h), where the copies and the rescue

@@ -52,9 +52,14 @@ TEST(StateFolderTest, EveryKeeperUsesIt) {
     const std::string folder = ProgramStateFolder();
     EXPECT_EQ(RescueFolder(), folder + "/rescue");
     EXPECT_EQ(SyncStateFolder(), folder);
-    EXPECT_EQ(ImportLedger::FileOfCurrentFolder().rfind(folder + "/imports-", 0), 0u)
-        << ImportLedger::FileOfCurrentFolder();
+    EXPECT_EQ(ImportLedger::FileOfCurrentFolder(), folder + "/imports-" + DiaryKey("."));
   }
+}
+
+// The key is in the names of files kept from earlier runs: it must not change.
+TEST(StateFolderTest, TheDiaryKeyOfAFolderStaysTheSame) {
+  EXPECT_EQ(DiaryKey("/"), "8a5edab282632443219e");  // the SHA-256 of "/", its first ten bytes
+  EXPECT_EQ(DiaryKey("/./"), DiaryKey("/"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QByteArrayView>
+#include <QCryptographicHash>
 #include <cstdlib>
 
 std::string ProgramStateFolder() {
@@ -21,4 +23,14 @@ std::string ProgramStateFolder() {
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/mi-tarvel";
+}
+
+std::string DiaryKey(const std::filesystem::path& diaryFolder) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::canonical(diaryFolder, error);
+  if (error) canonical = std::filesystem::absolute(diaryFolder);
+  const std::string text = canonical.string();
+  const QByteArray hash = QCryptographicHash::hash(
+      QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
+  return hash.left(10).toHex().toStdString();
 }
