@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -110,41 +111,43 @@ std::string OptionMissingItsValue(const QStringList& arguments) {
   return {};
 }
 
-}  // namespace
-
-std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** argv) {
-  CommandLine line;
+// The toolkit's arguments go to toolkit as they are; the rest, the program's name first, is ours.
+QStringList SplitOffToolkitArguments(int argc, char** argv, std::vector<std::string>& toolkit) {
   QStringList ours;
   if (argc > 0) {
-    line.toolkitArguments.emplace_back(argv[0]);
+    toolkit.emplace_back(argv[0]);
     ours << QString::fromLocal8Bit(argv[0]);
   }
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (const ToolkitOption* option = FindToolkitOption(argument)) {
-      line.toolkitArguments.emplace_back(argument);
-      if (option->takesValue && i + 1 < argc) line.toolkitArguments.emplace_back(argv[++i]);
+      toolkit.emplace_back(argument);
+      if (option->takesValue && i + 1 < argc) toolkit.emplace_back(argv[++i]);
       continue;
     }
     ours << QString::fromLocal8Bit(argv[i]);
   }
+  return ours;
+}
 
-  const Options options;
-  QCommandLineParser parser;
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-  options.AddTo(parser);
-  if (!parser.parse(ours)) {
-    if (!parser.unknownOptionNames().isEmpty()) {
-      const QString name = parser.unknownOptionNames().first();
-      return CommandLineError{"opción desconocida: " +
-                              Utf8(name.size() == 1 ? "-" + name : "--" + name)};
-    }
-    const std::string missing = OptionMissingItsValue(ours);
-    return CommandLineError{missing.empty() ? "falta el valor de una opción"
-                                            : "falta el valor de la opción " + missing};
+// Why the parser could not read our arguments.
+CommandLineError NotParsed(const QCommandLineParser& parser, const QStringList& ours) {
+  if (!parser.unknownOptionNames().isEmpty()) {
+    const QString name = parser.unknownOptionNames().first();
+    return CommandLineError{"opción desconocida: " +
+                            Utf8(name.size() == 1 ? "-" + name : "--" + name)};
   }
+  const std::string missing = OptionMissingItsValue(ours);
+  return CommandLineError{missing.empty() ? "falta el valor de una opción"
+                                          : "falta el valor de la opción " + missing};
+}
 
-  // One action at a time.
+// Each step below takes its options into line, or says why the line cannot be taken.
+using Refusal = std::optional<CommandLineError>;
+using Step = Refusal (*)(const Options&, const QCommandLineParser&, CommandLine&);
+
+// One action at a time.
+Refusal TakeAction(const Options& options, const QCommandLineParser& parser, CommandLine& line) {
   std::vector<CommandLine::Action> actions;
   const auto asks = [&](const QCommandLineOption& option, CommandLine::Action action) {
     if (parser.isSet(option)) actions.push_back(action);
@@ -166,7 +169,11 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
     actions = {CommandLine::Action::PrintVersion};
   if (actions.size() > 1) return CommandLineError{"las opciones se piden de una en una"};
   if (!actions.empty()) line.action = actions.front();
+  return std::nullopt;
+}
 
+// -C DIR or --home.
+Refusal TakeFolder(const Options& options, const QCommandLineParser& parser, CommandLine& line) {
   if (parser.isSet(options.directory)) {
     line.directory = Local8Bit(parser.value(options.directory));
     if (line.directory.empty()) return CommandLineError{"falta el valor de la opción -C"};
@@ -178,44 +185,63 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
       return CommandLineError{"--home: la variable HOME no nombra una carpeta"};
     line.directory = home;
   }
-  if (parser.isSet(options.remindBefore)) {
-    if (line.action != CommandLine::Action::Remind &&
-        !(line.action == CommandLine::Action::NotifyAtLogin &&
-          parser.value(options.notifyAtLogin) == "yes"))
-      return CommandLineError{"--remind-before solo vale con --remind o --notify-at-login=yes"};
-    bool number = false;
-    const QString value = parser.value(options.remindBefore);
-    const int minutes = value.toInt(&number);
-    // At most a day ahead: a reminder of tomorrow's appointment comes today at the earliest.
-    if (!number || minutes < 0 || minutes > 24 * 60 || value.startsWith('+'))
-      return CommandLineError{"--remind-before espera minutos de 0 a 1440, no «" + Utf8(value) +
-                              "»"};
-    line.remindBefore = minutes;
-  }
+  return std::nullopt;
+}
+
+Refusal TakeRemindBefore(const Options& options, const QCommandLineParser& parser,
+                         CommandLine& line) {
+  if (!parser.isSet(options.remindBefore)) return std::nullopt;
+  if (line.action != CommandLine::Action::Remind &&
+      !(line.action == CommandLine::Action::NotifyAtLogin &&
+        parser.value(options.notifyAtLogin) == "yes"))
+    return CommandLineError{"--remind-before solo vale con --remind o --notify-at-login=yes"};
+  bool number = false;
+  const QString value = parser.value(options.remindBefore);
+  const int minutes = value.toInt(&number);
+  // At most a day ahead: a reminder of tomorrow's appointment comes today at the earliest.
+  if (!number || minutes < 0 || minutes > 24 * 60 || value.startsWith('+'))
+    return CommandLineError{"--remind-before espera minutos de 0 a 1440, no «" + Utf8(value) + "»"};
+  line.remindBefore = minutes;
+  return std::nullopt;
+}
+
+// --notify-at-login=yes|no.
+Refusal TakeLogInChoice(const Options& options, const QCommandLineParser& parser,
+                        CommandLine& line) {
   // The log-in entry is the user's, one for the session: it names no folder.
   if (line.action == CommandLine::Action::NotifyAtLogin &&
       (parser.isSet(options.directory) || parser.isSet(options.home)))
     return CommandLineError{
         "--notify-at-login no admite -C ni --home: avisa del diario de la "
         "carpeta personal"};
+  if (!parser.isSet(options.notifyAtLogin)) return std::nullopt;
+  const QString value = parser.value(options.notifyAtLogin);
+  if (value != "yes" && value != "no")
+    return CommandLineError{"--notify-at-login espera yes o no, no «" + Utf8(value) + "»"};
+  line.notifyAtLogin = value == "yes";
+  return std::nullopt;
+}
+
+// The file of --export or --import.
+Refusal TakeFile(const Options& options, const QCommandLineParser& parser, CommandLine& line) {
   if (parser.isSet(options.exportTo)) line.file = Local8Bit(parser.value(options.exportTo));
   if (parser.isSet(options.importFrom)) line.file = Local8Bit(parser.value(options.importFrom));
   if ((line.action == CommandLine::Action::Export || line.action == CommandLine::Action::Import) &&
       line.file.empty())
     return CommandLineError{"falta el nombre del fichero"};
-  if (parser.isSet(options.notifyAtLogin)) {
-    const QString value = parser.value(options.notifyAtLogin);
-    if (value != "yes" && value != "no")
-      return CommandLineError{"--notify-at-login espera yes o no, no «" + Utf8(value) + "»"};
-    line.notifyAtLogin = value == "yes";
-  }
+  return std::nullopt;
+}
 
-  if (parser.isSet(options.force)) {
-    if (line.action != CommandLine::Action::Sync)
-      return CommandLineError{"--force solo va con --sync"};
-    line.force = true;
-  }
+Refusal TakeForce(const Options& options, const QCommandLineParser& parser, CommandLine& line) {
+  if (!parser.isSet(options.force)) return std::nullopt;
+  if (line.action != CommandLine::Action::Sync)
+    return CommandLineError{"--force solo va con --sync"};
+  line.force = true;
+  return std::nullopt;
+}
 
+// The words that are no option: --sync-setup's URL and USER, or a calendar file alone.
+Refusal TakeWords(const Options&, const QCommandLineParser& parser, CommandLine& line) {
   const QStringList rest = parser.positionalArguments();
   if (line.action == CommandLine::Action::SyncSetup) {
     if (rest.size() != 2) return CommandLineError{"--sync-setup espera URL y USUARIO"};
@@ -229,13 +255,34 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
     return CommandLineError{"argumento de más: " +
                             Utf8(rest[line.action == CommandLine::Action::OpenWindow ? 1 : 0])};
   }
-  // The files are the user's, named from where the program was started, not from -C's folder.
-  if (!line.file.empty() && line.file != "-" && line.file.front() != '/') {
-    if (char* here = ::getcwd(nullptr, 0)) {
-      line.file = (std::filesystem::path(here) / line.file).lexically_normal().string();
-      std::free(here);
-    }
+  return std::nullopt;
+}
+
+// The files are the user's, named from where the program was started, not from -C's folder.
+void MakeFileAbsolute(std::string& file) {
+  if (file.empty() || file == "-" || file.front() == '/') return;
+  if (char* here = ::getcwd(nullptr, 0)) {
+    file = (std::filesystem::path(here) / file).lexically_normal().string();
+    std::free(here);
   }
+}
+
+}  // namespace
+
+std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  const QStringList ours = SplitOffToolkitArguments(argc, argv, line.toolkitArguments);
+  const Options options;
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  options.AddTo(parser);
+  if (!parser.parse(ours)) return NotParsed(parser, ours);
+  // In this order: where the line is wrong in two ways, the first step's reason is told.
+  constexpr Step kSteps[] = {TakeAction, TakeFolder, TakeRemindBefore, TakeLogInChoice,
+                             TakeFile,   TakeForce,  TakeWords};
+  for (const Step step : kSteps)
+    if (Refusal refusal = step(options, parser, line)) return *std::move(refusal);
+  MakeFileAbsolute(line.file);
   return line;
 }
 

@@ -33,9 +33,7 @@ int KeyAsNumber(std::string_view linea) {
 // before today, as a load would find it.
 bool HoldsAPastLine(const TStrings& lineas) {
   const std::chrono::year_month_day hoy = DateToYmd(Date());
-  const int numeroDeHoy = static_cast<int>(hoy.year()) * 10000 +
-                          static_cast<int>(static_cast<unsigned>(hoy.month())) * 100 +
-                          static_cast<int>(static_cast<unsigned>(hoy.day()));
+  const int numeroDeHoy = DayNumber(hoy);
   // A million lines are looked at in stretches side by side (the engine's).
   std::atomic<bool> hallada = false;
   CurrentEngine().ForStretches(

@@ -21,12 +21,6 @@ using namespace std::chrono;
 // few times, since that other client may be in the middle of a sync of its own.
 constexpr int kAttempts = 4;
 
-std::int32_t NumberOfDay(year_month_day day) {
-  return static_cast<int>(day.year()) * 10000 +
-         static_cast<int>(static_cast<unsigned>(day.month())) * 100 +
-         static_cast<int>(static_cast<unsigned>(day.day()));
-}
-
 // The UIDs of the diary's own events end so (the export's fixed domain part).
 constexpr std::string_view kOwnUidEnd = "@mitarvel.example.org";
 
@@ -55,7 +49,7 @@ class SyncRun {
       : target_(target),
         diary_(diary),
         server_(server),
-        today_(NumberOfDay(DateToYmd(Date()))),
+        today_(DayNumber(DateToYmd(Date()))),
         todayDays_(sys_days(DateToYmd(Date()))) {}
 
   // One round: throws SyncConflict on a 412, after keeping what did go through.
@@ -139,9 +133,9 @@ void SyncRun::JournalServerRemovals(const SyncPlan& plan,
   JournalRemovedEvents(target_.diaryFolder, calendars);
 }
 
-void SyncRun::ApplyOnServer(const SyncPlan& plan, const std::map<QString, ServerEvent>& events,
-                            SyncState& state, SyncReport& report) {
-  if (!plan.removeOnServer.empty()) JournalServerRemovals(plan, events);
+// The plan's writes in its order: the removals, the uploads, the replacements.
+std::vector<ServerWrite> WritesOf(const SyncPlan& plan,
+                                  const std::map<QString, ServerEvent>& events) {
   std::vector<ServerWrite> writes;
   for (const QString& key : plan.removeOnServer) {
     const ServerEvent& event = events.at(key);
@@ -151,19 +145,28 @@ void SyncRun::ApplyOnServer(const SyncPlan& plan, const std::map<QString, Server
     writes.push_back({ServerWrite::Kind::Create, upload.url, {}, upload.body});
   for (const PlannedReplace& r : plan.replace)
     writes.push_back({ServerWrite::Kind::Replace, r.url, r.etag, r.body});
-  const std::vector<WriteOutcome> outcomes = server_.Write(writes);
-  // What went through is kept in the state at once, whatever happens next: the server holds
-  // it, and so does the diary.
+  return writes;
+}
+
+struct WritesLeftUndone {
   bool conflict = false;
-  std::optional<std::string> failure;
+  std::optional<std::string> failure;  // the first write's that failed
+};
+
+// What went through is kept in the state at once, whatever happens next: the server holds it,
+// and so does the diary. The outcomes are those of WritesOf(plan), in its order.
+WritesLeftUndone KeepWhatWentThrough(const SyncPlan& plan,
+                                     const std::vector<WriteOutcome>& outcomes, SyncState& state,
+                                     SyncReport& report) {
+  WritesLeftUndone undone;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     const WriteOutcome& outcome = outcomes[i];
     const bool removal = i < plan.removeOnServer.size();
     const bool replace = i >= plan.removeOnServer.size() + plan.upload.size();
     if (outcome.conflict) {
-      conflict = true;
+      undone.conflict = true;
     } else if (!outcome.done) {
-      if (!failure) failure = outcome.failure;
+      if (!undone.failure) undone.failure = outcome.failure;
     } else if (replace) {
       const PlannedReplace& r = plan.replace[i - plan.removeOnServer.size() - plan.upload.size()];
       std::vector<SyncedLine> lines;
@@ -179,6 +182,14 @@ void SyncRun::ApplyOnServer(const SyncPlan& plan, const std::map<QString, Server
       ++report.sent;
     }
   }
+  return undone;
+}
+
+void SyncRun::ApplyOnServer(const SyncPlan& plan, const std::map<QString, ServerEvent>& events,
+                            SyncState& state, SyncReport& report) {
+  if (!plan.removeOnServer.empty()) JournalServerRemovals(plan, events);
+  const std::vector<WriteOutcome> outcomes = server_.Write(WritesOf(plan, events));
+  const auto [conflict, failure] = KeepWhatWentThrough(plan, outcomes, state, report);
   if (failure || conflict) SaveSyncState(target_.diaryFolder, state);
   if (failure) throw SyncError(*failure);
   if (conflict) throw SyncConflict("el servidor cambió mientras se sincronizaba");
@@ -215,6 +226,27 @@ QString SyncRun::TokenAfterOwnWrites(const SyncState& next) {
   }
 }
 
+// Both sides are in step: the state is now what the server holds, the events read at the start
+// with what this sync wrote (kept in state as it went through) in place of what it replaced.
+SyncState StateInStep(const SyncState& state, const QString& syncToken,
+                      const std::map<QString, ServerEvent>& events, const SyncPlan& plan) {
+  const auto written = [&state](const QString& key) {
+    const auto found = state.resources.find(key);
+    return found == state.resources.end() ? SyncedResource{} : found->second;
+  };
+  SyncState next;
+  next.collectionUrl = state.collectionUrl;
+  next.syncToken = syncToken;
+  for (const auto& [key, event] : events)
+    next.resources[key] = {
+        event.url, event.etag, event.lines,
+        KeepsItsCalendar(event.calendarData) ? event.calendarData : QByteArray()};
+  for (const QString& key : plan.removeOnServer) next.resources.erase(key);
+  for (const PlannedUpload& upload : plan.upload) next.resources[upload.key] = written(upload.key);
+  for (const PlannedReplace& r : plan.replace) next.resources[r.key] = written(r.key);
+  return next;
+}
+
 std::string HeldText(std::size_t count) {
   return "el diario ya no tiene ninguna de las citas sincronizadas, y el servidor aún tiene " +
          std::to_string(count) +
@@ -237,18 +269,7 @@ SyncReport SyncRun::Once(SyncState& state) {
   ApplyOnServer(plan, events, state, report);
   ApplyHere(plan, ours, report);
 
-  // Both sides are in step: the state is now what the server holds.
-  SyncState next;
-  next.collectionUrl = state.collectionUrl;
-  next.syncToken = listing.syncToken;
-  for (const auto& [key, event] : events)
-    next.resources[key] = {
-        event.url, event.etag, event.lines,
-        KeepsItsCalendar(event.calendarData) ? event.calendarData : QByteArray()};
-  for (const QString& key : plan.removeOnServer) next.resources.erase(key);
-  for (const PlannedUpload& upload : plan.upload)
-    next.resources[upload.key] = state.resources[upload.key];
-  for (const PlannedReplace& r : plan.replace) next.resources[r.key] = state.resources[r.key];
+  SyncState next = StateInStep(state, listing.syncToken, events, plan);
   const bool wrote = !plan.removeOnServer.empty() || !plan.upload.empty() || !plan.replace.empty();
   if (wrote && !next.syncToken.isEmpty()) next.syncToken = TokenAfterOwnWrites(next);
   SaveSyncState(target_.diaryFolder, next);

@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <QCryptographicHash>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,14 +11,11 @@
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/StateFolder.h"
 
 namespace {
 
-std::filesystem::path XdgFolder(const char* variable, const char* fallbackUnderHome) {
-  if (const char* value = std::getenv(variable); value && value[0] == '/')
-    return std::filesystem::path(value) / "mi-tarvel";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::filesystem::path(home) / fallbackUnderHome / "mi-tarvel";
+[[noreturn]] void NoFolderFor(const char* variable) {
   throw SyncError(std::string("no se sabe dónde guardar la sincronización: ni ") + variable +
                   " ni HOME están definidos");
 }
@@ -30,22 +26,18 @@ std::filesystem::path XdgFolder(const char* variable, const char* fallbackUnderH
 
 }  // namespace
 
-std::string DiaryKey(const std::filesystem::path& diaryFolder) {
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(diaryFolder, error);
-  if (error) canonical = std::filesystem::absolute(diaryFolder);
-  const std::string text = canonical.string();
-  const QByteArray hash = QCryptographicHash::hash(
-      QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
-  return hash.left(10).toHex().toStdString();
-}
-
 std::filesystem::path SyncConfigFolder() {
-  return XdgFolder("XDG_CONFIG_HOME", ".config");
+  if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/')
+    return std::filesystem::path(value) / "mi-tarvel";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return std::filesystem::path(home) / ".config" / "mi-tarvel";
+  NoFolderFor("XDG_CONFIG_HOME");
 }
 
 std::filesystem::path SyncStateFolder() {
-  return XdgFolder("XDG_STATE_HOME", ".local/state");
+  const std::string folder = ProgramStateFolder();
+  if (folder.empty()) NoFolderFor("XDG_STATE_HOME");
+  return folder;
 }
 
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes) {

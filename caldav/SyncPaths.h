@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <string>
 
-// The diary folder's own part of the names: a hash of its canonical path.
-std::string DiaryKey(const std::filesystem::path& diaryFolder);
+#include "platform/runtime/StateFolder.h"  // DiaryKey
+
 // $XDG_CONFIG_HOME/mi-tarvel (~/.config/mi-tarvel). Throws SyncError when neither is known.
 std::filesystem::path SyncConfigFolder();
-// $XDG_STATE_HOME/mi-tarvel (~/.local/state/mi-tarvel). Throws SyncError when neither is known.
+// The program's state folder (platform/runtime/StateFolder.h), where the copies and the rescue
+// files go too. Throws SyncError when it is not known.
 std::filesystem::path SyncStateFolder();
 // Writes bytes to a file atomically (the program's one writer, platform/runtime/AtomicFile.h),
 // 0600, making its folder (0700) when missing. Throws SyncError.

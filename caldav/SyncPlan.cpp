@@ -10,6 +10,7 @@
 #include "caldav/DavXml.h"
 #include "caldav/EventPatch.h"
 #include "icalendar/DiaryCalendar.h"
+#include "platform/runtime/DateTime.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ bool ServerLostAll(const SyncInputs& in) {
   for (const auto& [key, resource] : in.state.resources)
     if (in.server.count(key)) return false;
   return true;
-}
-
-std::chrono::sys_days DayOfNumber(std::int32_t number) {
-  using namespace std::chrono;
-  return sys_days(year(number / 10000) / month(static_cast<unsigned>(number / 100 % 100)) /
-                  day(static_cast<unsigned>(number % 100)));
 }
 
 // The text of an event's line, by its hash: from this sync's reading, else from its calendar.
@@ -62,7 +57,8 @@ bool LooksEdited(std::string_view before, std::string_view after) {
 // The plan's steps, each on the three sides worked out once.
 class Planner {
  public:
-  explicit Planner(const SyncInputs& in) : in_(in), today_(DayOfNumber(in.today)) {}
+  explicit Planner(const SyncInputs& in)
+      : in_(in), today_(std::chrono::sys_days(DayOfNumber(in.today))) {}
 
   SyncPlan Plan() {
     plan_.serverStartedOver = !in_.force && ServerLostAll(in_);

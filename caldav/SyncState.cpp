@@ -10,6 +10,7 @@
 #include "caldav/DavXml.h"
 #include "caldav/SyncError.h"
 #include "caldav/SyncPaths.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 
 namespace {
@@ -40,9 +41,7 @@ std::int32_t SyncDayOfLine(std::string_view storedLine) {
   try {
     const std::chrono::year_month_day day = DayOfStoredLine(storedLine);
     if (!day.ok()) return 0;
-    return static_cast<int>(day.year()) * 10000 +
-           static_cast<int>(static_cast<unsigned>(day.month())) * 100 +
-           static_cast<int>(static_cast<unsigned>(day.day()));
+    return DayNumber(day);
   } catch (const Exception&) {
     return 0;
   }

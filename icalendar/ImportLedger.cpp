@@ -3,14 +3,13 @@
 
 #include <sys/stat.h>
 
-#include <QCryptographicHash>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "icalendar/DiaryCalendar.h"
-#include "platform/runtime/InPlaceCopy.h"
 #include "platform/runtime/PrivateFolder.h"
+#include "platform/runtime/StateFolder.h"
 #include "platform/runtime/TextFile.h"
 
 namespace {
@@ -62,15 +61,9 @@ std::vector<std::string> Fields(const std::string& line) {
 }  // namespace
 
 std::string ImportLedger::FileOfCurrentFolder() {
-  const std::string folder = InPlaceCopyFolder();
+  const std::string folder = ProgramStateFolder();
   if (folder.empty()) return "";
-  std::error_code error;
-  std::filesystem::path diary = std::filesystem::canonical(".", error);
-  if (error) diary = std::filesystem::absolute(".");
-  const std::string text = diary.string();
-  const QByteArray hash = QCryptographicHash::hash(
-      QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
-  return folder + "/imports-" + hash.left(10).toHex().toStdString();
+  return folder + "/imports-" + DiaryKey(".");
 }
 
 ImportLedger ImportLedger::Load(const std::string& file) {

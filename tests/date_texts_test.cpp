@@ -223,6 +223,27 @@ TEST(DateTimeTest, DayCountsAndCalendarDates) {
   EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
 }
 
+// The day numbers kept in the sync's state: both ways, and in the dates' order.
+TEST(DateTimeTest, DayNumbersBothWays) {
+  using std::chrono::year;
+  const struct {
+    year_month_day day;
+    std::int32_t number;
+  } cases[] = {
+      {year{1} / 1 / 1, 10101},         {year{1999} / 12 / 31, 19991231},
+      {year{2000} / 1 / 1, 20000101},   {year{2024} / 2 / 29, 20240229},
+      {year{2024} / 3 / 5, 20240305},   {year{2024} / 10 / 1, 20241001},
+      {year{9999} / 12 / 31, 99991231},
+  };
+  std::int32_t before = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(DayNumber(c.day), c.number) << c.number;
+    EXPECT_EQ(DayOfNumber(c.number), c.day) << c.number;
+    EXPECT_LT(before, c.number);
+    before = c.number;
+  }
+}
+
 TEST(DateTimeTest, TheClockSeamFixesTodayAndNow) {
   SetClockForTesting(Ymd(2024, 3, 5) + 0.75);
   EXPECT_EQ(Date(), Ymd(2024, 3, 5));

@@ -10,36 +10,9 @@
 #include <vector>
 
 #include "platform/controls/PlatformSession.h"
+#include "support/ScopedVariable.h"
 
 namespace {
-
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void SetVariable(const char* name, const std::optional<std::string>& value) {
-  if (value)
-    setenv(name, value->c_str(), 1);
-  else
-    unsetenv(name);
-}
-
-// Gives a variable a value (or none) for the life of the object, then puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::optional<std::string>& value)
-      : name_(name), old_(Variable(name)) {
-    SetVariable(name, value);
-  }
-  ~ScopedVariable() { SetVariable(name_, old_); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(PlatformArguments, AskForXcbOnlyOnAnXDisplayWhenTheUserChoseNoPlatform) {
   using Args = std::vector<std::string>;

@@ -36,344 +36,348 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kCadaCuanto = 5min;
-constexpr auto kTrasCambio = 2s;
-constexpr auto kTrasOcupado = 30s;
-constexpr unsigned kIconoDeAviso = 48;      // MB_ICONWARNING
-constexpr unsigned kPreguntaSiNo = 4 | 32;  // MB_YESNO | MB_ICONQUESTION
-constexpr int kSi = 6;                      // IDYES
+constexpr auto kSyncInterval = 5min;
+constexpr auto kAfterAChange = 2s;
+constexpr auto kAfterBusyWindow = 30s;
+constexpr unsigned kWarningIcon = 48;        // MB_ICONWARNING
+constexpr unsigned kYesNoQuestion = 4 | 32;  // MB_YESNO | MB_ICONQUESTION
+constexpr int kYes = 6;                      // IDYES
 
 // The window cannot take the sync's changes now (a command waits in a dialog): it is tried again
 // soon, with no box.
-class VentanaOcupada : public SyncError {
+class WindowBusy : public SyncError {
  public:
-  VentanaOcupada() : SyncError("la ventana tiene un cuadro de diálogo abierto") {}
+  WindowBusy() : SyncError("la ventana tiene un cuadro de diálogo abierto") {}
 };
 
 // Runs a routine on the window's thread and waits for it, unless the sync is given up meanwhile.
-class HiloDeLaVentana {
+class WindowThread {
  public:
-  // encargar: hands a routine to the window's thread, which runs it soon.
-  HiloDeLaVentana(std::function<void(std::function<void()>)> encargar,
-                  std::shared_ptr<std::atomic<bool>> parar)
-      : encargar_(std::move(encargar)), parar_(std::move(parar)) {}
+  // post: hands a routine to the window's thread, which runs it soon.
+  WindowThread(std::function<void(std::function<void()>)> post,
+               std::shared_ptr<std::atomic<bool>> stop)
+      : post_(std::move(post)), stop_(std::move(stop)) {}
 
-  void Ejecutar(const std::function<void()>& rutina) {
-    auto tarea = std::make_shared<std::packaged_task<void()>>(rutina);
-    std::future<void> hecho = tarea->get_future();
-    encargar_([tarea, parar = parar_] {
-      if (!parar->load()) (*tarea)();
+  void Run(const std::function<void()>& routine) {
+    auto task = std::make_shared<std::packaged_task<void()>>(routine);
+    std::future<void> done = task->get_future();
+    post_([task, stop = stop_] {
+      if (!stop->load()) (*task)();
     });
-    while (hecho.wait_for(100ms) != std::future_status::ready)
-      if (parar_->load()) throw SyncError("sincronización interrumpida");
-    hecho.get();
+    while (done.wait_for(100ms) != std::future_status::ready)
+      if (stop_->load()) throw SyncError("sincronización interrumpida");
+    done.get();
   }
 
  private:
-  std::function<void(std::function<void()>)> encargar_;
-  std::shared_ptr<std::atomic<bool>> parar_;
+  std::function<void(std::function<void()>)> post_;
+  std::shared_ptr<std::atomic<bool>> stop_;
 };
 
 std::string Utf8(const Exception& error) {
   return FromCp1252(error.Message()).toStdString();
 }
 
+SyncError NotWritten(const Exception& error) {
+  return SyncError(std::string("no se puede escribir ") + kAppointmentsFile + " (" + Utf8(error) +
+                   ")");
+}
+
+// Takes out of the list one line for each of lines, the first ones found with its content, and
+// returns those it found.
+std::vector<std::string> TakeOut(TStrings& list, const std::vector<std::string>& lines) {
+  std::unordered_map<std::string, int> left;
+  for (const std::string& line : lines) ++left[line];
+  std::vector<int> at;
+  std::vector<std::string> taken;
+  for (int i = 0; i < list.Count(); ++i) {
+    const auto found = left.find(std::string(list.Get(i)));
+    if (found != left.end() && found->second > 0) {
+      --found->second;
+      at.push_back(i);
+      taken.push_back(found->first);
+    }
+  }
+  list.Splice(at, {});
+  return taken;
+}
+
+void PutIn(TStrings& list, const std::vector<std::string>& lines) {
+  list.BeginUpdate();
+  for (const std::string& line : lines) list.Add(line);
+  list.EndUpdate();
+}
+
 // The diary's side is the window: its upcoming list, changed and written as an addition does.
-class LadoDeLaVentana : public DiarySide {
+class WindowSide : public DiarySide {
  public:
-  explicit LadoDeLaVentana(HiloDeLaVentana& hilo) : hilo_(hilo) {}
+  explicit WindowSide(WindowThread& window) : window_(window) {}
 
   std::vector<std::string> Lines() override {
-    hilo_.Ejecutar([this] {
-      if (frmTarvel == nullptr || QApplication::activeModalWidget() != nullptr)
-        throw VentanaOcupada();
+    window_.Run([this] {
+      if (frmTarvel == nullptr || QApplication::activeModalWidget() != nullptr) throw WindowBusy();
       // A change another program made to the file joins the lists first, through the window's
       // own merged write, so the sync sends what the file holds.
       if (frmTarvel->basesDeArchivos.citas.ChangedOutside(kAppointmentsFile)) {
         try {
           GuardarCitas();
         } catch (const Exception& error) {
-          throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + " (" +
-                          Utf8(error) + ")");
+          throw NotWritten(error);
         }
       }
-      const TStrings& futuras = frmTarvel->lstCalendarioOculto.Items;
-      lineas_.clear();
-      lineas_.reserve(static_cast<std::size_t>(futuras.Count()));
-      for (int i = 0; i < futuras.Count(); ++i) lineas_.emplace_back(futuras.Get(i));
+      const TStrings& upcoming = frmTarvel->lstCalendarioOculto.Items;
+      lines_.clear();
+      lines_.reserve(static_cast<std::size_t>(upcoming.Count()));
+      for (int i = 0; i < upcoming.Count(); ++i) lines_.emplace_back(upcoming.Get(i));
     });
-    return lineas_;
+    return lines_;
   }
 
   void Change(const std::vector<std::size_t>& removed,
               const std::vector<std::string>& added) override {
-    hilo_.Ejecutar([&] { Cambiar(removed, added); });
+    window_.Run([&] { ApplyChange(removed, added); });
   }
 
  private:
   // By content: the lists may have changed since Lines().
-  void Cambiar(const std::vector<std::size_t>& removed, const std::vector<std::string>& added) {
+  void ApplyChange(const std::vector<std::size_t>& removed, const std::vector<std::string>& added) {
     // A command waiting in a dialog holds an index into the lists as they were.
-    if (frmTarvel == nullptr || QApplication::activeModalWidget() != nullptr)
-      throw VentanaOcupada();
-    TStrings& futuras = frmTarvel->lstCalendarioOculto.Items;
-    std::unordered_map<std::string, int> quedan;
-    for (const std::size_t i : removed) ++quedan[lineas_[i]];
-    std::vector<int> quitar;
-    std::vector<std::string> quitadas;
-    for (int i = 0; i < futuras.Count(); ++i) {
-      const auto copia = quedan.find(std::string(futuras.Get(i)));
-      if (copia != quedan.end() && copia->second > 0) {
-        --copia->second;
-        quitar.push_back(i);
-        quitadas.push_back(copia->first);
-      }
-    }
-    futuras.Splice(quitar, {});
-    futuras.BeginUpdate();
-    for (const std::string& linea : added) futuras.Add(linea);
-    futuras.EndUpdate();
+    if (frmTarvel == nullptr || QApplication::activeModalWidget() != nullptr) throw WindowBusy();
+    TStrings& upcoming = frmTarvel->lstCalendarioOculto.Items;
+    std::vector<std::string> going;
+    going.reserve(removed.size());
+    for (const std::size_t i : removed) going.push_back(lines_[i]);
+    const std::vector<std::string> taken = TakeOut(upcoming, going);
+    PutIn(upcoming, added);
     try {
       GuardarCitas();
     } catch (const Exception& error) {
       // What the window shows is what is saved: the list goes back to what it was.
-      std::unordered_map<std::string, int> anadidas;
-      for (const std::string& linea : added) ++anadidas[linea];
-      std::vector<int> sobran;
-      for (int i = 0; i < futuras.Count(); ++i) {
-        const auto copia = anadidas.find(std::string(futuras.Get(i)));
-        if (copia != anadidas.end() && copia->second > 0) {
-          --copia->second;
-          sobran.push_back(i);
-        }
-      }
-      futuras.Splice(sobran, {});
-      futuras.BeginUpdate();
-      for (const std::string& linea : quitadas) futuras.Add(linea);
-      futuras.EndUpdate();
+      TakeOut(upcoming, added);
+      PutIn(upcoming, taken);
       RebuildShownAppointments();
-      throw SyncError(std::string("no se puede escribir ") + kAppointmentsFile + " (" +
-                      Utf8(error) + ")");
+      throw NotWritten(error);
     }
     RebuildShownAppointments();
-    if (!quitar.empty()) frmTarvel->lstCalendario.SetItemIndex(-1);
+    if (!taken.empty()) frmTarvel->lstCalendario.SetItemIndex(-1);
   }
 
-  HiloDeLaVentana& hilo_;
-  std::vector<std::string> lineas_;
+  WindowThread& window_;
+  std::vector<std::string> lines_;
 };
 
 class WindowSync {
  public:
-  explicit WindowSync(SyncTransport* servidor) : servidor_(servidor) {
+  explicit WindowSync(SyncTransport* server) : server_(server) {
     // The two threads hand each other their word under a lock of ours, and wake each other by a
     // timer started by name: Qt's own queue orders them with futexes ThreadSanitizer cannot see.
-    arranque_.setSingleShot(true);
-    arranque_.setInterval(0);
-    QObject::connect(&arranque_, &QTimer::timeout, &arranque_, [this] {
-      bool forzar = false;
+    startTimer_.setSingleShot(true);
+    startTimer_.setInterval(0);
+    QObject::connect(&startTimer_, &QTimer::timeout, &startTimer_, [this] {
+      bool force = false;
       {
-        const std::lock_guard cerrojo(entrega_);
-        forzar = std::exchange(forzarEntregado_, false);
+        const std::lock_guard lock(handOver_);
+        force = std::exchange(forceHandedOver_, false);
       }
-      Sincronizar(forzar);
+      RunSync(force);
     });
-    arranque_.moveToThread(&hilo_);
-    encargo_.setSingleShot(true);
-    encargo_.setInterval(0);
-    QObject::connect(&encargo_, &QTimer::timeout, &contexto_, [this] {
-      std::deque<std::function<void()>> rutinas;
+    startTimer_.moveToThread(&syncThread_);
+    routineTimer_.setSingleShot(true);
+    routineTimer_.setInterval(0);
+    QObject::connect(&routineTimer_, &QTimer::timeout, &windowContext_, [this] {
+      std::deque<std::function<void()>> routines;
       {
-        const std::lock_guard cerrojo(entrega_);
-        rutinas.swap(encargos_);
+        const std::lock_guard lock(handOver_);
+        routines.swap(routines_);
       }
-      for (const auto& rutina : rutinas) rutina();
+      for (const auto& routine : routines) routine();
     });
-    aviso_.setSingleShot(true);
-    aviso_.setInterval(0);
-    QObject::connect(&aviso_, &QTimer::timeout, &contexto_, [this] {
-      std::optional<Resultado> r;
+    endTimer_.setSingleShot(true);
+    endTimer_.setInterval(0);
+    QObject::connect(&endTimer_, &QTimer::timeout, &windowContext_, [this] {
+      std::optional<Outcome> outcome;
       {
-        const std::lock_guard cerrojo(entrega_);
-        r = std::exchange(resultado_, std::nullopt);
+        const std::lock_guard lock(handOver_);
+        outcome = std::exchange(outcome_, std::nullopt);
       }
-      if (r) Terminada(r->fallo, r->ocupada, r->quitada, r->retenidas);
+      if (outcome) Finished(outcome->failure, outcome->busy, outcome->turnedOff, outcome->held);
     });
-    hilo_.start();
-    QObject::connect(&cadaCuanto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
-    cadaCuanto_.start(kCadaCuanto);
+    syncThread_.start();
+    QObject::connect(&intervalTimer_, &QTimer::timeout, &windowContext_, [this] { Start(); });
+    intervalTimer_.start(kSyncInterval);
     // A new day moves every recurring event's two years on by a day: its lines come at once.
-    QObject::connect(&diaNuevo_, &DayChangeWatch::DayChanged, &contexto_, [this] { Empezar(); });
-    pronto_.setSingleShot(true);
-    QObject::connect(&pronto_, &QTimer::timeout, &contexto_, [this] { Empezar(); });
+    QObject::connect(&dayChange_, &DayChangeWatch::DayChanged, &windowContext_,
+                     [this] { Start(); });
+    soonTimer_.setSingleShot(true);
+    QObject::connect(&soonTimer_, &QTimer::timeout, &windowContext_, [this] { Start(); });
     // The folder tells of a file made or replaced, the file itself of a write in place; a
     // replaced file is a new one to watch.
-    const QString archivo =
-        QDir::current().absoluteFilePath(QString::fromLatin1(kAppointmentsFile));
-    const auto mirar = [this, archivo] {
-      if (!vigia_.files().contains(archivo) && QFileInfo::exists(archivo)) vigia_.addPath(archivo);
-      if (StampOfFile(kAppointmentsFile) != sello_) pronto_.start(kTrasCambio);
+    const QString file = QDir::current().absoluteFilePath(QString::fromLatin1(kAppointmentsFile));
+    const auto onFileChange = [this, file] {
+      if (!watcher_.files().contains(file) && QFileInfo::exists(file)) watcher_.addPath(file);
+      if (StampOfFile(kAppointmentsFile) != stamp_) soonTimer_.start(kAfterAChange);
     };
-    QObject::connect(&vigia_, &QFileSystemWatcher::directoryChanged, &contexto_, mirar);
-    QObject::connect(&vigia_, &QFileSystemWatcher::fileChanged, &contexto_, mirar);
-    vigia_.addPath(QDir::currentPath());
-    if (QFileInfo::exists(archivo)) vigia_.addPath(archivo);
-    sello_ = StampOfFile(kAppointmentsFile);
-    pronto_.start(1s);
+    QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, &windowContext_,
+                     onFileChange);
+    QObject::connect(&watcher_, &QFileSystemWatcher::fileChanged, &windowContext_, onFileChange);
+    watcher_.addPath(QDir::currentPath());
+    if (QFileInfo::exists(file)) watcher_.addPath(file);
+    stamp_ = StampOfFile(kAppointmentsFile);
+    soonTimer_.start(1s);
   }
 
-  DayChangeWatch& DiaNuevo() { return diaNuevo_; }
+  DayChangeWatch& DayChange() { return dayChange_; }
 
   ~WindowSync() {
-    parar_->store(true);
-    hilo_.quit();
-    hilo_.wait();
+    stop_->store(true);
+    syncThread_.quit();
+    syncThread_.wait();
   }
 
  private:
-  void Empezar() {
-    if (enMarcha_) {
-      otraVez_ = true;
+  void Start() {
+    if (running_) {
+      again_ = true;
       return;
     }
-    enMarcha_ = true;
-    otraVez_ = false;
+    running_ = true;
+    again_ = false;
     {
-      const std::lock_guard cerrojo(entrega_);
-      forzarEntregado_ = std::exchange(forzar_, false);
+      const std::lock_guard lock(handOver_);
+      forceHandedOver_ = std::exchange(force_, false);
     }
-    QMetaObject::invokeMethod(&arranque_, "start", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&startTimer_, "start", Qt::QueuedConnection);
   }
 
   // On the sync's thread.
-  void Sincronizar(bool forzar) {
-    std::optional<std::string> fallo;
-    std::size_t retenidas = 0;
-    bool ocupada = false, quitada = false;
+  void RunSync(bool force) {
+    std::optional<std::string> failure;
+    std::size_t held = 0;
+    bool busy = false, turnedOff = false;
     try {
       // Read at each sync: --sync-setup or --sync-off may have changed it meanwhile.
       const std::optional<SyncSetup> setup = LoadSyncSetup(".");
       if (!setup) {
-        quitada = true;
+        turnedOff = true;
         throw SyncError("sin sincronización");
       }
-      const std::optional<std::string> clave =
-          servidor_ ? std::optional<std::string>("")
-                    : LookUpPassword(setup->collectionUrl, setup->user, DiaryKey("."));
-      if (!clave)
+      const std::optional<std::string> password =
+          server_ ? std::optional<std::string>("")
+                  : LookUpPassword(setup->collectionUrl, setup->user, DiaryKey("."));
+      if (!password)
         throw SyncError("el almacén de contraseñas no tiene la de " + setup->user +
                         ": vuelva a hacer mi-tarvel --sync-setup");
-      const SyncLock cerrojo(".");
-      HiloDeLaVentana ventana([this](std::function<void()> rutina) { Encargar(std::move(rutina)); },
-                              parar_);
-      LadoDeLaVentana lado(ventana);
-      const SyncTarget destino{".",
-                               QUrl(QString::fromStdString(setup->collectionUrl)),
-                               QString::fromStdString(setup->user),
-                               QString::fromStdString(*clave),
-                               QByteArray::fromStdString(setup->trustedCertificate),
-                               parar_.get(),
-                               forzar};
-      if (servidor_)
-        SyncCalendar(destino, lado, *servidor_);
+      const SyncLock syncLock(".");
+      WindowThread window(
+          [this](std::function<void()> routine) { PostToWindow(std::move(routine)); }, stop_);
+      WindowSide side(window);
+      const SyncTarget target{".",
+                              QUrl(QString::fromStdString(setup->collectionUrl)),
+                              QString::fromStdString(setup->user),
+                              QString::fromStdString(*password),
+                              QByteArray::fromStdString(setup->trustedCertificate),
+                              stop_.get(),
+                              force};
+      if (server_)
+        SyncCalendar(target, side, *server_);
       else
-        SyncCalendar(destino, lado);
-    } catch (const VentanaOcupada&) {
-      ocupada = true;
+        SyncCalendar(target, side);
+    } catch (const WindowBusy&) {
+      busy = true;
     } catch (const SyncHeld& error) {
-      retenidas = error.Count();
-      fallo = error.what();
+      held = error.Count();
+      failure = error.what();
     } catch (const std::exception& error) {
-      fallo = error.what();
+      failure = error.what();
     }
-    if (parar_->load()) return;
+    if (stop_->load()) return;
     {
-      const std::lock_guard cerrojo(entrega_);
-      resultado_ = Resultado{fallo, ocupada, quitada, retenidas};
+      const std::lock_guard lock(handOver_);
+      outcome_ = Outcome{failure, busy, turnedOff, held};
     }
-    QMetaObject::invokeMethod(&aviso_, "start", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&endTimer_, "start", Qt::QueuedConnection);
   }
 
   // On the sync's thread: a routine for the window's thread.
-  void Encargar(std::function<void()> rutina) {
+  void PostToWindow(std::function<void()> routine) {
     {
-      const std::lock_guard cerrojo(entrega_);
-      encargos_.push_back(std::move(rutina));
+      const std::lock_guard lock(handOver_);
+      routines_.push_back(std::move(routine));
     }
-    QMetaObject::invokeMethod(&encargo_, "start", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&routineTimer_, "start", Qt::QueuedConnection);
   }
 
-  struct Resultado {
-    std::optional<std::string> fallo;
-    bool ocupada = false;
-    bool quitada = false;
-    std::size_t retenidas = 0;
+  struct Outcome {
+    std::optional<std::string> failure;
+    bool busy = false;
+    bool turnedOff = false;
+    std::size_t held = 0;
   };
 
-  void Terminada(const std::optional<std::string>& fallo, bool ocupada, bool quitada,
-                 std::size_t retenidas) {
-    enMarcha_ = false;
-    sello_ = StampOfFile(kAppointmentsFile);
-    if (quitada) {
+  void Finished(const std::optional<std::string>& failure, bool busy, bool turnedOff,
+                std::size_t held) {
+    running_ = false;
+    stamp_ = StampOfFile(kAppointmentsFile);
+    if (turnedOff) {
       // The diary no longer syncs: nothing more runs until the next start.
-      cadaCuanto_.stop();
-      pronto_.stop();
-      vigia_.disconnect();
+      intervalTimer_.stop();
+      soonTimer_.stop();
+      watcher_.disconnect();
       return;
     }
-    if (ocupada) {
-      pronto_.start(kTrasOcupado);
-    } else if (retenidas > 0) {
+    if (busy) {
+      soonTimer_.start(kAfterBusyWindow);
+    } else if (held > 0) {
       // The diary has lost every synced line: asked once, until a sync works again.
-      if (!fallando_) {
-        fallando_ = true;
-        const std::string texto = ToCp1252(QString::fromStdString(
+      if (!failing_) {
+        failing_ = true;
+        const std::string text = ToCp1252(QString::fromStdString(
             "El diario ya no tiene ninguna de las citas sincronizadas, y el servidor aún tiene " +
-            std::to_string(retenidas) +
+            std::to_string(held) +
             ". No se ha quitado nada del servidor.\n\n¿Quitarlas también del servidor?"));
-        QTimer::singleShot(0, &contexto_, [this, texto] {
+        QTimer::singleShot(0, &windowContext_, [this, text] {
           if (frmTarvel &&
-              Application.MessageBox(texto, frmTarvel->Caption(), kPreguntaSiNo) == kSi) {
-            forzar_ = true;
-            Empezar();
+              Application.MessageBox(text, frmTarvel->Caption(), kYesNoQuestion) == kYes) {
+            force_ = true;
+            Start();
           }
         });
       }
-    } else if (fallo) {
-      if (!fallando_) {
-        fallando_ = true;
-        const std::string texto = ToCp1252(
-            QString::fromStdString("No se pudo sincronizar con el servidor: " + *fallo + "."));
-        QTimer::singleShot(0, &contexto_, [texto] {
-          if (frmTarvel) Application.MessageBox(texto, frmTarvel->Caption(), kIconoDeAviso);
+    } else if (failure) {
+      if (!failing_) {
+        failing_ = true;
+        const std::string text = ToCp1252(
+            QString::fromStdString("No se pudo sincronizar con el servidor: " + *failure + "."));
+        QTimer::singleShot(0, &windowContext_, [text] {
+          if (frmTarvel) Application.MessageBox(text, frmTarvel->Caption(), kWarningIcon);
         });
       }
     } else {
-      fallando_ = false;
+      failing_ = false;
     }
-    if (otraVez_) pronto_.start(kTrasCambio);
+    if (again_) soonTimer_.start(kAfterAChange);
   }
 
-  QObject contexto_;  // on the window's thread
-  QThread hilo_;
-  QTimer arranque_;  // on the sync's thread: starts a sync
-  QTimer aviso_;     // on the window's thread: a sync has ended
-  QTimer encargo_;   // on the window's thread: a routine of the sync's waits
-  std::mutex entrega_;
-  bool forzarEntregado_ = false;                // under entrega_
-  std::optional<Resultado> resultado_;          // under entrega_
-  std::deque<std::function<void()>> encargos_;  // under entrega_
-  QTimer cadaCuanto_;
-  QTimer pronto_;
-  QFileSystemWatcher vigia_;
-  DayChangeWatch diaNuevo_;
-  std::optional<FileStamp> sello_;
-  std::shared_ptr<std::atomic<bool>> parar_ = std::make_shared<std::atomic<bool>>(false);
-  bool enMarcha_ = false;
-  bool otraVez_ = false;
-  bool fallando_ = false;
-  bool forzar_ = false;  // the next sync goes ahead past the guard: the user said so
-  SyncTransport* const servidor_;
+  QObject windowContext_;  // on the window's thread
+  QThread syncThread_;
+  QTimer startTimer_;    // on the sync's thread: starts a sync
+  QTimer endTimer_;      // on the window's thread: a sync has ended
+  QTimer routineTimer_;  // on the window's thread: a routine of the sync's waits
+  std::mutex handOver_;
+  bool forceHandedOver_ = false;                // under handOver_
+  std::optional<Outcome> outcome_;              // under handOver_
+  std::deque<std::function<void()>> routines_;  // under handOver_
+  QTimer intervalTimer_;
+  QTimer soonTimer_;
+  QFileSystemWatcher watcher_;
+  DayChangeWatch dayChange_;
+  std::optional<FileStamp> stamp_;
+  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+  bool running_ = false;
+  bool again_ = false;
+  bool failing_ = false;
+  bool force_ = false;  // the next sync goes ahead past the guard: the user said so
+  SyncTransport* const server_;
 };
 
 std::unique_ptr<WindowSync> windowSync;
@@ -396,7 +400,7 @@ void StopWindowSync() {
 }
 
 void CheckWindowSyncDayForTesting() {
-  if (windowSync) windowSync->DiaNuevo().Check();
+  if (windowSync) windowSync->DayChange().Check();
 }
 
 void SetWindowSyncServerForTesting(SyncTransport* server) {

@@ -40,6 +40,17 @@ TDateTime EncodeDate(int y, int m, int d) {
   return YmdToDate(year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)});
 }
 
+std::int32_t DayNumber(year_month_day ymd) {
+  return static_cast<int>(ymd.year()) * 10000 +
+         static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
+         static_cast<int>(static_cast<unsigned>(ymd.day()));
+}
+
+year_month_day DayOfNumber(std::int32_t number) {
+  return year{number / 10000} / month{static_cast<unsigned>(number / 100 % 100)} /
+         day{static_cast<unsigned>(number % 100)};
+}
+
 // Today and the time of day from the system's clock as the calendar counts them: whole days
 // since 1970 by floor division of its seconds, moved by the zone's offset. No count of
 // nanoseconds or calendar type stands in between, so every time the system can hold (the year

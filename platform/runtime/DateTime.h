@@ -3,6 +3,7 @@
 // Date values: a count of days since 30 December 1899 whose fraction is the time of day. Only
 // whole days matter to the program; the calendar maths goes through std::chrono.
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 
@@ -16,6 +17,11 @@ TDateTime YmdToDate(std::chrono::year_month_day ymd);
 bool IsValidDate(int year, int month, int day);
 // A valid date as a date value; throws EConvertError for an invalid one.
 TDateTime EncodeDate(int year, int month, int day);
+
+// A calendar date as the number yyyymmdd (20240305 for 5 March 2024), which orders as the dates
+// do and is kept as a number where a day is stored; and the date of such a number.
+std::int32_t DayNumber(std::chrono::year_month_day day);
+std::chrono::year_month_day DayOfNumber(std::int32_t number);
 
 // Today as a whole day, and now with the time of day, from the local clock.
 TDateTime Date();

@@ -2,7 +2,6 @@
 #include "platform/runtime/InPlaceCopy.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "platform/runtime/FileCalls.h"
 #include "platform/runtime/FileFaults.h"
 #include "platform/runtime/PrivateFolder.h"
+#include "platform/runtime/StateFolder.h"
 #include "platform/runtime/TextFile.h"
 
 namespace {
@@ -85,7 +85,7 @@ void WriteDurably(const std::string& path, std::string_view bytes) {
 
 // The folder of the copies, made private to the user when it is missing.
 std::string MadeCopyFolder() {
-  const std::string folder = InPlaceCopyFolder();
+  const std::string folder = ProgramStateFolder();
   if (folder.empty()) Fail(ENOENT);
   MakePrivateFolders(folder);
   return folder;
@@ -158,23 +158,6 @@ void OverwriteInPlace(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
-std::string InPlaceCopyFolder() {
-  std::string base;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
-    base = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* user = ::getpwuid(::getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return "";
-    base = std::string(home) + "/.local/state";
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/mi-tarvel";
-}
-
 InPlaceCopy InPlaceCopy::Keep(const std::string& target, std::string_view oldBytes,
                               std::string_view newBytes) {
   const std::string folder = MadeCopyFolder();
@@ -207,7 +190,7 @@ void InPlaceCopy::Remove() noexcept {
 }
 
 void RestoreInterruptedWrite(const std::string& name) {
-  const std::string folder = InPlaceCopyFolder();
+  const std::string folder = ProgramStateFolder();
   // No folder of copies that can be reached (XDG_STATE_HOME naming a file, say) holds no copy:
   // nothing to tell at each start. A write that needs one says why it cannot be made.
   if (struct stat st{}; folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

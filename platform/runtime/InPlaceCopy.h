@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // While a data file is written in place (no temporary file could be made beside it), a copy of
-// its old content waits under $XDG_STATE_HOME/mi-tarvel/ (~/.local/state/mi-tarvel/ by default),
+// its old content waits in the program's state folder (ProgramStateFolder, StateFolder.h),
 // with a record of the new content's size and hash. A run that dies part-way leaves both; the
 // next start restores the file from the copy unless the file already is the complete new content.
 #include <string>
@@ -32,6 +32,3 @@ class InPlaceCopy {
 // complete new content; then the copy goes. Throws EInOutError when the file cannot be restored;
 // the copy then stays for the next start.
 void RestoreInterruptedWrite(const std::string& name);
-
-// The folder of the copies; "" when neither XDG_STATE_HOME nor a home folder is known.
-std::string InPlaceCopyFolder();

@@ -13,8 +13,8 @@
 
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/FileCalls.h"
-#include "platform/runtime/InPlaceCopy.h"
 #include "platform/runtime/PrivateFolder.h"
+#include "platform/runtime/StateFolder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string CurrentFolder() {
 }  // namespace
 
 std::string RescueFolder() {
-  const std::string base = InPlaceCopyFolder();
+  const std::string base = ProgramStateFolder();
   return base.empty() ? base : base + "/rescue";
 }
 

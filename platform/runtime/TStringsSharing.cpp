@@ -11,6 +11,107 @@
 #include "platform/runtime/TStrings.h"
 #include "platform/runtime/engine/Engine.h"
 
+namespace {
+
+// Appends the bytes of a line: its own, or its first bytes and then its rest, read from tails.
+void AppendLine(const LineStore& store, const std::string* tails, const LineEntry& e,
+                std::string& out) {
+  if (e.prefix == LineEntry::kOwnLine) {
+    out.append(store.bytes, e.offset, e.length);
+  } else {
+    out.append(store.bytes, e.prefix + 1, static_cast<unsigned char>(store.bytes[e.prefix]));
+    out.append(*tails, e.offset, e.length);
+  }
+}
+
+// A fill's lines in parts side by side: part p makes lines First(p) to First(p + 1).
+struct Parts {
+  std::size_t lines;
+  std::size_t count;
+  std::size_t First(std::size_t p) const { return lines * p / count; }
+};
+
+// What a sharing fill takes of each line of its source: the rest from byte tailFrom on, at most
+// tailMax bytes of it, read where the source keeps it.
+struct SharedRests {
+  const LineStore& source;
+  std::size_t tailFrom;
+  std::size_t tailMax;
+
+  LineEntry Of(std::size_t i) const {
+    const LineEntry& from = source.index[source.head + i];
+    const std::size_t skip = std::min<std::size_t>(tailFrom, from.length);
+    return {from.offset + skip,
+            static_cast<std::uint32_t>(std::min<std::size_t>(tailMax, from.length - skip))};
+  }
+};
+
+// Makes the entries of lines from to to (line i's at entries[i]) in store, a part's own: the first
+// bytes that makePrefix gives are kept once for a run of lines that begin alike (the lines of one
+// day), and each entry places them relative to store; first bytes too long for their count byte
+// keep the line whole. Returns the lines' bytes.
+std::uint64_t MakeSharingPart(std::size_t from, std::size_t to, const SharedRests& rests,
+                              const std::function<void(std::size_t, std::string&)>& makePrefix,
+                              LineEntry* entries, std::string& store) {
+  std::uint64_t bytes = 0;
+  std::string prefix;
+  std::uint32_t lastAt = 0;
+  bool haveLast = false;
+  for (std::size_t i = from; i < to; ++i) {
+    const LineEntry tail = rests.Of(i);
+    prefix.clear();
+    makePrefix(i, prefix);
+    LineEntry& e = entries[i];
+    if (prefix.size() > UCHAR_MAX || prefix.size() + tail.length > UINT32_MAX) {
+      if (prefix.size() + tail.length > UINT32_MAX) throw std::length_error("line too long");
+      e = {store.size(), static_cast<std::uint32_t>(prefix.size() + tail.length)};
+      store += prefix;
+      store.append(rests.source.bytes, tail.offset, tail.length);
+    } else {
+      if (!haveLast || std::string_view(store).substr(
+                           lastAt + 1, static_cast<unsigned char>(store[lastAt])) != prefix) {
+        if (store.size() >= UINT32_MAX / 2) throw std::length_error("list full");
+        lastAt = static_cast<std::uint32_t>(store.size());
+        store += static_cast<char>(prefix.size());
+        store += prefix;
+        haveLast = true;
+      }
+      e = {tail.offset, tail.length, lastAt};
+    }
+    bytes += prefix.size() + tail.length;
+  }
+  return bytes;
+}
+
+// Puts the stores of parts 1 on after the first part's (the list's own, store), each freed once
+// copied; returns where each part's store begins in store.
+std::vector<std::uint64_t> JoinStores(std::string& store, std::vector<std::string>& stores) {
+  const std::size_t parts = stores.size();
+  std::vector<std::uint64_t> base(parts + 1, 0);
+  base[1] = store.size();
+  for (std::size_t p = 1; p < parts; ++p) base[p + 1] = base[p] + stores[p].size();
+  if (base[parts] >= UINT32_MAX / 2) throw std::length_error("list full");
+  store.reserve(base[parts] + base[parts] / 32);
+  for (std::size_t p = 1; p < parts; ++p) {
+    store += stores[p];
+    std::string().swap(stores[p]);
+  }
+  return base;
+}
+
+// The entries of a part whose store now begins at base in the list's store.
+void MoveEntries(LineEntry* from, LineEntry* to, std::uint64_t base) {
+  for (LineEntry* e = from; e != to; ++e) {
+    if (e->prefix == LineEntry::kOwnLine) {
+      e->offset += base;
+    } else {
+      e->prefix += static_cast<std::uint32_t>(base);
+    }
+  }
+}
+
+}  // namespace
+
 void TStrings::StopSharing() noexcept {
   if (source_) source_->sharer_ = nullptr;
   source_ = nullptr;
@@ -38,13 +139,7 @@ void TStrings::OwnSharedTails() {
   for (Entry& e : store_.index) {
     const Entry from = e;
     e = {own.size(), static_cast<std::uint32_t>(LengthOf(from))};
-    if (from.prefix == kOwnLine) {
-      own.append(store_.bytes, from.offset, from.length);
-    } else {
-      own.append(store_.bytes, from.prefix + 1,
-                 static_cast<unsigned char>(store_.bytes[from.prefix]));
-      own.append(*tails_, from.offset, from.length);
-    }
+    AppendLine(store_, tails_, from, own);
   }
   store_.bytes.swap(own);
   StopSharing();
@@ -54,13 +149,6 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
                            const std::function<void(std::size_t, std::string&)>& makePrefix) {
   if (&source == this) throw std::logic_error("a list cannot share its own lines");
   const auto count = static_cast<std::size_t>(source.Count());
-  // The rest of line i of source, read where it lies.
-  auto tailOf = [&source, tailFrom, tailMax](std::size_t i) {
-    const Entry& from = source.store_.index[source.store_.head + i];
-    const std::size_t skip = std::min<std::size_t>(tailFrom, from.length);
-    return Entry{from.offset + skip,
-                 static_cast<std::uint32_t>(std::min<std::size_t>(tailMax, from.length - skip))};
-  };
   if (order_ || source.tails_ || (source.sharer_ && source.sharer_ != this)) {
     // A source that shares its own rests makes its lines in one buffer: it is read by one part.
     const std::size_t hint = source.tails_ ? 0 : source.ByteCount();
@@ -68,14 +156,7 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
       makePrefix(i, out);
       thread_local std::string line;
       line.clear();
-      const Entry& e = source.store_.index[source.store_.head + i];
-      if (e.prefix == kOwnLine) {
-        line.append(source.store_.bytes, e.offset, e.length);
-      } else {
-        line.append(source.store_.bytes, e.prefix + 1,
-                    static_cast<unsigned char>(source.store_.bytes[e.prefix]));
-        line.append(*source.tails_, e.offset, e.length);
-      }
+      AppendLine(source.store_, source.tails_, source.store_.index[source.store_.head + i], line);
       out.append(line, std::min(tailFrom, line.size()), tailMax);
     });
     return;
@@ -84,72 +165,30 @@ void TStrings::FillSharing(const TStrings& source, std::size_t tailFrom, std::si
   LetGoOfLines();
   try {
     if (count > static_cast<std::size_t>(INT_MAX)) throw std::length_error("list full");
-    const std::size_t parts = CurrentEngine().PartsFor(source.ByteCount(), count, Pass::kBusy);
-    auto first = [&](std::size_t p) { return count * p / parts; };
+    const Parts parts{count, CurrentEngine().PartsFor(source.ByteCount(), count, Pass::kBusy)};
     const std::size_t room = FrontRoomFor(count);
     store_.index.reserve(room + count + count / 32);
     CurrentEngine().AdviseLarge(store_.index.data(), store_.index.capacity() * sizeof(Entry));
     store_.index.resize(room + count);
     store_.head = room;
-    // Each part keeps its first bytes in a store of its own, once for a run of lines that begin
-    // alike (the lines of one day), and places them relative to it; the stores are joined after.
-    // The first part's store is the list's own. A part works on locals and hands them over at
-    // its end, as in Fill.
-    std::vector<std::string> stores(parts);
-    std::vector<std::uint64_t> lineBytes(parts, 0);
-    CurrentEngine().RunParts(parts, [&](std::size_t p) {
+    LineEntry* const entries = store_.index.data() + room;
+    // Each part keeps its first bytes in a store of its own and places them relative to it; the
+    // stores are joined after. The first part's store is the list's own. A part works on locals
+    // and hands them over at its end, as in Fill.
+    const SharedRests rests{source.store_, tailFrom, tailMax};
+    std::vector<std::string> stores(parts.count);
+    std::vector<std::uint64_t> lineBytes(parts.count, 0);
+    CurrentEngine().RunParts(parts.count, [&](std::size_t p) {
       std::string store;
       if (p == 0) store.swap(store_.bytes);
-      std::uint64_t bytes = 0;
-      std::string prefix;
-      std::uint32_t lastAt = 0;
-      bool haveLast = false;
-      for (std::size_t i = first(p); i < first(p + 1); ++i) {
-        const Entry tail = tailOf(i);
-        prefix.clear();
-        makePrefix(i, prefix);
-        Entry& e = store_.index[room + i];
-        if (prefix.size() > UCHAR_MAX || prefix.size() + tail.length > UINT32_MAX) {
-          // First bytes too long for their count byte: the line is kept whole.
-          if (prefix.size() + tail.length > UINT32_MAX) throw std::length_error("line too long");
-          e = {store.size(), static_cast<std::uint32_t>(prefix.size() + tail.length)};
-          store += prefix;
-          store.append(source.store_.bytes, tail.offset, tail.length);
-        } else {
-          if (!haveLast || std::string_view(store).substr(
-                               lastAt + 1, static_cast<unsigned char>(store[lastAt])) != prefix) {
-            if (store.size() >= UINT32_MAX / 2) throw std::length_error("list full");
-            lastAt = static_cast<std::uint32_t>(store.size());
-            store += static_cast<char>(prefix.size());
-            store += prefix;
-            haveLast = true;
-          }
-          e = {tail.offset, tail.length, lastAt};
-        }
-        bytes += prefix.size() + tail.length;
-      }
-      lineBytes[p] = bytes;
+      lineBytes[p] =
+          MakeSharingPart(parts.First(p), parts.First(p + 1), rests, makePrefix, entries, store);
       (p == 0 ? store_.bytes : stores[p]).swap(store);
     });
-    std::vector<std::uint64_t> base(parts + 1, 0);
-    base[1] = store_.bytes.size();
-    for (std::size_t p = 1; p < parts; ++p) base[p + 1] = base[p] + stores[p].size();
-    if (base[parts] >= UINT32_MAX / 2) throw std::length_error("list full");
-    store_.bytes.reserve(base[parts] + base[parts] / 32);
-    for (std::size_t p = 1; p < parts; ++p) {
-      store_.bytes += stores[p];
-      std::string().swap(stores[p]);
-    }
-    CurrentEngine().RunParts(parts - 1, [&](std::size_t q) {
+    const std::vector<std::uint64_t> base = JoinStores(store_.bytes, stores);
+    CurrentEngine().RunParts(parts.count - 1, [&](std::size_t q) {
       const std::size_t p = q + 1;
-      for (std::size_t i = first(p); i < first(p + 1); ++i) {
-        Entry& e = store_.index[room + i];
-        if (e.prefix == kOwnLine) {
-          e.offset += base[p];
-        } else {
-          e.prefix += static_cast<std::uint32_t>(base[p]);
-        }
-      }
+      MoveEntries(entries + parts.First(p), entries + parts.First(p + 1), base[p]);
     });
     store_.liveBytes = std::accumulate(lineBytes.begin(), lineBytes.end(), std::uint64_t{0});
     tails_ = &source.store_.bytes;
