@@ -98,9 +98,21 @@ std::string Utf8(const QString& text) {
   return text.toStdString();
 }
 
+// Our arguments are read one byte to one character (Latin-1), so a file name that is no text in
+// the locale's encoding (say, Latin-1 bytes under a UTF-8 locale) comes back byte for byte: read
+// as text, its bytes would turn into U+FFFD and name another file. Options are ASCII alike.
+QString Argument(const char* bytes) {
+  return QString::fromLatin1(bytes);
+}
+
 // A file or folder name as the system takes it, byte for byte as it was given.
-std::string Local8Bit(const QString& text) {
-  return text.toLocal8Bit().toStdString();
+std::string Bytes(const QString& argument) {
+  return argument.toLatin1().toStdString();
+}
+
+// An argument as text, for a server's address, a user name or a message.
+std::string Text(const QString& argument) {
+  return QString::fromLocal8Bit(argument.toLatin1()).toStdString();
 }
 
 // The option named last on the line before a missing value, for the error's text.
@@ -116,7 +128,7 @@ QStringList SplitOffToolkitArguments(int argc, char** argv, std::vector<std::str
   QStringList ours;
   if (argc > 0) {
     toolkit.emplace_back(argv[0]);
-    ours << QString::fromLocal8Bit(argv[0]);
+    ours << Argument(argv[0]);
   }
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -125,7 +137,7 @@ QStringList SplitOffToolkitArguments(int argc, char** argv, std::vector<std::str
       if (option->takesValue && i + 1 < argc) toolkit.emplace_back(argv[++i]);
       continue;
     }
-    ours << QString::fromLocal8Bit(argv[i]);
+    ours << Argument(argv[i]);
   }
   return ours;
 }
@@ -135,7 +147,7 @@ CommandLineError NotParsed(const QCommandLineParser& parser, const QStringList& 
   if (!parser.unknownOptionNames().isEmpty()) {
     const QString name = parser.unknownOptionNames().first();
     return CommandLineError{"opción desconocida: " +
-                            Utf8(name.size() == 1 ? "-" + name : "--" + name)};
+                            Text(name.size() == 1 ? "-" + name : "--" + name)};
   }
   const std::string missing = OptionMissingItsValue(ours);
   return CommandLineError{missing.empty() ? "falta el valor de una opción"
@@ -175,7 +187,7 @@ Refusal TakeAction(const Options& options, const QCommandLineParser& parser, Com
 // -C DIR or --home.
 Refusal TakeFolder(const Options& options, const QCommandLineParser& parser, CommandLine& line) {
   if (parser.isSet(options.directory)) {
-    line.directory = Local8Bit(parser.value(options.directory));
+    line.directory = Bytes(parser.value(options.directory));
     if (line.directory.empty()) return CommandLineError{"falta el valor de la opción -C"};
   }
   if (parser.isSet(options.home)) {
@@ -200,7 +212,7 @@ Refusal TakeRemindBefore(const Options& options, const QCommandLineParser& parse
   const int minutes = value.toInt(&number);
   // At most a day ahead: a reminder of tomorrow's appointment comes today at the earliest.
   if (!number || minutes < 0 || minutes > 24 * 60 || value.startsWith('+'))
-    return CommandLineError{"--remind-before espera minutos de 0 a 1440, no «" + Utf8(value) + "»"};
+    return CommandLineError{"--remind-before espera minutos de 0 a 1440, no «" + Text(value) + "»"};
   line.remindBefore = minutes;
   return std::nullopt;
 }
@@ -217,15 +229,15 @@ Refusal TakeLogInChoice(const Options& options, const QCommandLineParser& parser
   if (!parser.isSet(options.notifyAtLogin)) return std::nullopt;
   const QString value = parser.value(options.notifyAtLogin);
   if (value != "yes" && value != "no")
-    return CommandLineError{"--notify-at-login espera yes o no, no «" + Utf8(value) + "»"};
+    return CommandLineError{"--notify-at-login espera yes o no, no «" + Text(value) + "»"};
   line.notifyAtLogin = value == "yes";
   return std::nullopt;
 }
 
 // The file of --export or --import.
 Refusal TakeFile(const Options& options, const QCommandLineParser& parser, CommandLine& line) {
-  if (parser.isSet(options.exportTo)) line.file = Local8Bit(parser.value(options.exportTo));
-  if (parser.isSet(options.importFrom)) line.file = Local8Bit(parser.value(options.importFrom));
+  if (parser.isSet(options.exportTo)) line.file = Bytes(parser.value(options.exportTo));
+  if (parser.isSet(options.importFrom)) line.file = Bytes(parser.value(options.importFrom));
   if ((line.action == CommandLine::Action::Export || line.action == CommandLine::Action::Import) &&
       line.file.empty())
     return CommandLineError{"falta el nombre del fichero"};
@@ -245,15 +257,15 @@ Refusal TakeWords(const Options&, const QCommandLineParser& parser, CommandLine&
   const QStringList rest = parser.positionalArguments();
   if (line.action == CommandLine::Action::SyncSetup) {
     if (rest.size() != 2) return CommandLineError{"--sync-setup espera URL y USUARIO"};
-    line.syncUrl = Utf8(rest[0]);
-    line.syncUser = Utf8(rest[1]);
+    line.syncUrl = Text(rest[0]);
+    line.syncUser = Text(rest[1]);
   } else if (rest.size() == 1 && line.action == CommandLine::Action::OpenWindow) {
     line.action = CommandLine::Action::OpenCalendar;
-    line.file = Local8Bit(rest.first());
+    line.file = Bytes(rest.first());
   } else if (!rest.isEmpty() && line.action != CommandLine::Action::PrintHelp &&
              line.action != CommandLine::Action::PrintVersion) {
     return CommandLineError{"argumento de más: " +
-                            Utf8(rest[line.action == CommandLine::Action::OpenWindow ? 1 : 0])};
+                            Text(rest[line.action == CommandLine::Action::OpenWindow ? 1 : 0])};
   }
   return std::nullopt;
 }

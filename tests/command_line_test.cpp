@@ -135,6 +135,28 @@ TEST_F(CommandLineTest, FilesAreMadeAbsoluteAgainstTheStartingFolder) {
   EXPECT_EQ(std::get<CommandLine>(Parse({"calendario.ics"})).action, Action::OpenCalendar);
 }
 
+// A name that is no UTF-8 (Latin-1 bytes, as old archives hold) names that very file: read as
+// text it would come back as U+FFFD and name another one.
+TEST_F(CommandLineTest, NamesThatAreNoTextComeBackByteForByte) {
+  const struct {
+    Arguments arguments;
+    std::string directory, file;
+  } cases[] = {
+      {{"--export", "/tmp/citas-\xe9.ics"}, "", "/tmp/citas-\xe9.ics"},
+      {{"--import=/tmp/\xff\xfe.ics"}, "", "/tmp/\xff\xfe.ics"},
+      {{"-C", "/srv/a\xf1o", "--notify"}, "/srv/a\xf1o", ""},
+      {{"/tmp/invitaci\xf3n.ics"}, "", "/tmp/invitaci\xf3n.ics"},
+  };
+  for (const auto& [arguments, directory, file] : cases) {
+    SCOPED_TRACE(Joined(arguments));
+    const auto parsed = Parse(arguments);
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+        << std::get<CommandLineError>(parsed).message;
+    EXPECT_EQ(std::get<CommandLine>(parsed).directory, directory);
+    EXPECT_EQ(std::get<CommandLine>(parsed).file, file);
+  }
+}
+
 TEST_F(CommandLineTest, SyncSetupTakesTheAddressAndTheUser) {
   const auto parsed = Parse({"--sync-setup", "https://cal.example.org/dav/", "ana"});
   ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
