@@ -292,8 +292,13 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(int argc, char** ar
   // In this order: where the line is wrong in two ways, the first step's reason is told.
   constexpr Step kSteps[] = {TakeAction, TakeFolder, TakeRemindBefore, TakeLogInChoice,
                              TakeFile,   TakeForce,  TakeWords};
-  for (const Step step : kSteps)
+  for (const Step step : kSteps) {
     if (Refusal refusal = step(options, parser, line)) return *std::move(refusal);
+    // Help and version are answered whatever else the line holds.
+    if (line.action == CommandLine::Action::PrintHelp ||
+        line.action == CommandLine::Action::PrintVersion)
+      return line;
+  }
   MakeFileAbsolute(line.file);
   return line;
 }
