@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "reminders/LoginAutostart.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,20 +15,13 @@
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/HomeFolder.h"
 
 namespace {
 
 QString FromEnvironment(const char* name) {
   const char* value = std::getenv(name);
   return value ? QString::fromLocal8Bit(value) : QString();
-}
-
-QString HomeFolder() {
-  QString home = FromEnvironment("HOME");
-  if (home.startsWith('/')) return home;
-  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir)
-    return QString::fromLocal8Bit(user->pw_dir);
-  return QStringLiteral("/");
 }
 
 // The system's autostart folders, as the desktop finds them: $XDG_CONFIG_DIRS, else /etc/xdg.
@@ -151,7 +143,10 @@ std::optional<QByteArray> WithRemindBefore(const QByteArray& entry, int minutes)
 
 std::string UserAutostartFolder() {
   QString config = FromEnvironment("XDG_CONFIG_HOME");
-  if (!config.startsWith('/')) config = HomeFolder() + QStringLiteral("/.config");
+  if (!config.startsWith('/')) {
+    const std::string home = HomeFolder();
+    config = QString::fromLocal8Bit(home.empty() ? "/" : home.c_str()) + QStringLiteral("/.config");
+  }
   return (config + QStringLiteral("/autostart")).toStdString();
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "reminders/NotifyCommand.h"
 
-#include <pwd.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/HomeFolder.h"
 #include "reminders/DesktopNotification.h"
 #include "reminders/DiaryDigest.h"
 #include "reminders/ReminderText.h"
@@ -54,12 +54,6 @@ void DisarmWatchdog() {
   ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) return user->pw_dir;
-  return "/";
-}
-
 // The user chose "Abrir": a window already open on the diary comes to the front; otherwise this
 // process becomes the diary's window.
 int OpenWindow(const std::string& folder, const std::vector<std::string>& windowArguments,
@@ -90,7 +84,10 @@ int OpenWindow(const std::string& folder, const std::vector<std::string>& window
 
 int RunNotify(const std::string& folder, const std::vector<std::string>& windowArguments,
               const std::function<bool(const std::string& folder)>& raiseWindow) {
-  const std::string where = folder.empty() ? HomeFolder() : folder;
+  // The home folder's diary, as the desktop's menu opens it (the root folder's when no home is
+  // known).
+  std::string where = folder.empty() ? HomeFolder() : folder;
+  if (where.empty()) where = "/";
   if (::chdir(where.c_str()) != 0) {
     Say(QStringLiteral("no se puede abrir la carpeta %1: %2")
             .arg(QString::fromLocal8Bit(where.c_str()),

@@ -2,7 +2,6 @@
 #include "reminders/RemindCommand.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -16,6 +15,7 @@
 #include <cstring>
 
 #include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/HomeFolder.h"
 #include "reminders/ResidentReminder.h"
 #include "reminders/ResidentReminderLock.h"
 
@@ -26,12 +26,6 @@ int signalPipe[2] = {-1, -1};
 extern "C" void EndRequested(int) {
   const char byte = 1;
   [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) return user->pw_dir;
-  return "/";
 }
 
 // "Abrir": a window already open on the diary comes to the front; otherwise a new one opens,
@@ -66,7 +60,10 @@ void OpenWindow(const std::string& folder, const std::vector<std::string>& windo
 int RunRemind(const std::string& folder, std::chrono::minutes before,
               const std::vector<std::string>& windowArguments,
               const std::function<bool(const std::string& folder)>& raiseWindow) {
-  const std::string where = folder.empty() ? HomeFolder() : folder;
+  // The home folder's diary, as the desktop's menu opens it (the root folder's when no home is
+  // known).
+  std::string where = folder.empty() ? HomeFolder() : folder;
+  if (where.empty()) where = "/";
   if (::chdir(where.c_str()) != 0) {
     std::fprintf(stderr, "mi-tarvel: no se puede abrir la carpeta %s: %s\n", where.c_str(),
                  std::strerror(errno));

@@ -1,25 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "platform/runtime/StateFolder.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <QByteArrayView>
 #include <QCryptographicHash>
 #include <cstdlib>
+
+#include "platform/runtime/HomeFolder.h"
 
 std::string ProgramStateFolder() {
   std::string base;
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
     base = state;
   } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* user = ::getpwuid(::getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return "";
-    base = std::string(home) + "/.local/state";
+    const std::string home = HomeFolder();
+    if (home.empty()) return "";
+    base = home + "/.local/state";
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/mi-tarvel";
