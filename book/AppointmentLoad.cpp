@@ -79,7 +79,7 @@ bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, Appoint
   // doubling, the blocks it left behind would stay in the heap beside the lists.
   if (base && !sinTamano) {
     try {
-      ReserveLarge(leidas, static_cast<std::size_t>(tamano / 12));
+      CurrentEngine().ReserveLarge(leidas, static_cast<std::size_t>(tamano / 12));
     } catch (const std::exception&) {
       // No such room: the hashes grow as they go, or fail themselves.
     }

@@ -94,12 +94,10 @@ MergeChanges MergeAppointmentLines(std::span<const std::uint64_t> base,
                                    std::span<const std::uint64_t> theirs) {
   // The two sides of a large file are counted side by side (as the engine finds it worth).
   std::vector<SurplusCount> counts, theirsCounts;
-  const Engine& engine = CurrentEngine();
-  const std::size_t sides = engine.MergeSides(base.size() + ours.size() + theirs.size());
-  engine.RunParts(sides, [&](std::size_t side) {
-    if (side == 0) CountSurplusOver(base, ours, false, counts);
-    if (side == 1 || sides == 1) CountSurplusOver(base, theirs, true, theirsCounts);
-  });
+  CurrentEngine().BothAtOnce(
+      base.size() + ours.size() + theirs.size(),
+      [&] { CountSurplusOver(base, ours, false, counts); },
+      [&] { CountSurplusOver(base, theirs, true, theirsCounts); });
   counts.insert(counts.end(), theirsCounts.begin(), theirsCounts.end());
   std::sort(counts.begin(), counts.end(), [](const SurplusCount& a, const SurplusCount& b) {
     return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;

@@ -3,6 +3,7 @@
 // was read, the window's lines and the file, written, then taken into the lists.
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <vector>
 
 #include "book/AppointmentFileScan.h"
@@ -19,27 +20,16 @@ void SaveMergedAppointments(const AppointmentLists& listas, KeptPart& noLeido,
   std::vector<std::string> nuevas;
   MergeChanges cambios;
   TStrings& futuras = listas.futuras;
-  std::vector<std::uint64_t> ours;
+  LargeNumbers ours;
   {
-    // The window's lines are hashed beside the read of the file (the engine's Beside), or when
-    // they are asked for. Nothing changes the list meanwhile.
+    // The window's lines are hashed beside the read of the file, or when they are asked for.
+    // Nothing changes the list meanwhile.
     const Engine& engine = CurrentEngine();
-    auto hashesOfOurs = engine.Beside([&futuras, &engine] {
-      const auto n = static_cast<std::size_t>(futuras.Count());
-      std::vector<std::uint64_t> hashes;
-      ReserveLarge(hashes, n);
-      hashes.resize(n);
-      engine.ForStretches(n, futuras.ByteCount(), Pass::kBesideAnother,
-                          [&](std::size_t desde, std::size_t hasta) {
-                            for (std::size_t i = desde; i < hasta; ++i)
-                              hashes[i] = LineHash(futuras.Get(static_cast<int>(i)));
-                          });
-      return hashes;
-    });
+    std::future<LargeNumbers> hashesOfOurs = engine.HashBeside(futuras.Lines(), LineHash);
     TextFile leido(kAppointmentsFile);
     // Most of the file is what was last read or written.
-    ReserveLarge(theirs.hashes, base.lines.size() + base.lines.size() / 8);
-    ReserveLarge(theirs.inicios, base.lines.size() + base.lines.size() / 8 + 1);
+    engine.ReserveLarge(theirs.hashes, base.lines.size() + base.lines.size() / 8);
+    engine.ReserveLarge(theirs.inicios, base.lines.size() + base.lines.size() / 8 + 1);
     ScanAppointmentFile(leido, kAppointmentsFile, theirs);
     ours = hashesOfOurs.get();
     cambios = MergeAppointmentLines(base.lines, ours, theirs.hashes);
@@ -55,7 +45,7 @@ void SaveMergedAppointments(const AppointmentLists& listas, KeptPart& noLeido,
   std::vector<std::pair<int, std::string>> aFuturas;
   std::vector<std::string> aPasadas;
   LineHashes escritas;
-  ReserveLarge(escritas, ours.size() + nuevas.size());
+  CurrentEngine().ReserveLarge(escritas, ours.size() + nuevas.size());
   std::uint64_t bytesNuevos = 0;
   int indice = 0;  // in the upcoming list as it will be
 

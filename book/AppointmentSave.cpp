@@ -12,7 +12,7 @@ void SaveAppointments(const TStrings& futuras, KeptPart& noLeido, AppointmentsBa
   // As a large block: after a large sort gave its memory back, a million hashes in fresh memory
   // cost thousands of faults, a fifth of the exit's write.
   LineHashes escritas;
-  if (base) ReserveLarge(escritas, static_cast<std::size_t>(futuras.Count()));
+  if (base) CurrentEngine().ReserveLarge(escritas, static_cast<std::size_t>(futuras.Count()));
   TextFile archivo(kAppointmentsFile);
   archivo.Rewrite();
   // The lines of a large list are written in parts (the engine's), and each part works out the

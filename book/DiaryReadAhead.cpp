@@ -26,7 +26,7 @@ void RunStep(std::exception_ptr& error, Step paso) {
 bool AppointmentsToReadAhead() {
   std::error_code sinTamano;
   const std::uintmax_t tamano = std::filesystem::file_size(kAppointmentsFile, sinTamano);
-  return sinTamano || tamano <= CurrentEngine().Limits().readAheadBytes;
+  return sinTamano || CurrentEngine().ReadsAhead(tamano);
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 #include <new>
 #include <vector>
 
-#include "platform/runtime/engine/FastEngine.h"
+#include "platform/runtime/engine/FastJobs.h"
 #include "platform/runtime/engine/LargeBlocks.h"
 #include "platform/runtime/engine/PackedKeys.h"
 
-bool SortInBuckets(LineStore& store, const LineOrder& order, bool shared,
-                   const FastEngine& engine) {
+bool SortInBuckets(LineStore& store, const LineOrder& order, bool shared, const Engine& engine) {
   const std::size_t n = store.index.size();
   const std::size_t keyBytes = order.keyBytes;
   const EngineLimits& limits = engine.Limits();
