@@ -50,7 +50,8 @@ struct EngineLimits {
   // A changed file of this many bytes or more is read in parts at once, each through an open of
   // its own.
   std::size_t partedReadBytes = 2 << 20;
-  // A merge of this many lines (all three sides) counts its two sides side by side.
+  // Two jobs over this many lines or more run side by side (BothAtOnce: the two sides of a merge,
+  // counted over all three).
   std::size_t twoSidedMergeLines = 1 << 16;
   // The replaced file of a write of this many bytes is closed beside the caller: that close gives
   // the old file's pages back, over ten milliseconds for tens of megabytes.
@@ -93,7 +94,8 @@ class Engine {
   using LineHasher = std::uint64_t (*)(std::string_view line);
   std::future<LargeNumbers> HashBeside(LineSpan lines, LineHasher hash) const;
   // Runs two jobs that share nothing they write, over about this many lines in all: side by side
-  // where that pays, else one after the other. The first error is thrown once both have ended.
+  // where that pays (an error of either is then thrown once both have ended), else one after
+  // the other.
   void BothAtOnce(std::size_t lines, const std::function<void()>& first,
                   const std::function<void()>& second) const;
 
