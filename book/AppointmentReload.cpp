@@ -35,7 +35,7 @@ bool HoldsAPastLine(const TStrings& lineas) {
   const int numeroDeHoy = static_cast<int>(hoy.year()) * 10000 +
                           static_cast<int>(static_cast<unsigned>(hoy.month())) * 100 +
                           static_cast<int>(static_cast<unsigned>(hoy.day()));
-  // A million lines are looked at side by side (the engine's).
+  // A million lines are looked at in stretches side by side (the engine's).
   return CurrentEngine().AnyLine(lineas.Lines(), [&](std::string_view linea) {
     const int numero = KeyAsNumber(linea);
     return numero >= 0 ? numero < numeroDeHoy : DayOfStoredLine(linea) < hoy;
