@@ -29,38 +29,38 @@ LineValue HashOfCheckedLine() {
 
 }  // namespace
 
-void ScanAppointmentFile(TextFile& archivo, const std::string& nombre, FileAppointments& leidas) {
+void ScanAppointmentFile(TextFile& file, const std::string& name, FileAppointments& read) {
   ScannedLines lines;
-  lines.values.swap(leidas.hashes);
-  lines.starts.swap(leidas.inicios);
-  const ScanEnd fin = ScanLines(archivo, nombre, lines, HashOfCheckedLine);
-  leidas.hashes.swap(lines.values);
-  leidas.inicios.swap(lines.starts);
-  if (fin.error || fin.ctrlZ) {
+  lines.values.swap(read.hashes);
+  lines.starts.swap(read.starts);
+  const ScanEnd end = ScanLines(file, name, lines, HashOfCheckedLine);
+  read.hashes.swap(lines.values);
+  read.starts.swap(lines.starts);
+  if (end.error || end.ctrlZ) {
     // The line that stops a load, or a byte 26, and all after it are kept, as a load keeps them;
     // when even that cannot be read, the write fails and the file stays as it is.
-    KeptPart resto;
-    resto.KeepFrom(nombre, fin.offset);
-    if (!resto.bytes) {
-      if (fin.error) std::rethrow_exception(fin.error);
-      resto.bytes = ReadFileBytesFrom(nombre, fin.offset);
+    KeptPart kept;
+    kept.KeepFrom(name, end.offset);
+    if (!kept.bytes) {
+      if (end.error) std::rethrow_exception(end.error);
+      kept.bytes = ReadFileBytesFrom(name, end.offset);
     }
-    leidas.resto = std::move(resto.bytes);
+    read.rest = std::move(kept.bytes);
   }
 }
 
-std::string LineOfFile(TextFile& archivo, const FileAppointments& leidas, std::size_t i) {
+std::string LineOfFile(TextFile& file, const FileAppointments& read, std::size_t i) {
   // The file is still open: just the line's bytes are read again, and taken by the same rules.
-  const std::uint64_t desde = leidas.inicios[i];
-  archivo.SeekLine(desde);
-  std::string bytes(static_cast<std::size_t>(leidas.inicios[i + 1] - desde), '\0');
-  std::size_t leido = 0;
-  while (leido < bytes.size()) {
-    const std::size_t n = archivo.ReadBytes(bytes.data() + leido, bytes.size() - leido);
+  const std::uint64_t from = read.starts[i];
+  file.SeekLine(from);
+  std::string bytes(static_cast<std::size_t>(read.starts[i + 1] - from), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const std::size_t n = file.ReadBytes(bytes.data() + got, bytes.size() - got);
     if (n == 0) break;
-    leido += n;
+    got += n;
   }
-  bytes.resize(leido);
-  std::string copia;
-  return std::string(LineReader::LineOf(bytes, copia));
+  bytes.resize(got);
+  std::string copy;
+  return std::string(LineReader::LineOf(bytes, copy));
 }

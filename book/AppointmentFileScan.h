@@ -15,13 +15,13 @@
 struct FileAppointments {
   std::vector<std::uint64_t> hashes;
   // Where each line begins in the file, and after them where the lines end.
-  std::vector<std::uint64_t> inicios;
+  std::vector<std::uint64_t> starts;
   // What a load would keep unread; nullopt when it would read the whole file.
-  std::optional<std::string> resto;
+  std::optional<std::string> rest;
 };
 
-// Opens archivo (which names nombre) for reading and reads it into leidas. Throws the open's
+// Opens file (which names name) for reading and reads it into read. Throws the open's
 // EInOutError, or a read's when even the bytes to keep cannot be read.
-void ScanAppointmentFile(TextFile& archivo, const std::string& nombre, FileAppointments& leidas);
+void ScanAppointmentFile(TextFile& file, const std::string& name, FileAppointments& read);
 // Line i of what ScanAppointmentFile read, as a load holds it, read again from the file still open.
-std::string LineOfFile(TextFile& archivo, const FileAppointments& leidas, std::size_t i);
+std::string LineOfFile(TextFile& file, const FileAppointments& read, std::size_t i);

@@ -16,120 +16,151 @@
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/engine/Engine.h"
 
-bool LoadAppointments(const AppointmentLists& listas, KeptPart& noLeido, AppointmentsBase* base,
-                      const std::function<void()>& esperarAjustes,
-                      const std::function<void()>& esperarColacion) {
-  bool ajustesListos = !esperarAjustes;
-  const auto ajustes = [&] {
-    if (!ajustesListos) esperarAjustes();
-    ajustesListos = true;
-  };
+namespace {
+
+// The wait for the locale settings, done once, before the first thing that needs them; none is
+// needed when no wait is given.
+class SettingsWait {
+ public:
+  explicit SettingsWait(const std::function<void()>& wait) : wait_(wait), ready_(!wait) {}
+  bool Ready() const { return ready_; }
+  void operator()() {
+    if (!ready_) wait_();
+    ready_ = true;
+  }
+
+ private:
+  const std::function<void()>& wait_;
+  bool ready_;
+};
+
+// The hidden lists emptied for a load, in an update each. Most lines are upcoming: their store is
+// made once at the file's size instead of growing, and their index for as many lines as the file
+// could hold (a stored line and its line end take at least twelve bytes; what is never used is
+// never touched).
+void StartLists(TStrings& upcoming, TStrings& past, std::optional<std::uintmax_t> fileBytes) {
+  upcoming.Clear();
+  past.Clear();
+  if (fileBytes) {
+    upcoming.Reserve(static_cast<int>(std::min<std::uintmax_t>(*fileBytes / 12, INT_MAX)),
+                     static_cast<std::size_t>(*fileBytes));
+  }
+  upcoming.BeginUpdate();
+  past.BeginUpdate();
+}
+
+// Room for a hash of every line the file could hold, touched only as lines come: grown by
+// doubling, the blocks it left behind would stay in the heap beside the lists.
+void ReserveHashes(LineHashes& hashes, std::uintmax_t fileBytes) {
+  try {
+    CurrentEngine().ReserveLarge(hashes, static_cast<std::size_t>(fileBytes / 12));
+  } catch (const std::exception&) {
+    // No such room: the hashes grow as they go, or fail themselves.
+  }
+}
+
+// Reads the file's lines into the hidden lists, upcoming or past against today, and into hashes
+// (when given) the hash of each. Whatever stops the load at a line (a read, also the one the end
+// test makes, a bad date, a list that is full) keeps that line and all after it in unread, and is
+// thrown. Returns whether a line was past.
+bool ReadLines(TextFile& file, const AppointmentLists& lists, KeptPart& unread, LineHashes* hashes,
+               SettingsWait& settings) {
+  bool anyPast = false;
+  const std::chrono::year_month_day today = DateToYmd(Date());
+  std::string line;
+  bool atCtrlZ = false;
+  for (;;) {
+    const std::uint64_t start = file.NextLineOffset();
+    try {
+      if (file.Eof()) {
+        // What follows a byte 26 at a line start is no appointment, but it is kept.
+        atCtrlZ = file.EndsAtCtrlZ();
+        if (atCtrlZ) unread.KeepFrom(kAppointmentsFile, start);
+        break;
+      }
+      file.ReadLn(line);
+      // A key of another form is read with the locale settings.
+      const std::optional<std::chrono::year_month_day> usualDay = DateOfUsualKey(line);
+      if (!usualDay) settings();
+      if ((usualDay ? *usualDay : DayOfStoredLine(line)) < today) {
+        lists.pasadas.Add(line);
+        anyPast = true;
+      } else {
+        lists.futuras.Add(line);
+      }
+      if (hashes) hashes->push_back(LineHash(line));
+    } catch (...) {
+      unread.KeepFrom(kAppointmentsFile, start);
+      throw;
+    }
+  }
+  file.Close();
+  unread.Loaded(atCtrlZ);
+  return anyPast;
+}
+
+}  // namespace
+
+bool LoadAppointments(const AppointmentLists& lists, KeptPart& unread, AppointmentsBase* base,
+                      const std::function<void()>& waitForSettings,
+                      const std::function<void()>& waitForCollation) {
+  SettingsWait settings(waitForSettings);
   if (!FileExists(kAppointmentsFile)) {
     if (base) *base = AppointmentsBase{{.known = true, .stamp = std::nullopt}, {}};
     return false;
   }
 
-  TextFile archivo(kAppointmentsFile);
+  TextFile file(kAppointmentsFile);
   try {
-    archivo.Reset();
+    file.Reset();
   } catch (const EInOutError&) {
-    noLeido.OpenFailed();
-    ajustes();
+    unread.OpenFailed();
+    settings();
     // The hidden lists are as they were; the shown ones follow them, as after every load.
-    RebuildShownLists(listas);
+    RebuildShownLists(lists);
     throw;
   }
 
-  TStrings& futuras = listas.futuras;
-  TStrings& pasadas = listas.pasadas;
-  futuras.Clear();
-  pasadas.Clear();
-  // Most lines are upcoming: their store is made once at the file's size instead of growing, and
-  // their index for as many lines as the file could hold (a stored line and its line end take at
-  // least twelve bytes; what is never used is never touched).
-  std::error_code sinTamano;
-  const auto tamano = std::filesystem::file_size(kAppointmentsFile, sinTamano);
-  if (!sinTamano) {
-    futuras.Reserve(static_cast<int>(std::min<std::uintmax_t>(tamano / 12, INT_MAX)),
-                    static_cast<std::size_t>(tamano));
-  }
-  futuras.BeginUpdate();
-  pasadas.BeginUpdate();
+  std::error_code noSize;
+  const std::uintmax_t fileBytes = std::filesystem::file_size(kAppointmentsFile, noSize);
+  StartLists(lists.futuras, lists.pasadas,
+             noSize ? std::nullopt : std::optional<std::uintmax_t>(fileBytes));
   // The sort at the end needs the collator, whose making takes as long as reading many lines;
   // when the settings are not known yet, it is made once they are.
-  std::optional<CollationAhead> colacion;
-  if (ajustesListos) colacion.emplace();
-  const auto ordenar = [&] {
-    colacion.reset();
-    if (esperarColacion && !ajustesListos) {
-      esperarColacion();
+  std::optional<CollationAhead> collation;
+  if (settings.Ready()) collation.emplace();
+  const auto sortAndShow = [&] {
+    collation.reset();
+    if (waitForCollation && !settings.Ready()) {
+      waitForCollation();
     } else {
-      ajustes();
+      settings();
     }
-    futuras.EndUpdate();
-    pasadas.EndUpdate();
-    ajustes();
-    RebuildShownLists(listas);
+    lists.futuras.EndUpdate();
+    lists.pasadas.EndUpdate();
+    settings();
+    RebuildShownLists(lists);
   };
-  bool hayPasadas = false;
-  const std::chrono::year_month_day hoy = DateToYmd(Date());
   // What was read, for telling later whether another program changed the file.
-  LineHashes leidas;
-  // Room for a hash of every line the file could hold, touched only as lines come: grown by
-  // doubling, the blocks it left behind would stay in the heap beside the lists.
-  if (base && !sinTamano) {
-    try {
-      ReserveLarge(leidas, static_cast<std::size_t>(tamano / 12));
-    } catch (const std::exception&) {
-      // No such room: the hashes grow as they go, or fail themselves.
-    }
-  }
-  const auto recordar = [&, stamp = archivo.Stamp()] {
+  LineHashes hashes;
+  if (base && !noSize) ReserveHashes(hashes, fileBytes);
+  const auto remember = [&, stamp = file.Stamp()] {
     if (!base) return;
     base->known = true;
     base->stamp = stamp;
-    base->lines.swap(leidas);
+    base->lines.swap(hashes);
   };
 
-  std::string linea;
-  bool hastaCtrlZ = false;
+  bool anyPast = false;
   try {
-    for (;;) {
-      const std::uint64_t inicio = archivo.NextLineOffset();
-      // Whatever stops the load at this line (a read, also the one the end test makes, a bad
-      // date, a list that is full) keeps this line and all after it for the next write.
-      try {
-        if (archivo.Eof()) {
-          // What follows a byte 26 at a line start is no appointment, but it is kept.
-          hastaCtrlZ = archivo.EndsAtCtrlZ();
-          if (hastaCtrlZ) noLeido.KeepFrom(kAppointmentsFile, inicio);
-          break;
-        }
-        archivo.ReadLn(linea);
-        // A key of another form is read with the locale settings.
-        const std::optional<std::chrono::year_month_day> rapida = DateOfUsualKey(linea);
-        if (!rapida) ajustes();
-        if ((rapida ? *rapida : DayOfStoredLine(linea)) < hoy) {
-          pasadas.Add(linea);
-          hayPasadas = true;
-        } else {
-          futuras.Add(linea);
-        }
-        if (base) leidas.push_back(LineHash(linea));
-      } catch (...) {
-        noLeido.KeepFrom(kAppointmentsFile, inicio);
-        throw;
-      }
-    }
-    archivo.Close();
-    noLeido.Loaded(hastaCtrlZ);
+    anyPast = ReadLines(file, lists, unread, base ? &hashes : nullptr, settings);
   } catch (...) {
     // What was read stays in the hidden lists, and the shown lists follow them.
-    recordar();
-    ordenar();
+    remember();
+    sortAndShow();
     throw;
   }
-  recordar();
-  ordenar();
-  return hayPasadas;
+  remember();
+  sortAndShow();
+  return anyPast;
 }

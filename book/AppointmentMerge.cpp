@@ -85,8 +85,8 @@ int ResultOverOurs(int d, int e) {
 
 }  // namespace
 
-std::uint64_t LineHash(std::string_view linea) {
-  return std::hash<std::string_view>{}(linea);
+std::uint64_t LineHash(std::string_view line) {
+  return std::hash<std::string_view>{}(line);
 }
 
 MergeChanges MergeAppointmentLines(std::span<const std::uint64_t> base,
@@ -94,18 +94,16 @@ MergeChanges MergeAppointmentLines(std::span<const std::uint64_t> base,
                                    std::span<const std::uint64_t> theirs) {
   // The two sides of a large file are counted side by side (as the engine finds it worth).
   std::vector<SurplusCount> counts, theirsCounts;
-  const Engine& engine = CurrentEngine();
-  const std::size_t sides = engine.MergeSides(base.size() + ours.size() + theirs.size());
-  engine.RunParts(sides, [&](std::size_t side) {
-    if (side == 0) CountSurplusOver(base, ours, false, counts);
-    if (side == 1 || sides == 1) CountSurplusOver(base, theirs, true, theirsCounts);
-  });
+  CurrentEngine().BothAtOnce(
+      base.size() + ours.size() + theirs.size(),
+      [&] { CountSurplusOver(base, ours, false, counts); },
+      [&] { CountSurplusOver(base, theirs, true, theirsCounts); });
   counts.insert(counts.end(), theirsCounts.begin(), theirsCounts.end());
   std::sort(counts.begin(), counts.end(), [](const SurplusCount& a, const SurplusCount& b) {
     return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
   });
 
-  MergeChanges cambios;
+  MergeChanges changes;
   // Lines of which ours loses copies: which copies is found in one pass over ours.
   std::vector<std::pair<std::uint64_t, int>> toDrop;
   for (std::size_t first = 0; first < counts.size();) {
@@ -118,13 +116,13 @@ MergeChanges MergeAppointmentLines(std::span<const std::uint64_t> base,
     // A gain is always one that theirs has over the base, so its surplus holds enough copies.
     for (std::size_t k = first; k < last && change > 0; ++k) {
       if (counts[k].fromTheirs && counts[k].sign > 0) {
-        cambios.added.push_back(counts[k].index);
+        changes.added.push_back(counts[k].index);
         --change;
       }
     }
     first = last;
   }
-  std::sort(cambios.added.begin(), cambios.added.end());
+  std::sort(changes.added.begin(), changes.added.end());
 
   if (!toDrop.empty()) {
     // Most lines of ours lose nothing: a small filter turns them away before any search.
@@ -137,8 +135,8 @@ MergeChanges MergeAppointmentLines(std::span<const std::uint64_t> base,
           std::lower_bound(toDrop.begin(), toDrop.end(), std::pair<std::uint64_t, int>(ours[i], 0));
       if (it == toDrop.end() || it->first != ours[i] || it->second == 0) continue;
       --it->second;
-      cambios.dropped.push_back(static_cast<int>(i));
+      changes.dropped.push_back(static_cast<int>(i));
     }
   }
-  return cambios;
+  return changes;
 }

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-std::uint64_t LineHash(std::string_view linea);
+std::uint64_t LineHash(std::string_view line);
 
 struct MergeChanges {
   // Indices into ours of the lines the result no longer has, ascending.

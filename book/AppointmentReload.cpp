@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The reload that follows an addition's write, made without reading the file back where the
 // file holds just the upcoming list.
-#include <atomic>
 #include <chrono>
 
 #include "book/AppointmentOrder.h"
@@ -35,17 +34,10 @@ bool HoldsAPastLine(const TStrings& lineas) {
   const std::chrono::year_month_day hoy = DateToYmd(Date());
   const int numeroDeHoy = DayNumber(hoy);
   // A million lines are looked at in stretches side by side (the engine's).
-  std::atomic<bool> hallada = false;
-  CurrentEngine().ForStretches(
-      static_cast<std::size_t>(lineas.Count()), lineas.ByteCount(), Pass::kPlain,
-      [&](std::size_t desde, std::size_t hasta) {
-        for (std::size_t i = desde; i < hasta && !hallada; ++i) {
-          const std::string_view linea = lineas.Get(static_cast<int>(i));
-          const int numero = KeyAsNumber(linea);
-          if (numero >= 0 ? numero < numeroDeHoy : DayOfStoredLine(linea) < hoy) hallada = true;
-        }
-      });
-  return hallada;
+  return CurrentEngine().AnyLine(lineas.Lines(), [&](std::string_view linea) {
+    const int numero = KeyAsNumber(linea);
+    return numero >= 0 ? numero < numeroDeHoy : DayOfStoredLine(linea) < hoy;
+  });
 }
 
 }  // namespace

@@ -6,32 +6,32 @@
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/engine/Engine.h"
 
-void SaveAppointments(const TStrings& futuras, KeptPart& noLeido, AppointmentsBase* base) {
-  const std::string* resto = noLeido.active ? &noLeido.BytesForWrite(kAppointmentsFile) : nullptr;
+void SaveAppointments(const TStrings& upcoming, KeptPart& unread, AppointmentsBase* base) {
+  const std::string* rest = unread.active ? &unread.BytesForWrite(kAppointmentsFile) : nullptr;
 
   // As a large block: after a large sort gave its memory back, a million hashes in fresh memory
   // cost thousands of faults, a fifth of the exit's write.
-  LineHashes escritas;
-  if (base) ReserveLarge(escritas, static_cast<std::size_t>(futuras.Count()));
-  TextFile archivo(kAppointmentsFile);
-  archivo.Rewrite();
+  LineHashes written;
+  if (base) CurrentEngine().ReserveLarge(written, static_cast<std::size_t>(upcoming.Count()));
+  TextFile file(kAppointmentsFile);
+  file.Rewrite();
   // The lines of a large list are written in parts (the engine's), and each part works out the
   // hashes of the lines it has just written, into room that it is the first to touch.
-  if (base) escritas.resize(static_cast<std::size_t>(futuras.Count()));
-  std::function<void(int, int)> recordar;
+  if (base) written.resize(static_cast<std::size_t>(upcoming.Count()));
+  std::function<void(int, int)> remember;
   if (base) {
-    recordar = [&](int desde, int hasta) {
-      for (int i = desde; i < hasta; ++i)
-        escritas[static_cast<std::size_t>(i)] = LineHash(futuras.Get(i));
+    remember = [&](int first, int last) {
+      for (int i = first; i < last; ++i)
+        written[static_cast<std::size_t>(i)] = LineHash(upcoming.Get(i));
     };
   }
-  archivo.WriteLns(futuras, recordar);
-  if (resto) archivo.Write(*resto);
-  archivo.Close();
-  noLeido.held = true;
+  file.WriteLns(upcoming, remember);
+  if (rest) file.Write(*rest);
+  file.Close();
+  unread.held = true;
   if (base) {
     base->known = true;
-    base->stamp = archivo.Stamp();
-    base->lines.swap(escritas);
+    base->stamp = file.Stamp();
+    base->lines.swap(written);
   }
 }

@@ -7,33 +7,33 @@
 namespace {
 
 // Appends the display line of a stored line: its display date, a blank, the shown description.
-void AppendShownLine(std::string_view guardada, std::string& salida) {
-  AppendDisplayDate(guardada, salida);
-  salida += ' ';
-  salida += DescriptionOfLine(guardada);
+void AppendShownLine(std::string_view stored, std::string& out) {
+  AppendDisplayDate(stored, out);
+  out += ' ';
+  out += DescriptionOfLine(stored);
 }
 
 }  // namespace
 
-std::string ShownLineOf(std::string_view guardada) {
-  std::string linea;
-  AppendShownLine(guardada, linea);
-  return linea;
+std::string ShownLineOf(std::string_view stored) {
+  std::string line;
+  AppendShownLine(stored, line);
+  return line;
 }
 
 // Line i of the shown list is the display line of line i of the hidden one. The shown list keeps
 // only the display dates: the descriptions are read where the hidden list keeps them.
-void RebuildShownList(const TStrings& oculta, TStrings& visible) {
-  visible.FillSharing(oculta, kKeyLength + 1, kLongestShownDescription,
-                      [&oculta](std::size_t i, std::string& salida) {
-                        AppendDisplayDate(oculta.Get(static_cast<int>(i)), salida);
-                        salida += ' ';
-                      });
+void RebuildShownList(const TStrings& hidden, TStrings& shown) {
+  shown.FillSharing(hidden, kKeyLength + 1, kLongestShownDescription,
+                    [&hidden](std::size_t i, std::string& out) {
+                      AppendDisplayDate(hidden.Get(static_cast<int>(i)), out);
+                      out += ' ';
+                    });
 }
 
-void RebuildShownLists(const AppointmentLists& listas) {
-  RebuildShownList(listas.futuras, listas.futurasVisibles);
-  RebuildShownList(listas.pasadas, listas.pasadasVisibles);
+void RebuildShownLists(const AppointmentLists& lists) {
+  RebuildShownList(lists.futuras, lists.futurasVisibles);
+  RebuildShownList(lists.pasadas, lists.pasadasVisibles);
 }
 
 std::string StoredLine(const std::string& clave, const std::string& descripcion) {

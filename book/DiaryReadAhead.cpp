@@ -13,9 +13,9 @@
 namespace {
 
 template <class Step>
-void RunStep(std::exception_ptr& error, Step paso) {
+void RunStep(std::exception_ptr& error, Step step) {
   try {
-    paso();
+    step();
   } catch (...) {
     error = std::current_exception();
   }
@@ -24,9 +24,9 @@ void RunStep(std::exception_ptr& error, Step paso) {
 // A diary of up to about a quarter of a million lines is read ahead; a larger one is read by the
 // window as before (the engine's readAheadBytes says why).
 bool AppointmentsToReadAhead() {
-  std::error_code sinTamano;
-  const std::uintmax_t tamano = std::filesystem::file_size(kAppointmentsFile, sinTamano);
-  return sinTamano || tamano <= CurrentEngine().Limits().readAheadBytes;
+  std::error_code noSize;
+  const std::uintmax_t bytes = std::filesystem::file_size(kAppointmentsFile, noSize);
+  return noSize || CurrentEngine().ReadsAhead(bytes);
 }
 
 }  // namespace
@@ -34,48 +34,48 @@ bool AppointmentsToReadAhead() {
 DiaryReadAhead::DiaryReadAhead() {
   // The lists are made here, before the application exists.
   CurrentEngine().PrepareHeapForLargeLists();
-  std::shared_future<void> ajustes = ajustes_.get_future().share();
-  std::shared_future<void> colacion = colacion_.get_future().share();
-  std::shared_future<void> localeDeColacion = localeDeColacion_.get_future().share();
-  if (!AppointmentsToReadAhead()) citas_.reset();
+  std::shared_future<void> settings = settings_.get_future().share();
+  std::shared_future<void> collation = collation_.get_future().share();
+  std::shared_future<void> collationLocale = collationLocale_.get_future().share();
+  if (!AppointmentsToReadAhead()) appointments_.reset();
   try {
     // The collator takes as long to make as many lines take to read: it is made beside the
     // reading as soon as its locale is set, which is before the rest of the settings.
-    colacionAparte_ = WorkBeside([this, localeDeColacion] {
-      localeDeColacion.wait();
-      if (!citas_) return;
+    collationBeside_ = WorkBeside([this, collationLocale] {
+      collationLocale.wait();
+      if (!appointments_) return;
       try {
-        const CollationAhead hecha;
+        const CollationAhead made;
       } catch (...) {
         // The sort makes it when it needs it, and reports what stops it then.
       }
-      colacion_.set_value();
+      collation_.set_value();
     });
-    lecturaAparte_ = WorkBeside([this, ajustes, colacion] {
-      PositionRead& p = *posicion_;
+    readingBeside_ = WorkBeside([this, settings, collation] {
+      PositionRead& p = *position_;
       RunStep(p.error, [&] { CargarPosicion(p.posicion); });
-      NotesRead& n = *notas_;
+      NotesRead& n = *notes_;
       RunStep(n.error, [&] { CargarNotas(n.texto, n.noLeido, n.base); });
-      if (!citas_) return;
-      AppointmentsRead& c = *citas_;
+      if (!appointments_) return;
+      AppointmentsRead& c = *appointments_;
       RunStep(c.error, [&] {
         c.hayPasadas = CargarCitas(
             {c.futuras, c.pasadas, c.futurasVisibles, c.pasadasVisibles}, c.noLeido, c.base,
             [&] {
-              ajustes.wait();
-              colacion.wait();
+              settings.wait();
+              collation.wait();
             },
-            [&colacion] { colacion.wait(); });
+            [&collation] { collation.wait(); });
       });
     });
   } catch (const std::system_error&) {
     // Nothing beside: the window reads its files itself, and the collator is not made before its
     // locale is set.
-    posicion_.reset();
-    notas_.reset();
-    citas_.reset();
+    position_.reset();
+    notes_.reset();
+    appointments_.reset();
     SettingsReady();
-    colacionAparte_.Wait();
+    collationBeside_.Wait();
   }
 }
 
@@ -85,34 +85,34 @@ DiaryReadAhead::~DiaryReadAhead() {
 }
 
 void DiaryReadAhead::CollationLocaleReady() {
-  if (localeDeColacionDado_) return;
-  localeDeColacionDado_ = true;
-  localeDeColacion_.set_value();
+  if (collationLocaleGiven_) return;
+  collationLocaleGiven_ = true;
+  collationLocale_.set_value();
 }
 
 void DiaryReadAhead::SettingsReady() {
   CollationLocaleReady();
-  if (ajustesDados_) return;
-  ajustesDados_ = true;
-  ajustes_.set_value();
+  if (settingsGiven_) return;
+  settingsGiven_ = true;
+  settings_.set_value();
 }
 
 void DiaryReadAhead::Wait() {
-  lecturaAparte_.Wait();
-  colacionAparte_.Wait();
+  readingBeside_.Wait();
+  collationBeside_.Wait();
 }
 
 std::unique_ptr<PositionRead> DiaryReadAhead::TakePosition() {
   Wait();
-  return std::move(posicion_);
+  return std::move(position_);
 }
 
 std::unique_ptr<NotesRead> DiaryReadAhead::TakeNotes() {
   Wait();
-  return std::move(notas_);
+  return std::move(notes_);
 }
 
 std::unique_ptr<AppointmentsRead> DiaryReadAhead::TakeAppointments() {
   Wait();
-  return std::move(citas_);
+  return std::move(appointments_);
 }

@@ -67,15 +67,15 @@ class DiaryReadAhead {
   void Wait();
 
  private:
-  std::unique_ptr<PositionRead> posicion_ = std::make_unique<PositionRead>();
-  std::unique_ptr<NotesRead> notas_ = std::make_unique<NotesRead>();
-  std::unique_ptr<AppointmentsRead> citas_ = std::make_unique<AppointmentsRead>();
-  std::promise<void> ajustes_;
-  bool ajustesDados_ = false;
-  std::promise<void> localeDeColacion_;
-  bool localeDeColacionDado_ = false;
+  std::unique_ptr<PositionRead> position_ = std::make_unique<PositionRead>();
+  std::unique_ptr<NotesRead> notes_ = std::make_unique<NotesRead>();
+  std::unique_ptr<AppointmentsRead> appointments_ = std::make_unique<AppointmentsRead>();
+  std::promise<void> settings_;
+  bool settingsGiven_ = false;
+  std::promise<void> collationLocale_;
+  bool collationLocaleGiven_ = false;
   // Set once the collator of the settings is made.
-  std::promise<void> colacion_;
-  WorkBeside colacionAparte_;
-  WorkBeside lecturaAparte_;
+  std::promise<void> collation_;
+  WorkBeside collationBeside_;
+  WorkBeside readingBeside_;
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/FileStamp.h"
-#include "platform/runtime/engine/UnsetAllocator.h"
+#include "platform/runtime/engine/LargeNumbers.h"
 
 struct SeenFile {
   // Whether this run read or wrote the file (or found it missing) at all.
@@ -27,7 +27,7 @@ struct SeenFile {
 
 // A hash of each stored line of "Calendario.ddt", in file order, rather than a second copy of a
 // million lines. Made anew at every write, by the parts that write the lines.
-using LineHashes = std::vector<std::uint64_t, UnsetAllocator<std::uint64_t>>;
+using LineHashes = LargeNumbers;
 
 // "Calendario.ddt": the hashes of the lines that were read or written.
 struct AppointmentsBase : SeenFile {

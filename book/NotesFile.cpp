@@ -8,132 +8,132 @@
 namespace {
 
 // Reads the open file's text as a load does; a read that fails, also the one the end test makes,
-// keeps that line and the rest in noLeido, and the error goes on with leido holding the lines
+// keeps that line and the rest in unread, and the error goes on with read holding the lines
 // before it.
-void ReadNotesFrom(TextFile& archivo, std::string& leido, KeptPart& noLeido) {
-  bool hastaCtrlZ = false;
+void ReadNotesFrom(TextFile& file, std::string& read, KeptPart& unread) {
+  bool atCtrlZ = false;
   for (;;) {
-    const std::uint64_t inicio = archivo.NextLineOffset();
+    const std::uint64_t start = file.NextLineOffset();
     try {
-      if (archivo.Eof()) {
+      if (file.Eof()) {
         // What follows a byte 26 at a line start is no text of the pane, but it is kept.
-        hastaCtrlZ = archivo.EndsAtCtrlZ();
-        if (hastaCtrlZ) noLeido.KeepFrom(kNotesFile, inicio);
+        atCtrlZ = file.EndsAtCtrlZ();
+        if (atCtrlZ) unread.KeepFrom(kNotesFile, start);
         break;
       }
-      leido += archivo.ReadLn();
+      read += file.ReadLn();
     } catch (...) {
-      noLeido.KeepFrom(kNotesFile, inicio);
+      unread.KeepFrom(kNotesFile, start);
       throw;
     }
-    leido += "\r\n";
+    read += "\r\n";
   }
-  archivo.Close();
-  noLeido.Loaded(hastaCtrlZ);
+  file.Close();
+  unread.Loaded(atCtrlZ);
 }
 
-void LoadNotes(std::optional<std::string>& texto, KeptPart& noLeido, NotesBase* base) {
+void LoadNotes(std::optional<std::string>& text, KeptPart& unread, NotesBase* base) {
   if (!FileExists(kNotesFile)) {
     if (base) *base = NotesBase{{.known = true, .stamp = std::nullopt}, {}};
     return;
   }
 
-  TextFile archivo(kNotesFile);
+  TextFile file(kNotesFile);
   try {
-    archivo.Reset();
+    file.Reset();
   } catch (const EInOutError&) {
-    noLeido.OpenFailed();
+    unread.OpenFailed();
     throw;
   }
   // The pane gets its text in one piece: line by line into the editor would cost a relayout per
   // line on a long notes file. The text is the same: each line followed by CR LF.
-  std::string leido;
-  const auto recordar = [&, stamp = archivo.Stamp()] {
+  std::string read;
+  const auto remember = [&, stamp = file.Stamp()] {
     if (!base) return;
     base->known = true;
     base->stamp = stamp;
-    base->text = leido;
+    base->text = read;
   };
   try {
-    ReadNotesFrom(archivo, leido, noLeido);
+    ReadNotesFrom(file, read, unread);
   } catch (...) {
     // The pane holds the lines read so far.
-    recordar();
-    texto = std::move(leido);
+    remember();
+    text = std::move(read);
     throw;
   }
-  recordar();
-  texto = std::move(leido);
+  remember();
+  text = std::move(read);
 }
 
 // The text as a load of it reads it back: every line ends with CR LF.
-std::string AsReadBack(const std::string& texto) {
-  if (texto.empty() || texto.ends_with("\r\n")) return texto;
-  return texto + "\r\n";
+std::string AsReadBack(const std::string& text) {
+  if (text.empty() || text.ends_with("\r\n")) return text;
+  return text + "\r\n";
 }
 
 // Returns the stamp of the file written.
-std::optional<FileStamp> WriteNotesFile(const std::string& texto, const std::string* resto) {
-  std::string contenido = texto;
+std::optional<FileStamp> WriteNotesFile(const std::string& text, const std::string* rest) {
+  std::string content = text;
   // What was never read starts on a line of its own.
-  if (resto && !resto->empty()) contenido = AsReadBack(contenido) + *resto;
-  TextFile archivo(kNotesFile);
-  archivo.Rewrite();
-  archivo.Write(contenido);
-  archivo.Close();
-  return archivo.Stamp();
+  if (rest && !rest->empty()) content = AsReadBack(content) + *rest;
+  TextFile file(kNotesFile);
+  file.Rewrite();
+  file.Write(content);
+  file.Close();
+  return file.Stamp();
 }
 
-void SaveNotes(const std::string& texto, KeptPart& noLeido, NotesBase* base) {
+void SaveNotes(const std::string& text, KeptPart& unread, NotesBase* base) {
   const auto stamp =
-      WriteNotesFile(texto, noLeido.active ? &noLeido.BytesForWrite(kNotesFile) : nullptr);
-  noLeido.held = true;
+      WriteNotesFile(text, unread.active ? &unread.BytesForWrite(kNotesFile) : nullptr);
+  unread.held = true;
   if (base) {
     base->known = true;
     base->stamp = stamp;
-    base->text = AsReadBack(texto);
+    base->text = AsReadBack(text);
   }
 }
 
 // Another program changed the file: the file now is read as a load reads it, its text merged
 // with the pane's, and what a load would keep unread of it goes after the merge.
-void SaveMergedNotes(const std::string& texto, KeptPart& noLeido, NotesBase& base,
-                     std::optional<std::string>& mezclado) {
+void SaveMergedNotes(const std::string& text, KeptPart& unread, NotesBase& base,
+                     std::optional<std::string>& merged) {
   std::string theirs;
-  KeptPart resto;
+  KeptPart rest;
   {
-    TextFile archivo(kNotesFile);
-    archivo.Reset();
+    TextFile file(kNotesFile);
+    file.Reset();
     try {
-      ReadNotesFrom(archivo, theirs, resto);
+      ReadNotesFrom(file, theirs, rest);
     } catch (...) {
       // When even the rest cannot be read, the write fails and the file stays as it is.
-      if (!resto.bytes) throw;
+      if (!rest.bytes) throw;
     }
   }
   // Without the merge library, both versions are written and then the problem is reported.
-  std::optional<ENotesMergeUnavailable> sinMezcla;
-  std::string resultado;
+  std::optional<ENotesMergeUnavailable> noMerge;
+  std::string result;
   try {
-    resultado = MergeNotes(base.text, AsReadBack(texto), theirs);
+    result = MergeNotes(base.text, AsReadBack(text), theirs);
   } catch (const ENotesMergeUnavailable& error) {
-    resultado = BothVersions(AsReadBack(texto), theirs);
-    sinMezcla = error;
+    result = BothVersions(AsReadBack(text), theirs);
+    noMerge = error;
   }
-  const auto stamp = WriteNotesFile(resultado, resto.active ? &*resto.bytes : nullptr);
-  if (resto.active && !resto.bytes->empty()) {
-    noLeido.active = true;
-    noLeido.offset = resultado.size();
-    noLeido.bytes = std::move(resto.bytes);
-    noLeido.held = true;
+  const auto stamp = WriteNotesFile(result, rest.active ? &*rest.bytes : nullptr);
+  if (rest.active && !rest.bytes->empty()) {
+    unread.active = true;
+    unread.offset = result.size();
+    unread.bytes = std::move(rest.bytes);
+    unread.held = true;
   } else {
-    noLeido.Clear();
+    unread.Clear();
   }
   base.known = true;
   base.stamp = stamp;
-  base.text = resultado;
-  mezclado = std::move(resultado);
-  if (sinMezcla) throw *sinMezcla;
+  base.text = result;
+  merged = std::move(result);
+  if (noMerge) throw *noMerge;
 }
 
 }  // namespace

@@ -15,64 +15,65 @@ namespace {
 // and lets them go at exit.
 class MergeLibrary {
  public:
-  explicit MergeLibrary(const std::string& nombre) : biblioteca_(nombre) {
-    iniciar_ = biblioteca_.Find<decltype(git_libgit2_init)>("git_libgit2_init");
-    terminar_ = biblioteca_.Find<decltype(git_libgit2_shutdown)>("git_libgit2_shutdown");
-    mezclar_ = biblioteca_.Find<decltype(git_merge_file)>("git_merge_file");
-    liberar_ = biblioteca_.Find<decltype(git_merge_file_result_free)>("git_merge_file_result_free");
-    if (Ready()) iniciar_();
+  explicit MergeLibrary(const std::string& name) : library_(name) {
+    init_ = library_.Find<decltype(git_libgit2_init)>("git_libgit2_init");
+    shutdown_ = library_.Find<decltype(git_libgit2_shutdown)>("git_libgit2_shutdown");
+    mergeFile_ = library_.Find<decltype(git_merge_file)>("git_merge_file");
+    freeResult_ = library_.Find<decltype(git_merge_file_result_free)>("git_merge_file_result_free");
+    if (Ready()) init_();
   }
   ~MergeLibrary() {
-    if (Ready()) terminar_();
+    if (Ready()) shutdown_();
   }
   MergeLibrary(const MergeLibrary&) = delete;
   MergeLibrary& operator=(const MergeLibrary&) = delete;
 
-  bool Ready() const { return iniciar_ && terminar_ && mezclar_ && liberar_; }
-  const std::string& WhyMissing() const { return biblioteca_.Error(); }
+  bool Ready() const { return init_ && shutdown_ && mergeFile_ && freeResult_; }
+  const std::string& WhyMissing() const { return library_.Error(); }
 
   // The merge of the library, or nothing when it does not merge the texts (it takes one with a
   // NUL for binary).
   std::optional<std::string> Merge(const std::string& base, const std::string& ours,
                                    const std::string& theirs) {
-    const git_merge_file_input ancestro = Entrada(base);
-    const git_merge_file_input nuestro = Entrada(ours);
-    const git_merge_file_input suyo = Entrada(theirs);
-    git_merge_file_options opciones{};
-    opciones.version = GIT_MERGE_FILE_OPTIONS_VERSION;
-    opciones.favor = GIT_MERGE_FILE_FAVOR_UNION;
-    git_merge_file_result resultado{};
-    const int error = mezclar_(&resultado, &ancestro, &nuestro, &suyo, &opciones);
-    const std::unique_ptr<git_merge_file_result, decltype(liberar_)> liberar(&resultado, liberar_);
-    if (error == 0 && resultado.automergeable && resultado.ptr)
-      return std::string(resultado.ptr, resultado.len);
+    const git_merge_file_input ancestor = Input(base);
+    const git_merge_file_input ourInput = Input(ours);
+    const git_merge_file_input theirInput = Input(theirs);
+    git_merge_file_options options{};
+    options.version = GIT_MERGE_FILE_OPTIONS_VERSION;
+    options.favor = GIT_MERGE_FILE_FAVOR_UNION;
+    git_merge_file_result result{};
+    const int error = mergeFile_(&result, &ancestor, &ourInput, &theirInput, &options);
+    const std::unique_ptr<git_merge_file_result, decltype(freeResult_)> freeAtEnd(&result,
+                                                                                  freeResult_);
+    if (error == 0 && result.automergeable && result.ptr)
+      return std::string(result.ptr, result.len);
     return std::nullopt;
   }
 
  private:
-  static git_merge_file_input Entrada(const std::string& texto) {
-    git_merge_file_input entrada{};
-    entrada.version = GIT_MERGE_FILE_INPUT_VERSION;
-    entrada.ptr = texto.data();
-    entrada.size = texto.size();
-    return entrada;
+  static git_merge_file_input Input(const std::string& text) {
+    git_merge_file_input input{};
+    input.version = GIT_MERGE_FILE_INPUT_VERSION;
+    input.ptr = text.data();
+    input.size = text.size();
+    return input;
   }
 
-  SharedLibrary biblioteca_;
-  decltype(&git_libgit2_init) iniciar_ = nullptr;
-  decltype(&git_libgit2_shutdown) terminar_ = nullptr;
-  decltype(&git_merge_file) mezclar_ = nullptr;
-  decltype(&git_merge_file_result_free) liberar_ = nullptr;
+  SharedLibrary library_;
+  decltype(&git_libgit2_init) init_ = nullptr;
+  decltype(&git_libgit2_shutdown) shutdown_ = nullptr;
+  decltype(&git_merge_file) mergeFile_ = nullptr;
+  decltype(&git_merge_file_result_free) freeResult_ = nullptr;
 };
 
 std::string& LibraryName() {
-  static std::string nombre = TARVEL_LIBGIT2_SONAME;
-  return nombre;
+  static std::string name = TARVEL_LIBGIT2_SONAME;
+  return name;
 }
 
 std::unique_ptr<MergeLibrary>& LoadedLibrary() {
-  static std::unique_ptr<MergeLibrary> biblioteca;
-  return biblioteca;
+  static std::unique_ptr<MergeLibrary> library;
+  return library;
 }
 
 }  // namespace
@@ -86,14 +87,14 @@ std::string MergeNotes(const std::string& base, const std::string& ours,
   if (theirs == base || theirs == ours) return ours;
   if (ours == base) return theirs;
 
-  std::unique_ptr<MergeLibrary>& biblioteca = LoadedLibrary();
-  if (!biblioteca) biblioteca = std::make_unique<MergeLibrary>(LibraryName());
-  if (!biblioteca->Ready())
+  std::unique_ptr<MergeLibrary>& library = LoadedLibrary();
+  if (!library) library = std::make_unique<MergeLibrary>(LibraryName());
+  if (!library->Ready())
     throw ENotesMergeUnavailable(
         Ansi("Las notas no se pudieron mezclar con los cambios de otro programa (") +
-        biblioteca->WhyMissing() +
+        library->WhyMissing() +
         Ansi("): se guardaron las dos versiones, primero la de la ventana."));
-  if (std::optional<std::string> mezcla = biblioteca->Merge(base, ours, theirs)) return *mezcla;
+  if (std::optional<std::string> merged = library->Merge(base, ours, theirs)) return *merged;
   // A text the library does not merge: both versions, so nothing of either is lost.
   return BothVersions(ours, theirs);
 }

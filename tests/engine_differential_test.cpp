@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <set>
@@ -164,6 +165,9 @@ struct Results {
   std::vector<std::string> sorted, filled, shared, orderedLater;
   std::string written;
   std::vector<int> linesHandedAlongside;
+  std::vector<std::uint64_t> hashes;
+  std::vector<bool> found;
+  int bothRuns = 0;
   bool operator==(const Results&) const = default;
 };
 
@@ -191,6 +195,26 @@ Results RunJobs(const std::vector<std::string>& input) {
   later.Fill(r.sorted.size(), 0, [&](std::size_t i, std::string& out) { out += r.sorted[i]; });
   later.SetOrder(kDayOrder);
   r.orderedLater = Lines(later);
+
+  // The passes the book asks for: every line's hash, whether a line is there (the first, the
+  // last, one in the middle, one that is not), and two jobs that each run once.
+  const LineSpan lines = sorted.Lines();
+  const auto hash = [](std::string_view line) -> std::uint64_t {
+    return std::hash<std::string_view>{}(line);
+  };
+  const LargeNumbers hashes = CurrentEngine().HashBeside(lines, hash).get();
+  r.hashes.assign(hashes.begin(), hashes.end());
+  for (const std::string& probe : {r.sorted.empty() ? std::string() : r.sorted.front(),
+                                   r.sorted.empty() ? std::string() : r.sorted.back(),
+                                   r.sorted.empty() ? std::string() : r.sorted[r.sorted.size() / 2],
+                                   std::string("no such line")}) {
+    r.found.push_back(
+        CurrentEngine().AnyLine(lines, [&](std::string_view line) { return line == probe; }));
+  }
+  std::atomic<int> runs = 0;
+  CurrentEngine().BothAtOnce(
+      r.sorted.size(), [&] { runs += 1; }, [&] { runs += 10; });
+  r.bothRuns = runs;
 
   TextFile file("written.txt");
   file.Rewrite();
@@ -227,6 +251,10 @@ TEST_P(EngineDifferential, EveryJobGivesTheLinesAndBytesOfTheReference) {
     EXPECT_EQ(fast.orderedLater, reference.orderedLater);
     EXPECT_EQ(fast.written, reference.written);
     EXPECT_EQ(fast.linesHandedAlongside, reference.linesHandedAlongside);
+    EXPECT_EQ(fast.hashes, reference.hashes);
+    EXPECT_EQ(fast.found, reference.found);
+    EXPECT_EQ(fast.bothRuns, 11);
+    EXPECT_EQ(reference.bothRuns, 11);
     EXPECT_EQ(std::set<int>(fast.linesHandedAlongside.begin(), fast.linesHandedAlongside.end()),
               fast.linesHandedAlongside.empty() ? std::set<int>{} : std::set<int>{1});
   }

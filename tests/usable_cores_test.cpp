@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <thread>
 
 #include "platform/runtime/engine/Engine.h"
 #include "platform/runtime/engine/UsableCores.h"
@@ -64,7 +65,13 @@ TEST(UsableCoresTest, TheEngineRunsNoMorePartsThanUsableCores) {
   EXPECT_EQ(engine.PartsFor(kHuge, kHuge, Pass::kBusy), most);
   if (usable == 1) {
     EXPECT_EQ(engine.WriteParts(kHuge), 1u);
-    EXPECT_EQ(engine.MergeSides(kHuge), 1u);
+    // Both sides of a merge are counted here, one after the other.
+    std::thread::id first, second;
+    engine.BothAtOnce(
+        kHuge, [&] { first = std::this_thread::get_id(); },
+        [&] { second = std::this_thread::get_id(); });
+    EXPECT_EQ(first, std::this_thread::get_id());
+    EXPECT_EQ(second, std::this_thread::get_id());
   }
   // A test's fast engine that sets no count settles on the same one.
   EXPECT_EQ(MakeFastEngine({})->Limits().parts, most);

@@ -2,15 +2,10 @@
 #pragma once
 // Lines written as the data files hold them, each followed by CR LF, gathered into a buffer of
 // bufferBytes (a megabyte: a million lines take few system calls).
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string_view>
-
-class TStrings;
 
 // Copies the lines that next gives (one per call, false when none is left), each followed by
 // CR LF, into a buffer of their own filled by hand, and hands each full buffer to out(bytes,
@@ -41,8 +36,3 @@ void BufferLines(std::size_t bufferBytes, NextLine&& next, Out&& out) {
   }
   out(std::string_view(buffer.get(), used), held);
 }
-
-// Writes lines first to last - 1 of a list from offset at of the file on, as BufferLines makes
-// them; after each buffer's write, alongside(from, to), when given, on the lines that ended in it.
-void WriteLinesAt(int fd, const TStrings& lines, int first, int last, off_t at,
-                  std::size_t bufferBytes, const std::function<void(int, int)>& alongside);

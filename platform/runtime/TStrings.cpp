@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "platform/runtime/Exceptions.h"
@@ -46,6 +47,12 @@ std::string_view TStrings::Get(int i) const {
   std::memcpy(made_.get(), store_.bytes.data() + e.prefix + 1, first);
   std::memcpy(made_.get() + first, tails_->data() + e.offset, e.length);
   return {made_.get(), n};
+}
+
+LineSpan TStrings::Lines() const {
+  if (tails_) throw std::logic_error("the lines of a list that shares their rests");
+  return {store_.bytes.data(), std::span<const Entry>(store_.index).subspan(store_.head),
+          store_.liveBytes};
 }
 
 void TStrings::Delete(int i) {

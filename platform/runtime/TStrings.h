@@ -88,6 +88,10 @@ class TStrings {
   std::size_t ByteCount() const { return store_.liveBytes; }
   // True when Get may be called from several threads at once: no line's rest is shared.
   bool ReadableInParts() const { return tails_ == nullptr; }
+  // The lines as the engine reads them, valid until the list changes: only a list whose lines
+  // lie whole in its store (ReadableInParts, as every sorted list) has them; another throws
+  // std::logic_error.
+  LineSpan Lines() const;
 
   bool Sorted() const { return order_.has_value(); }
   // Sorts the list from now on (nullopt: keeps the present order and appends).

@@ -115,7 +115,7 @@ void TextFile::WriteLnsInParts(const TStrings& lines, std::size_t parts,
     s.Flush();
     const off_t start = Counted(FileOp::Seek, [&] { return ::lseek(s.WriteFd(), 0, SEEK_CUR); });
     if (start < 0) Fail(errno);
-    CurrentEngine().WriteLines(s.WriteFd(), start, lines, parts, alongside);
+    CurrentEngine().WriteLines(s.WriteFd(), start, lines.Lines(), parts, alongside);
     // What is written after the lines follows them.
     const auto end =
         static_cast<off_t>(static_cast<std::uint64_t>(start) + lines.ByteCount() + 2 * n);

@@ -4,11 +4,13 @@
 // seam: passes over many lines split into parts that run side by side, huge pages and memory
 // given back to the system, the sorts on packed keys and by key-range buckets, the proof in parts
 // that a list is in order, the fill, write and read of a file in parts, work done beside the
-// caller. The fast engine does all that; the reference engine beside it (ReferenceEngine) does
-// the same jobs plainly, one thread, std::stable_sort, a plain read and write. Both give the same
-// lines in the same order and write the same bytes: tests/engine_differential_test.cpp compares
-// them, with the part count and every size threshold set by the test (EngineLimits), so the
-// parted paths run on a machine of one core too.
+// caller. Its callers say what they want done (is any of these lines past, hash these, count
+// these two sides, sort this store, write these lines) and the engine parts the work inside.
+// The fast engine does all that; the reference engine beside it (ReferenceEngine) does the same
+// jobs plainly, one thread, std::stable_sort, a plain read and write. Both give the same lines in
+// the same order and write the same bytes: tests/engine_differential_test.cpp compares them, with
+// the part count and every size threshold set by the test (EngineLimits), so the parted paths
+// run on a machine of one core too.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -17,16 +19,15 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <type_traits>
+#include <string_view>
+#include <vector>
 
 #include "platform/runtime/LineOrder.h"
-#include "platform/runtime/LineScan.h"
+#include "platform/runtime/StretchScan.h"
+#include "platform/runtime/engine/LargeNumbers.h"
 #include "platform/runtime/engine/LineStore.h"
 
-class TStrings;
 class TextFile;
-struct ScannedLines;
-struct ScanEnd;
 
 // The part count and the size thresholds of the fast engine.
 struct EngineLimits {
@@ -49,7 +50,8 @@ struct EngineLimits {
   // A changed file of this many bytes or more is read in parts at once, each through an open of
   // its own.
   std::size_t partedReadBytes = 2 << 20;
-  // A merge of this many lines (all three sides) counts its two sides side by side.
+  // Two jobs over this many lines or more run side by side (BothAtOnce: the two sides of a merge,
+  // counted over all three).
   std::size_t twoSidedMergeLines = 1 << 16;
   // The replaced file of a write of this many bytes is closed beside the caller: that close gives
   // the old file's pages back, over ten milliseconds for tens of megabytes.
@@ -76,48 +78,38 @@ enum class SortOutcome {
 
 class Engine {
  public:
-  explicit Engine(EngineLimits limits) : limits_(limits) {}
   virtual ~Engine() = default;
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   const EngineLimits& Limits() const { return limits_; }
   // Whether this engine runs work beside its caller at all.
-  virtual bool SideBySide() const = 0;
+  bool SideBySide() const { return sideBySide_; }
 
-  // How many parts a pass over count items of this many bytes is worth: 1 to count (1 for none).
-  virtual std::size_t PartsFor(std::size_t bytes, std::size_t count, Pass pass) const = 0;
-  // Runs work(p) for every p from 0 to parts - 1 and returns when all are done; the first error
-  // of a part is thrown once all have ended.
-  virtual void RunParts(std::size_t parts, const std::function<void(std::size_t)>& work) const = 0;
-  // Splits items 0 to count - 1 into as many stretches as PartsFor gives and runs
-  // work(first, last) on each, as RunParts runs parts.
-  template <class Work>
-  void ForStretches(std::size_t count, std::size_t bytes, Pass pass, const Work& work) const {
-    const std::size_t parts = PartsFor(bytes, count, pass);
-    RunParts(parts, [&](std::size_t p) { work(count * p / parts, count * (p + 1) / parts); });
-  }
-  // work() run beside the caller (where a thread can be had) or at the future's get().
-  template <class Work>
-  auto Beside(Work work) const -> std::future<std::invoke_result_t<Work>> {
-    return std::async(
-        SideBySide() ? std::launch::async | std::launch::deferred : std::launch::deferred,
-        std::move(work));
-  }
-  // How many parts a write of a list of this many bytes is worth (1 or 2).
-  std::size_t WriteParts(std::size_t bytes) const {
-    return SideBySide() && limits_.parts != 1 && bytes >= limits_.twoPartWriteBytes ? 2 : 1;
-  }
-  // How many sides a merge of this many lines counts at once (1 or 2).
-  std::size_t MergeSides(std::size_t lines) const {
-    return SideBySide() && limits_.parts != 1 && lines >= limits_.twoSidedMergeLines ? 2 : 1;
-  }
+  // Passes over the lines of a list. Whether test holds for any of the lines, looked at in
+  // stretches side by side; test must only read what it shares.
+  bool AnyLine(LineSpan lines, const std::function<bool(std::string_view line)>& test) const;
+  // The hash of each line, worked out beside the caller (where a thread can be had) or at the
+  // future's get(); the lines must stay as they are until then.
+  using LineHasher = std::uint64_t (*)(std::string_view line);
+  std::future<LargeNumbers> HashBeside(LineSpan lines, LineHasher hash) const;
+  // Runs two jobs that share nothing they write, over about this many lines in all: side by side
+  // where that pays (an error of either is then thrown once both have ended), else one after
+  // the other.
+  void BothAtOnce(std::size_t lines, const std::function<void()>& first,
+                  const std::function<void()>& second) const;
 
-  // Memory. Advice for a block of many bytes not yet touched (huge pages); the freed bytes of a
-  // large store handed back to the system; the heap set up for large lists, before the first.
-  virtual void AdviseLarge(const void* data, std::size_t bytes) const = 0;
-  virtual void ReturnFreeMemory(std::size_t freedBytes) const = 0;
-  virtual void PrepareHeapForLargeLists() const = 0;
+  // Memory. Room for n numbers, advised as a large block: the first touch of a million numbers
+  // on small pages is thousands of faults. Advice for a block of many bytes not yet touched (huge
+  // pages); the freed bytes of a large store handed back to the system; the heap set up for large
+  // lists, before the first.
+  void ReserveLarge(LargeNumbers& numbers, std::size_t n) const;
+  void ReserveLarge(std::vector<std::uint64_t>& numbers, std::size_t n) const;
+  void AdviseLarge(const void* data, std::size_t bytes) const;
+  void ReturnFreeMemory(std::size_t freedBytes) const;
+  void PrepareHeapForLargeLists() const;
+  // Whether a diary of this many bytes is read at start-up beside the making of the window.
+  bool ReadsAhead(std::uintmax_t diaryBytes) const { return diaryBytes <= limits_.readAheadBytes; }
 
   // The sorted line store (LineStore.h; its head dropped). True when the lines stand in order.
   virtual bool InOrder(const LineStore& store, const LineOrder& order) const = 0;
@@ -131,26 +123,41 @@ class Engine {
   // An empty store filled with count lines, line i the bytes that make(i, out) appends to out;
   // make must only read what it shares. bytesHint: about how many bytes they take. Throws what
   // make throws, bad_alloc or length_error; the store is then to be emptied.
-  using MakeLine = std::function<void(std::size_t i, std::string& out)>;
+  using MakeLine = LineMaker;
   virtual void Fill(LineStore& store, std::size_t count, std::size_t bytesHint,
                     const MakeLine& make) const = 0;
+  // The parts of a line list's own passes over many lines (the shown lines made from a hidden
+  // list): how many a pass over count items of this many bytes is worth (1 to count, 1 for none),
+  // and work(p) run for every p from 0 to parts - 1, returning when all are done; the first error
+  // of a part is thrown once all have ended.
+  std::size_t PartsFor(std::size_t bytes, std::size_t count, Pass pass) const;
+  void RunParts(std::size_t parts, const std::function<void(std::size_t)>& work) const;
 
-  // Work run beside the caller when it concerns closeBesideBytes or more, else here.
-  virtual void DisposeBeside(std::function<void()> work, std::size_t bytes) const = 0;
-  // Writes every line of a list, each followed by CR LF, from offset start of the file on, in up
-  // to parts parts (TextFile::WriteLnsInParts): alongside(first, last), when given, is called
-  // after each stretch of lines went out, once for every line. The file's position is left to
-  // the caller. Throws EInOutError.
-  virtual void WriteLines(int fd, off_t start, const TStrings& lines, std::size_t parts,
+  // Files. How many parts a write of a list of this many bytes is worth (1 or 2).
+  std::size_t WriteParts(std::size_t bytes) const {
+    return sideBySide_ && limits_.parts != 1 && bytes >= limits_.twoPartWriteBytes ? 2 : 1;
+  }
+  // Writes every line, each followed by CR LF, from offset start of the file on, in up to parts
+  // parts (TextFile::WriteLnsInParts): alongside(first, last), when given, is called after each
+  // stretch of lines went out, once for every line. The file's position is left to the caller.
+  // Throws EInOutError.
+  virtual void WriteLines(int fd, off_t start, LineSpan lines, std::size_t parts,
                           const std::function<void(int, int)>& alongside) const = 0;
   // Scans a file open for reading (LineScan.h's ScanLines) in parts at once; false, with nothing
   // read, where it is not worth it or cannot be done (a small file, an open that fails or finds
   // another file, no line start past the first part's share), and the caller scans it whole.
   virtual bool ScanInParts(TextFile& file, const std::string& name, ScannedLines& lines,
                            const LineValueMaker& makeValue, ScanEnd& end) const = 0;
+  // Work run beside the caller when it concerns closeBesideBytes or more, else here.
+  void DisposeBeside(std::function<void()> work, std::size_t bytes) const;
+
+ protected:
+  // sideBySide: parts run on threads of their own, work beside the caller, memory cared for.
+  Engine(EngineLimits limits, bool sideBySide) : limits_(limits), sideBySide_(sideBySide) {}
 
  private:
   EngineLimits limits_;
+  bool sideBySide_;
 };
 
 // The engine in use: the fast one with the machine's part count, unless a test set another.
@@ -173,12 +180,3 @@ class EngineForTests {
   std::unique_ptr<Engine> engine_;
   const Engine* before_;
 };
-
-// Room for a vector of many numbers, advised as a large block: the first touch of a million
-// numbers on small pages is thousands of faults.
-template <class Vector>
-void ReserveLarge(Vector& numbers, std::size_t n) {
-  numbers.reserve(n);
-  CurrentEngine().AdviseLarge(numbers.data(),
-                              numbers.capacity() * sizeof(typename Vector::value_type));
-}

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <new>
-#include <thread>
 
-#include "platform/runtime/engine/LargeBlocks.h"
-#include "platform/runtime/engine/PartThreads.h"
+#include "platform/runtime/engine/FastJobs.h"
 #include "platform/runtime/engine/UsableCores.h"
 
 namespace {
@@ -20,43 +18,7 @@ EngineLimits WithPartCount(EngineLimits limits) {
 
 }  // namespace
 
-FastEngine::FastEngine(EngineLimits limits)
-    : Engine(WithPartCount(limits)), maxParts_(Limits().parts) {}
-
-std::size_t FastEngine::PartsFor(std::size_t bytes, std::size_t count, Pass pass) const {
-  const std::size_t perPart = std::max<std::size_t>(1, Limits().bytesPerPart);
-  std::size_t parts = 0;
-  switch (pass) {
-    case Pass::kPlain:
-      parts = std::clamp<std::size_t>(bytes / perPart, 1, maxParts_);
-      break;
-    case Pass::kBusy:
-      // Worth a part at a quarter of a plain pass's bytes: a hundred thousand lines are worked
-      // side by side too.
-      parts = std::clamp<std::size_t>(bytes / std::max<std::size_t>(1, perPart / 4), 1, maxParts_);
-      break;
-    case Pass::kBesideAnother:
-      parts = std::clamp<std::size_t>(bytes / perPart, 1, maxParts_) / 2;
-      break;
-  }
-  return std::max<std::size_t>(1, std::min(parts, count));
-}
-
-void FastEngine::RunParts(std::size_t parts, const std::function<void(std::size_t)>& work) const {
-  RunOnThreads(parts, work);
-}
-
-void FastEngine::AdviseLarge(const void* data, std::size_t bytes) const {
-  AdviseHugePages(data, bytes);
-}
-
-void FastEngine::ReturnFreeMemory(std::size_t freedBytes) const {
-  TrimHeapAfter(freedBytes);
-}
-
-void FastEngine::PrepareHeapForLargeLists() const {
-  KeepLargeBlocksInTheHeap();
-}
+FastEngine::FastEngine(EngineLimits limits) : Engine(WithPartCount(limits), true) {}
 
 bool FastEngine::InOrder(const LineStore& store, const LineOrder& order) const {
   return store.index.size() < 2 || InOrderInParts(store, order, *this);
@@ -85,16 +47,4 @@ std::string FastEngine::CopyInIndexOrder(LineStore& store) const {
 void FastEngine::Fill(LineStore& store, std::size_t count, std::size_t bytesHint,
                       const MakeLine& make) const {
   FillInParts(store, count, bytesHint, make, *this);
-}
-
-void FastEngine::DisposeBeside(std::function<void()> work, std::size_t bytes) const {
-  if (bytes >= Limits().closeBesideBytes) {
-    try {
-      std::thread(std::move(work)).detach();
-      return;
-    } catch (...) {
-      // No thread to be had: the work is done here.
-    }
-  }
-  if (work) work();
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/runtime/engine/FastEngine.h"
+#include "platform/runtime/engine/FastJobs.h"
 
-std::string CopyInIndexOrderInParts(LineStore& store, const FastEngine& engine) {
+std::string CopyInIndexOrderInParts(LineStore& store, const Engine& engine) {
   store.DropHead();
   const std::size_t n = store.index.size();
   // With room for some more lines, so the next addition does not copy the whole store.

@@ -5,6 +5,8 @@
 // in the store and a rest read from another list's store (TStrings::FillSharing).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,22 @@ struct LineStore {
     head = 0;
   }
 };
+
+// Lines that each lie whole in one store, as the engine reads them for a pass over a list or a
+// write: the store's bytes, the lines' entries, and their bytes together.
+struct LineSpan {
+  const char* bytes = nullptr;
+  std::span<const LineEntry> entries;
+  std::uint64_t byteCount = 0;
+
+  std::size_t Count() const { return entries.size(); }
+  std::string_view operator[](std::size_t i) const {
+    return {bytes + entries[i].offset, entries[i].length};
+  }
+};
+
+// Makes line i of a list being filled: appends its bytes to out.
+using LineMaker = std::function<void(std::size_t i, std::string& out)>;
 
 // Free entries kept in front of a large list's entries: a sixty-fourth of them, so a line added
 // near the front moves few entries.

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/runtime/Collation.h"
-#include "platform/runtime/engine/FastEngine.h"
+#include "platform/runtime/engine/FastJobs.h"
 
 // The collator serves one thread, so the parts leave it the pairs that need it (lines of one day
 // with accented rests), and they are judged here after.
-bool InOrderInParts(const LineStore& store, const LineOrder& order, const FastEngine& engine) {
+bool InOrderInParts(const LineStore& store, const LineOrder& order, const Engine& engine) {
   const std::size_t n = store.index.size();
   auto line = [&store](const LineEntry& e) {
     return std::string_view(store.bytes.data() + e.offset, e.length);

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "platform/runtime/engine/FastEngine.h"
+#include "platform/runtime/engine/FastJobs.h"
 #include "platform/runtime/engine/PackedKeys.h"
 
-void SortByPackedKeys(LineStore& store, const LineOrder& order, const FastEngine& engine) {
+void SortByPackedKeys(LineStore& store, const LineOrder& order, const Engine& engine) {
   const std::size_t n = store.index.size();
   const std::size_t keyBytes = order.keyBytes;
   if (keyBytes > kPackedKeyBytes) throw std::bad_alloc();  // no quick way for such a key

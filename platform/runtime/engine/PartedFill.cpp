@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/runtime/engine/FastEngine.h"
+#include "platform/runtime/engine/FastJobs.h"
 
-void FillInParts(LineStore& store, std::size_t count, std::size_t bytesHint,
-                 const Engine::MakeLine& make, const FastEngine& engine) {
+void FillInParts(LineStore& store, std::size_t count, std::size_t bytesHint, const LineMaker& make,
+                 const Engine& engine) {
   const std::size_t parts = engine.PartsFor(bytesHint, count, Pass::kBusy);
   auto first = [&](std::size_t p) { return count * p / parts; };
   if (parts == 1) {

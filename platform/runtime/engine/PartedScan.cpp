@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// A large file scanned in parts at once (LineScan.h), each part after the first through an open
-// of its own, each from a line start, each putting its lines' numbers straight into its share of
-// one room: fresh memory touched line by line costs a reader more than the lines themselves.
+// A large file scanned in parts at once (LineScan.h), each part a stretch (StretchScan.h), each
+// part after the first through an open of its own, each from a line start, each putting its
+// lines' numbers straight into its share of one room: fresh memory touched line by line costs a
+// reader more than the lines themselves.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/LineScan.h"
+#include "platform/runtime/StretchScan.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/engine/FastEngine.h"
 

@@ -6,22 +6,13 @@
 #include <stdexcept>
 
 #include "platform/runtime/FileBytes.h"
-#include "platform/runtime/TStrings.h"
 #include "platform/runtime/engine/Engine.h"
 
 namespace {
 
 class ReferenceEngine final : public Engine {
  public:
-  ReferenceEngine() : Engine(EngineLimits{.parts = 1}) {}
-  bool SideBySide() const override { return false; }
-  std::size_t PartsFor(std::size_t, std::size_t, Pass) const override { return 1; }
-  void RunParts(std::size_t parts, const std::function<void(std::size_t)>& work) const override {
-    for (std::size_t p = 0; p < parts; ++p) work(p);
-  }
-  void AdviseLarge(const void*, std::size_t) const override {}
-  void ReturnFreeMemory(std::size_t) const override {}
-  void PrepareHeapForLargeLists() const override {}
+  ReferenceEngine() : Engine(EngineLimits{.parts = 1}, false) {}
 
   bool InOrder(const LineStore& store, const LineOrder& order) const override {
     for (std::size_t i = store.head + 1; i < store.index.size(); ++i)
@@ -58,18 +49,15 @@ class ReferenceEngine final : public Engine {
     }
     store.liveBytes = store.bytes.size();
   }
-  void DisposeBeside(std::function<void()> work, std::size_t) const override {
-    if (work) work();
-  }
-  void WriteLines(int fd, off_t start, const TStrings& lines, std::size_t,
+  void WriteLines(int fd, off_t start, LineSpan lines, std::size_t,
                   const std::function<void(int, int)>& alongside) const override {
     std::string bytes;
-    for (int i = 0; i < lines.Count(); ++i) {
-      bytes += lines.Get(i);
+    for (std::size_t i = 0; i < lines.Count(); ++i) {
+      bytes += lines[i];
       bytes += "\r\n";
     }
     WriteAllAt(fd, bytes, start, bytes.size() + 1);
-    if (alongside && lines.Count() > 0) alongside(0, lines.Count());
+    if (alongside && lines.Count() > 0) alongside(0, static_cast<int>(lines.Count()));
   }
   bool ScanInParts(TextFile&, const std::string&, ScannedLines&, const LineValueMaker&,
                    ScanEnd&) const override {
