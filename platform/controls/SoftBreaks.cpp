@@ -15,10 +15,55 @@ namespace {
 constexpr char16_t kParagraphSeparator = u'\u2029';
 constexpr char16_t kLineSeparator = u'\u2028';
 
-// The position between a piece's soft break and its end, where no cursor may stand.
+// A blank before a break lets the line wrap there, so the break is a word of its own.
+bool IsBlank(QChar c) {
+  return c == u' ' || c == u'\t';
+}
+
+// The position between a piece's soft break and its end.
 bool AfterSoftBreak(const QTextDocument* document, int position) {
   const QTextBlock block = document->findBlock(position);
   return EndsInSoftBreak(block) && position == block.position() + block.length() - 1;
+}
+
+// A position before or after a piece's soft break, where no cursor stands: in the line both are
+// the place of the next piece's start, and a cursor on either would be one place twice.
+bool OnABreak(const QTextDocument* document, int position) {
+  const QTextBlock block = document->findBlock(position);
+  return EndsInSoftBreak(block) && position >= block.position() + block.length() - 2;
+}
+
+// The next piece's start, past a piece that holds nothing but its break.
+int PastBreaks(const QTextDocument* document, int position) {
+  while (OnABreak(document, position)) position = document->findBlock(position).next().position();
+  return position;
+}
+
+int BeforeBreaks(const QTextDocument* document, int position);
+
+// Where a cursor that came to a break from `from` stands in the line. A step over the join goes
+// one character on or back, so each arrow press moves one character; anything else (a click, End,
+// a line up or down) goes where the cursor of a paragraph would go: before a blank that hangs at
+// the line's end, or else at the next line's start, the place after the join.
+int Settled(const QTextDocument* document, int position, int from) {
+  const QTextBlock piece = document->findBlock(position);
+  const int breakAt = piece.position() + piece.length() - 2;
+  if (position == breakAt + 1 && from == breakAt + 2) return BeforeBreaks(document, position);
+  if (position == breakAt && from == breakAt - 1) return PastBreaks(document, position);
+  if (breakAt > piece.position() && IsBlank(document->characterAt(breakAt - 1))) return breakAt - 1;
+  return PastBreaks(document, position);
+}
+
+// The place before the character that comes before the join, or the first place after it when
+// there is none.
+int BeforeBreaks(const QTextDocument* document, int position) {
+  const int start = position;
+  while (OnABreak(document, position)) {
+    const QTextBlock block = document->findBlock(position);
+    position = block.position() + block.length() - 3;  // before the break's character before
+    if (position < 0) return PastBreaks(document, start);
+  }
+  return position;
 }
 
 // A range to remove that takes a soft break must take its piece's end too: the two pieces become
@@ -35,19 +80,41 @@ void RemoveWhole(QTextCursor cursor) {
   cursor.removeSelectedText();
 }
 
+// How far a soft break after a blank reaches back: farther than the blanks at a piece's end can
+// be wide.
+constexpr qreal kBreakReach = 100000;
+
 // A soft break drawn in a one-pixel size: no face has a glyph for it, and at the pane's size the
-// face that would stand in for it has taller lines than the pane's own.
-QTextCharFormat SoftBreakFormat() {
+// face that would stand in for it has taller lines than the pane's own. Where a piece ends in a
+// blank at the edge of the pane, the blank hangs past the edge only as long as nothing follows it:
+// the break would go down to a line of its own, two pixels high, a gap in the paragraph. With a
+// width far below nothing the break after a blank always fits on the line of the blanks before
+// it; nothing is drawn after it, and no cursor stands after it. After any other character the
+// break is part of that character's word, which must still wrap as its width says: there it has
+// no width.
+QTextCharFormat SoftBreakFormat(bool afterBlank) {
   QTextCharFormat format;
   format.setProperty(QTextFormat::FontPixelSize, 1);
+  format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+  format.setFontLetterSpacing(afterBlank ? -kBreakReach : 0);
   return format;
+}
+
+// Whether the soft break at the position has the format its place asks for.
+bool FitsItsPlace(const QTextDocument* document, const QTextBlock& piece, int breakAt) {
+  const bool afterBlank =
+      breakAt > 0 && IsBlank(document->characterAt(piece.position() + breakAt - 1));
+  QTextCursor cursor(const_cast<QTextDocument*>(document));
+  cursor.setPosition(piece.position() + breakAt + 1);  // the format of the character before
+  return (cursor.charFormat().fontLetterSpacing() < 0) == afterBlank;
 }
 
 void MarkSoftBreakAt(QTextDocument* document, int position) {
   QTextCursor cursor(document);
   cursor.setPosition(position);
   cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-  cursor.mergeCharFormat(SoftBreakFormat());
+  cursor.mergeCharFormat(
+      SoftBreakFormat(position > 0 && IsBlank(document->characterAt(position - 1))));
 }
 
 // How much of a piece's end to look past, to see where its last line would end in the whole
@@ -199,7 +266,9 @@ bool SoftBreakKeeper::AlignEnd(const QTextBlock& piece) {
   first.setLineWidth(last.width());
   probe.endLayout();
   const int wrapsAt = lastStart + first.textLength();  // in the piece's own numbering
-  if (wrapsAt == breakAt) return false;
+  // An edit may have changed the character before the break: then it goes back to its place in
+  // the format that place asks for.
+  if (wrapsAt == breakAt && FitsItsPlace(edit_->document(), piece, breakAt)) return false;
   // A next piece that fits wholly on the line joins this one, and its own break ends both.
   const int nextLength = static_cast<int>(next.size());
   const int target = std::min(wrapsAt, breakAt + nextLength);
@@ -221,7 +290,8 @@ bool SoftBreakKeeper::AlignEnd(const QTextBlock& piece) {
   if (target < breakAt + nextLength) {
     // Past the removed break and its piece's end the numbering is the joined line's.
     cursor.setPosition(piece.position() + target);
-    cursor.insertText(QString(QChar(kSoftBreak)), SoftBreakFormat());
+    const bool afterBlank = target > 0 && IsBlank(document->characterAt(cursor.position() - 1));
+    cursor.insertText(QString(QChar(kSoftBreak)), SoftBreakFormat(afterBlank));
     cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
   }
   cursor.endEditBlock();
@@ -237,9 +307,12 @@ void SoftBreakKeeper::KeepCursorOffBreaks() {
   const QTextDocument* document = edit_->document();
   int anchor = cursor.anchor();
   int position = cursor.position();
-  // Moving on goes to the next piece; moving back, or a click, to before the break.
-  if (AfterSoftBreak(document, position)) position += position > lastPosition_ ? 1 : -1;
-  if (AfterSoftBreak(document, anchor)) anchor -= 1;
+  const bool selection = cursor.hasSelection();
+  if (OnABreak(document, position)) position = Settled(document, position, lastPosition_);
+  if (!selection)
+    anchor = position;
+  else if (OnABreak(document, anchor))
+    anchor = PastBreaks(document, anchor);
   if (anchor != cursor.anchor() || position != cursor.position()) {
     moving_ = true;
     cursor.setPosition(anchor);

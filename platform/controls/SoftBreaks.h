@@ -31,9 +31,11 @@ void MarkSoftBreaks(QTextDocument* document, int from, QStringView inserted);
 // The soft break's format, which typed text must not take over from it.
 bool IsSoftBreakFormat(const class QTextCharFormat& format);
 
-// Keeps the pieces of an editor whole while the user edits: the cursor never stands between a
-// soft break and its piece's end (where typing would turn it into a line break), and Backspace,
-// Delete and the word and line deletions at a piece's end act on the text, not on the break.
+// Keeps the pieces of an editor whole while the user edits, and the line one line to the cursor:
+// the cursor never stands before or after a soft break (typing after one would turn it into a
+// line break, and either place is the next piece's start again, one more arrow press), and
+// Backspace, Delete and the word and line deletions at a piece's start act on the text, not on
+// the break.
 class SoftBreakKeeper : public QObject {
  public:
   explicit SoftBreakKeeper(QPlainTextEdit* edit);

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// A notes line longer than the pieces the pane holds it in (SoftBreaks.h) is one line to the
+// user: assistive tools read the file's text, each arrow press moves one character across a
+// piece's end, typing there puts the character where the cursor is, and the file written back
+// holds exactly the text.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "book/NotesFile.h"
+#include "platform/controls/ControlFont.h"
+#include "platform/controls/SoftBreaks.h"
+#include "platform/controls/TForm.h"
+#include "platform/controls/TMemo.h"
+#include "platform/runtime/CodePage1252.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+struct LongLine {
+  const char* name;
+  std::string text;
+};
+void PrintTo(const LongLine& line, std::ostream* os) {
+  *os << line.name;
+}
+
+std::string Words(std::size_t length) {
+  std::string text;
+  while (text.size() < length) text += "palabra ";
+  return text.substr(0, length);
+}
+
+// What a text box tells assistive tools of a text: one character between lines.
+std::string WithNewlines(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+    text.replace(at, 2, "\n");
+  return text;
+}
+
+// The main window's notes pane, loaded from a notes file of the line and a short one, each ended
+// by a line break as a save writes them.
+class LongNotesLine : public testing::TestWithParam<LongLine> {
+ protected:
+  void SetUp() override {
+    form.SetClientSize(227, 159);
+    memo.SetBounds(0, 0, 227, 159);
+    SetControlFont(memo, TFont{.name = "Tahoma", .pixelSize = 11});
+    WriteFileBytes(kNotesFile, file);
+    std::optional<std::string> read;
+    CargarNotas(read, kept);
+    ASSERT_TRUE(read);
+    memo.SetText(*read);
+    form.Show();
+    Edit()->setFocus();
+    memo.Widget()->grab();  // painted: the pieces' ends stand where the lines wrap
+    notes = QAccessible::queryAccessibleInterface(memo.Widget());
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(notes->textInterface(), nullptr);
+  }
+  QPlainTextEdit* Edit() { return static_cast<QPlainTextEdit*>(memo.Widget()); }
+  QAccessibleTextInterface* Text() { return notes->textInterface(); }
+  int Cursor() { return Text()->cursorPosition(); }
+
+  // The offsets in the line where one piece ends and the next begins.
+  std::vector<int> Joins() {
+    std::vector<int> joins;
+    int offset = 0;
+    for (QTextBlock block = Edit()->document()->begin(); block.isValid(); block = block.next()) {
+      if (!EndsInSoftBreak(block)) break;
+      offset += static_cast<int>(block.text().size()) - 1;
+      joins.push_back(offset);
+    }
+    return joins;
+  }
+
+  ScratchDir dir;
+  const std::string file = GetParam().text + "\r\nfin\r\n";
+  KeptPart kept;
+  TForm form;
+  TMemo memo{form};
+  QAccessibleInterface* notes = nullptr;
+};
+
+TEST_P(LongNotesLine, AssistiveToolsReadTheFilesText) {
+  const QString expected = FromCp1252(WithNewlines(file));
+  EXPECT_EQ(notes->text(QAccessible::Value).toStdString(), expected.toStdString());
+  ASSERT_EQ(Text()->characterCount(), expected.size());
+  EXPECT_EQ(Text()->text(0, Text()->characterCount()).toStdString(), expected.toStdString());
+
+  // Every place in the text, set by an assistive tool, is where the pane's cursor then is, and
+  // the character after it is the text's.
+  for (int at = 0; at < expected.size(); ++at) {
+    Text()->setCursorPosition(at);
+    ASSERT_EQ(Cursor(), at);
+    ASSERT_EQ(Text()->text(at, at + 1).toStdString(), expected.mid(at, 1).toStdString())
+        << "at " << at;
+  }
+
+  // The shown lines, read one after the other, are the text again.
+  QString lines;
+  for (int at = 0, start = 0, end = 0; at < expected.size(); at = end) {
+    lines += Text()->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+    ASSERT_EQ(start, at);
+    ASSERT_GT(end, at);
+  }
+  EXPECT_EQ(lines.toStdString(), expected.toStdString());
+}
+
+TEST_P(LongNotesLine, EachArrowPressMovesOneCharacter) {
+  const int length = static_cast<int>(GetParam().text.size());
+  for (int i = 1; i <= length; ++i) {
+    QTest::keyClick(Edit(), Qt::Key_Right);
+    ASSERT_EQ(Cursor(), i);
+  }
+  for (int i = length - 1; i >= 0; --i) {
+    QTest::keyClick(Edit(), Qt::Key_Left);
+    ASSERT_EQ(Cursor(), i);
+  }
+  // Selected with the arrows across every join, the line is what assistive tools are told and
+  // what a copy takes.
+  for (int i = 1; i <= length; ++i) QTest::keyClick(Edit(), Qt::Key_Right, Qt::ShiftModifier);
+  int start = -1;
+  int end = -1;
+  Text()->selection(0, &start, &end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, length);
+  Edit()->copy();
+  EXPECT_EQ(ToCp1252(QApplication::clipboard()->text()), GetParam().text);
+}
+
+// Typed where an arrow left the cursor at a join, from either side, the character lands there;
+// the file written back holds the text, byte for byte.
+TEST_P(LongNotesLine, TypingAtAJoinPutsTheCharacterAtTheCursor) {
+  const std::vector<int> joins = Joins();
+  if (GetParam().text.size() > 2 * kPieceLength) {
+    ASSERT_FALSE(joins.empty());
+  }
+  std::string expected = file;
+  int typed = 0;
+  for (int join : joins) {
+    for (Qt::Key arrow : {Qt::Key_Right, Qt::Key_Left}) {
+      SCOPED_TRACE(std::to_string(join) +
+                   (arrow == Qt::Key_Right ? " from before" : " from after"));
+      const int at = join + typed;  // earlier characters typed move the join on
+      Text()->setCursorPosition(arrow == Qt::Key_Right ? at - 1 : at + 1);
+      QTest::keyClick(Edit(), arrow);
+      ASSERT_EQ(Cursor(), at);
+      QTest::keyClicks(Edit(), "X");
+      expected.insert(static_cast<std::size_t>(at), "X");
+      ++typed;
+      ASSERT_EQ(memo.Text(), expected);
+      EXPECT_EQ(Cursor(), at + 1);
+      memo.Widget()->grab();
+    }
+  }
+  GuardarNotas(memo.Text(), kept);
+  EXPECT_EQ(ReadFileBytes(kNotesFile), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AroundThePieceLength, LongNotesLine,
+    testing::Values(LongLine{"Unbroken1023", std::string(kPieceLength - 1, 'x')},
+                    LongLine{"Unbroken1024", std::string(kPieceLength, 'x')},
+                    LongLine{"Unbroken1025", std::string(kPieceLength + 1, 'x')},
+                    LongLine{"Unbroken1100", std::string(1100, 'x')},
+                    LongLine{"Unbroken2049", std::string(2 * kPieceLength + 1, 'x')},
+                    LongLine{"Unbroken5006", std::string(5006, 'x')},
+                    LongLine{"Words1100", Words(1100)}, LongLine{"Words5006", Words(5006)}),
+    [](const testing::TestParamInfo<LongLine>& info) { return std::string(info.param.name); });
+
+}  // namespace
