@@ -23,8 +23,7 @@ class NotesAccessible : public QAccessibleWidget,
  public:
   explicit NotesAccessible(QPlainTextEdit* edit)
       : QAccessibleWidget(edit, QAccessible::EditableText),
-        joins_(std::make_unique<PieceJoins>(*edit->document())),
-        length_(joins_->Length()) {}
+        joins_(std::make_unique<PieceJoins>(*edit->document())) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -182,23 +181,23 @@ class NotesAccessible : public QAccessibleWidget,
       case QAccessible::TextInserted: {
         const auto& inserted = static_cast<QAccessibleTextInsertEvent&>(event);
         const QString text = WithoutSoftBreaks(inserted.textInserted(), u"\n");
-        const int before = std::exchange(length_, joins_->Length());
-        if (text.isEmpty() || length_ == before) return nullptr;
+        Gone(0, 0);
+        if (text.isEmpty()) return nullptr;
         return std::make_unique<QAccessibleTextInsertEvent>(
             object, joins_->OffsetOf(inserted.changePosition()), text);
       }
       case QAccessible::TextRemoved: {
         const auto& removed = static_cast<QAccessibleTextRemoveEvent&>(event);
-        const int before = std::exchange(length_, joins_->Length());
-        if (before <= length_) return nullptr;
+        const int gone = Gone(static_cast<int>(removed.textRemoved().size()), 0);
+        if (gone <= 0) return nullptr;
         return std::make_unique<QAccessibleTextRemoveEvent>(
-            object, joins_->OffsetOf(removed.changePosition()), QString(before - length_, u' '));
+            object, joins_->OffsetOf(removed.changePosition()), QString(gone, u' '));
       }
       case QAccessible::TextUpdated: {
         const auto& updated = static_cast<QAccessibleTextUpdateEvent&>(event);
         const QString text = WithoutSoftBreaks(updated.textInserted(), u"\n");
-        const int before = std::exchange(length_, joins_->Length());
-        const int gone = before - length_ + static_cast<int>(text.size());
+        const int gone =
+            Gone(static_cast<int>(updated.textRemoved().size()), static_cast<int>(text.size()));
         if (gone <= 0 && text.isEmpty()) return nullptr;
         return std::make_unique<QAccessibleTextUpdateEvent>(
             object, joins_->OffsetOf(updated.changePosition()), QString(std::max(gone, 0), u' '),
@@ -235,13 +234,23 @@ class NotesAccessible : public QAccessibleWidget,
   }
 
   std::unique_ptr<PieceJoins> joins_;
+  // How many of the line's characters a change took away that added `added`: what the length
+  // lost and the change added again. Before the first change the length is not known, and the
+  // count is Qt's, `reported`.
+  int Gone(int reported, int added) {
+    const int before = std::exchange(length_, joins_->Length());
+    return before < 0 ? reported : before - length_ + added;
+  }
+
   // The text's length when the last change was announced.
-  int length_;
+  int length_ = -1;
 };
 
 void PassOn(QAccessibleEvent* event, bool translated);
 
 void Translate(QAccessibleEvent* event) {
+  // Qt calls the handler also while no tool listens; then there is nobody to tell.
+  if (!QAccessible::isActive()) return PassOn(event, false);
   QObject* object = event->object();
   auto* notes = dynamic_cast<DescribedNotes*>(object)
                     ? dynamic_cast<NotesAccessible*>(QAccessible::queryAccessibleInterface(object))

@@ -95,8 +95,10 @@ constexpr qreal kBreakReach = 100000;
 QTextCharFormat SoftBreakFormat(bool afterBlank) {
   QTextCharFormat format;
   format.setProperty(QTextFormat::FontPixelSize, 1);
-  format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-  format.setFontLetterSpacing(afterBlank ? -kBreakReach : 0);
+  if (afterBlank) {
+    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    format.setFontLetterSpacing(-kBreakReach);
+  }
   return format;
 }
 
