@@ -18,6 +18,7 @@
 
 #include "book/NotesFile.h"
 #include "platform/controls/ControlFont.h"
+#include "platform/controls/NotesAccessible.h"
 #include "platform/controls/SoftBreaks.h"
 #include "platform/controls/TForm.h"
 #include "platform/controls/TMemo.h"
@@ -165,6 +166,36 @@ TEST_P(LongNotesLine, TypingAtAJoinPutsTheCharacterAtTheCursor) {
   }
   GuardarNotas(memo.Text(), kept);
   EXPECT_EQ(ReadFileBytes(kNotesFile), expected);
+}
+
+// What the editor announces in its document's places reaches assistive tools in the line's: the
+// cursor at each join, a character typed there, and nothing for a piece's end that moved.
+TEST_P(LongNotesLine, AnnouncementsCountTheLinesCharacters) {
+  QWidget* edit = memo.Widget();
+  for (int join : Joins()) {
+    SCOPED_TRACE(join);
+    Text()->setCursorPosition(join);
+    const int place = Edit()->textCursor().position();
+    QAccessibleTextCursorEvent moved(edit, place);
+    const auto caret = NotesAnnouncement(moved);
+    ASSERT_NE(caret, nullptr);
+    EXPECT_EQ(caret->type(), QAccessible::TextCaretMoved);
+    EXPECT_EQ(static_cast<QAccessibleTextCursorEvent&>(*caret).cursorPosition(), join);
+
+    QTest::keyClicks(Edit(), "X");
+    // Where the X stands now that the pieces' ends have followed the typing.
+    QAccessibleTextInsertEvent typed(edit, Edit()->textCursor().position() - 1,
+                                     QStringLiteral("X"));
+    const auto insert = NotesAnnouncement(typed);
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(static_cast<QAccessibleTextInsertEvent&>(*insert).changePosition(), join);
+    EXPECT_EQ(static_cast<QAccessibleTextInsertEvent&>(*insert).textInserted(), "X");
+    Edit()->undo();
+  }
+  // A piece's end is no character of the line.
+  const QString pieceEnd = QString(QChar(kSoftBreak)) + QChar(u'\u2029');
+  QAccessibleTextInsertEvent moved(edit, 10, pieceEnd);
+  EXPECT_EQ(NotesAnnouncement(moved), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

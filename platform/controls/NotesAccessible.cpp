@@ -250,13 +250,9 @@ void PassOn(QAccessibleEvent* event, bool translated);
 
 void Translate(QAccessibleEvent* event) {
   // Qt calls the handler also while no tool listens; then there is nobody to tell.
-  if (!QAccessible::isActive()) return PassOn(event, false);
-  QObject* object = event->object();
-  auto* notes = dynamic_cast<DescribedNotes*>(object)
-                    ? dynamic_cast<NotesAccessible*>(QAccessible::queryAccessibleInterface(object))
-                    : nullptr;
-  if (!notes || !dynamic_cast<QAccessibleTextCursorEvent*>(event)) return PassOn(event, false);
-  if (std::unique_ptr<QAccessibleEvent> translated = notes->Translated(*event))
+  if (!QAccessible::isActive() || !dynamic_cast<DescribedNotes*>(event->object()))
+    return PassOn(event, false);
+  if (std::unique_ptr<QAccessibleEvent> translated = NotesAnnouncement(*event))
     PassOn(translated.get(), true);
 }
 
@@ -272,6 +268,14 @@ void PassOn(QAccessibleEvent* event, bool translated) {
 }
 
 }  // namespace
+
+std::unique_ptr<QAccessibleEvent> NotesAnnouncement(QAccessibleEvent& event) {
+  QObject* object = event.object();
+  if (!dynamic_cast<DescribedNotes*>(object) || !dynamic_cast<QAccessibleTextCursorEvent*>(&event))
+    return nullptr;
+  auto* notes = dynamic_cast<NotesAccessible*>(QAccessible::queryAccessibleInterface(object));
+  return notes ? notes->Translated(event) : nullptr;
+}
 
 QAccessibleInterface* NewNotesAccessible(QPlainTextEdit* edit) {
   return new NotesAccessible(edit);
