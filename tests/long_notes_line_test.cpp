@@ -168,6 +168,29 @@ TEST_P(LongNotesLine, TypingAtAJoinPutsTheCharacterAtTheCursor) {
   EXPECT_EQ(ReadFileBytes(kNotesFile), expected);
 }
 
+// A click on a character puts the cursor before it, also on the last shown line of a piece, and
+// a click past that line's end goes where it would in one paragraph: before a blank that hangs
+// there, or else at the next line's start.
+TEST_P(LongNotesLine, AClickPutsTheCursorBeforeTheCharacterClicked) {
+  const std::string& line = GetParam().text;
+  for (int join : Joins()) {
+    for (int at : {join - 5, join - 1, join, join + 1}) {
+      SCOPED_TRACE(std::to_string(join) + " clicked at " + std::to_string(at));
+      Text()->scrollToSubstring(at, at + 1);
+      const QRect shown = Text()->characterRect(at);
+      const QPoint left(shown.left() + 1, shown.center().y());
+      QTest::mouseClick(Edit()->viewport(), Qt::LeftButton, {},
+                        Edit()->viewport()->mapFromGlobal(left));
+      EXPECT_EQ(Cursor(), at);
+    }
+    const QRect last = Text()->characterRect(join - 1);
+    QTest::mouseClick(Edit()->viewport(), Qt::LeftButton, {},
+                      QPoint(Edit()->viewport()->width() - 2,
+                             Edit()->viewport()->mapFromGlobal(last.center()).y()));
+    EXPECT_EQ(Cursor(), line[join - 1] == ' ' ? join - 1 : join) << "past the end of " << join;
+  }
+}
+
 // What the editor announces in its document's places reaches assistive tools in the line's: the
 // cursor at each join, a character typed there, and nothing for a piece's end that moved.
 TEST_P(LongNotesLine, AnnouncementsCountTheLinesCharacters) {

@@ -126,7 +126,8 @@ class NotesAccessible : public QAccessibleWidget,
     return joins_->OffsetOf(Edit()->cursorForPosition(local).position());
   }
   void scrollToSubstring(int start, int) override {
-    // Brought into view through the cursor, which then goes back where it was.
+    // Brought into view through the cursor, which then goes back where it was without the view
+    // following it.
     QPlainTextEdit* edit = Edit();
     const QTextCursor kept = edit->textCursor();
     const bool blocked = edit->blockSignals(true);
@@ -134,7 +135,9 @@ class NotesAccessible : public QAccessibleWidget,
     cursor.setPosition(joins_->PositionOf(start));
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();
+    const int shown = edit->verticalScrollBar()->value();
     edit->setTextCursor(kept);
+    edit->verticalScrollBar()->setValue(shown);
     edit->blockSignals(blocked);
   }
   QString attributes(int offset, int* start, int* end) const override {

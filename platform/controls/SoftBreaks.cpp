@@ -2,6 +2,7 @@
 #include "platform/controls/SoftBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPlainTextEdit>
@@ -80,43 +81,51 @@ void RemoveWhole(QTextCursor cursor) {
   cursor.removeSelectedText();
 }
 
-// How far a soft break after a blank reaches back: farther than the blanks at a piece's end can
-// be wide.
-constexpr qreal kBreakReach = 100000;
+// How far back a soft break at the position must reach to stand on the line of the blanks before
+// it: their width, and a pixel for the rounding of each advance; none after any other character.
+qreal BlanksBefore(const QTextDocument* document, int position) {
+  const QTextBlock block = document->findBlock(position);
+  const QFontMetricsF metrics(document->defaultFont());
+  qreal width = 0;
+  for (int at = position - 1; at >= block.position(); --at) {
+    const QChar c = document->characterAt(at);
+    if (!IsBlank(c)) break;
+    width +=
+        c == u'\t' ? document->defaultTextOption().tabStopDistance() : metrics.horizontalAdvance(c);
+  }
+  return width > 0 ? width + 1 : 0;
+}
 
 // A soft break drawn in a one-pixel size: no face has a glyph for it, and at the pane's size the
 // face that would stand in for it has taller lines than the pane's own. Where a piece ends in a
 // blank at the edge of the pane, the blank hangs past the edge only as long as nothing follows it:
-// the break would go down to a line of its own, two pixels high, a gap in the paragraph. With a
-// width far below nothing the break after a blank always fits on the line of the blanks before
-// it; nothing is drawn after it, and no cursor stands after it. After any other character the
-// break is part of that character's word, which must still wrap as its width says: there it has
-// no width.
-QTextCharFormat SoftBreakFormat(bool afterBlank) {
+// the break would go down to a line of its own, two pixels high, a gap in the paragraph. Drawn
+// back over the blanks before it, the break stands on their line as if they still hung; nothing is
+// drawn after it, and no cursor stands after it. After any other character it has no width: the
+// character's word wraps as its own width says.
+QTextCharFormat SoftBreakFormat(qreal reach) {
   QTextCharFormat format;
   format.setProperty(QTextFormat::FontPixelSize, 1);
-  if (afterBlank) {
+  if (reach > 0) {
     format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    format.setFontLetterSpacing(-kBreakReach);
+    format.setFontLetterSpacing(-reach);
   }
   return format;
 }
 
-// Whether the soft break at the position has the format its place asks for.
-bool FitsItsPlace(const QTextDocument* document, const QTextBlock& piece, int breakAt) {
-  const bool afterBlank =
-      breakAt > 0 && IsBlank(document->characterAt(piece.position() + breakAt - 1));
+// Whether the soft break at the position reaches back as far as the blanks before it ask.
+bool FitsItsPlace(const QTextDocument* document, int position) {
   QTextCursor cursor(const_cast<QTextDocument*>(document));
-  cursor.setPosition(piece.position() + breakAt + 1);  // the format of the character before
-  return (cursor.charFormat().fontLetterSpacing() < 0) == afterBlank;
+  cursor.setPosition(position + 1);  // the format of the character before
+  return qFuzzyCompare(1 - cursor.charFormat().fontLetterSpacing(),
+                       1 + BlanksBefore(document, position));
 }
 
 void MarkSoftBreakAt(QTextDocument* document, int position) {
   QTextCursor cursor(document);
   cursor.setPosition(position);
   cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-  cursor.mergeCharFormat(
-      SoftBreakFormat(position > 0 && IsBlank(document->characterAt(position - 1))));
+  cursor.mergeCharFormat(SoftBreakFormat(BlanksBefore(document, position)));
 }
 
 // How much of a piece's end to look past, to see where its last line would end in the whole
@@ -270,7 +279,8 @@ bool SoftBreakKeeper::AlignEnd(const QTextBlock& piece) {
   const int wrapsAt = lastStart + first.textLength();  // in the piece's own numbering
   // An edit may have changed the character before the break: then it goes back to its place in
   // the format that place asks for.
-  if (wrapsAt == breakAt && FitsItsPlace(edit_->document(), piece, breakAt)) return false;
+  if (wrapsAt == breakAt && FitsItsPlace(edit_->document(), piece.position() + breakAt))
+    return false;
   // A next piece that fits wholly on the line joins this one, and its own break ends both.
   const int nextLength = static_cast<int>(next.size());
   const int target = std::min(wrapsAt, breakAt + nextLength);
@@ -292,8 +302,8 @@ bool SoftBreakKeeper::AlignEnd(const QTextBlock& piece) {
   if (target < breakAt + nextLength) {
     // Past the removed break and its piece's end the numbering is the joined line's.
     cursor.setPosition(piece.position() + target);
-    const bool afterBlank = target > 0 && IsBlank(document->characterAt(cursor.position() - 1));
-    cursor.insertText(QString(QChar(kSoftBreak)), SoftBreakFormat(afterBlank));
+    const qreal reach = BlanksBefore(document, cursor.position());
+    cursor.insertText(QString(QChar(kSoftBreak)), SoftBreakFormat(reach));
     cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
   }
   cursor.endEditBlock();
