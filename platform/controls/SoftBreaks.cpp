@@ -84,6 +84,7 @@ void RemoveWhole(QTextCursor cursor) {
 // How far back a soft break at the position must reach to stand on the line of the blanks before
 // it: their width, and a pixel for the rounding of each advance; none after any other character.
 qreal BlanksBefore(const QTextDocument* document, int position) {
+  if (position == 0 || !IsBlank(document->characterAt(position - 1))) return 0;
   const QTextBlock block = document->findBlock(position);
   const QFontMetricsF metrics(document->defaultFont());
   qreal width = 0;
