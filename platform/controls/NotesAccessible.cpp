@@ -236,7 +236,6 @@ class NotesAccessible : public QAccessibleWidget,
       *end += 1;
   }
 
-  std::unique_ptr<PieceJoins> joins_;
   // How many of the line's characters a change took away that added `added`: what the length
   // lost and the change added again. Before the first change the length is not known, and the
   // count is Qt's, `reported`.
@@ -245,6 +244,7 @@ class NotesAccessible : public QAccessibleWidget,
     return before < 0 ? reported : before - length_ + added;
   }
 
+  std::unique_ptr<PieceJoins> joins_;
   // The text's length when the last change was announced.
   int length_ = -1;
 };
@@ -252,8 +252,10 @@ class NotesAccessible : public QAccessibleWidget,
 void PassOn(QAccessibleEvent* event, bool translated);
 
 void Translate(QAccessibleEvent* event) {
-  // Qt calls the handler also while no tool listens; then there is nobody to tell.
-  if (!QAccessible::isActive() || !dynamic_cast<DescribedNotes*>(event->object()))
+  // Qt calls the handler also while no tool listens; then there is nobody to tell. What does not
+  // count in the text (the focus, a state) passes on as it is.
+  if (!QAccessible::isActive() || !dynamic_cast<DescribedNotes*>(event->object()) ||
+      !dynamic_cast<QAccessibleTextCursorEvent*>(event))
     return PassOn(event, false);
   if (std::unique_ptr<QAccessibleEvent> translated = NotesAnnouncement(*event))
     PassOn(translated.get(), true);
