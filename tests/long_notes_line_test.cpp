@@ -30,6 +30,7 @@ namespace {
 struct LongLine {
   const char* name;
   std::string text;
+  int width = 227;  // the pane's, as the main window places it
 };
 void PrintTo(const LongLine& line, std::ostream* os) {
   *os << line.name;
@@ -48,13 +49,13 @@ std::string WithNewlines(std::string text) {
   return text;
 }
 
-// The main window's notes pane, loaded from a notes file of the line and a short one, each ended
-// by a line break as a save writes them.
+// The notes pane, as the main window places it or narrower, loaded from a notes file of the line
+// and a short one, each ended by a line break as a save writes them.
 class LongNotesLine : public testing::TestWithParam<LongLine> {
  protected:
   void SetUp() override {
-    form.SetClientSize(227, 159);
-    memo.SetBounds(0, 0, 227, 159);
+    form.SetClientSize(GetParam().width, 159);
+    memo.SetBounds(0, 0, GetParam().width, 159);
     SetControlFont(memo, TFont{.name = "Tahoma", .pixelSize = 11});
     WriteFileBytes(kNotesFile, file);
     std::optional<std::string> read;
@@ -137,6 +138,33 @@ TEST_P(LongNotesLine, EachArrowPressMovesOneCharacter) {
   EXPECT_EQ(end, length);
   Edit()->copy();
   EXPECT_EQ(ToCp1252(QApplication::clipboard()->text()), GetParam().text);
+}
+
+// Counted by the keys alone: so many presses of Right from the text's start, or of Left from its
+// end, and a character typed lands that many characters in, at either side of a join.
+TEST_P(LongNotesLine, ArrowPressesFromEitherEndCountTheLinesCharacters) {
+  const std::vector<int> joins = Joins();
+  const int length = static_cast<int>(GetParam().text.size());
+  std::vector<int> places = {length / 2};
+  if (!joins.empty()) places = {joins.front() - 1, joins.front(), joins.front() + 1, joins.back()};
+  const auto with = [this](int at, const char* typed) {
+    return file.substr(0, static_cast<std::size_t>(at)) + typed +
+           file.substr(static_cast<std::size_t>(at));
+  };
+  for (int at : places) {
+    SCOPED_TRACE(at);
+    QTest::keyClick(Edit(), Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < at; ++i) QTest::keyClick(Edit(), Qt::Key_Right);
+    QTest::keyClicks(Edit(), "X");
+    EXPECT_EQ(memo.Text(), with(at, "X"));
+    Edit()->undo();
+    // The text ends in "fin" and a line break after the line: five presses back to its end.
+    QTest::keyClick(Edit(), Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 5 + length - at; ++i) QTest::keyClick(Edit(), Qt::Key_Left);
+    QTest::keyClicks(Edit(), "Y");
+    EXPECT_EQ(memo.Text(), with(at, "Y"));
+    Edit()->undo();
+  }
 }
 
 // Typed where an arrow left the cursor at a join, from either side, the character lands there;
@@ -229,7 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LongLine{"Unbroken1100", std::string(1100, 'x')},
                     LongLine{"Unbroken2049", std::string(2 * kPieceLength + 1, 'x')},
                     LongLine{"Unbroken5006", std::string(5006, 'x')},
-                    LongLine{"Words1100", Words(1100)}, LongLine{"Words5006", Words(5006)}),
+                    LongLine{"Words1100", Words(1100)}, LongLine{"Words5006", Words(5006)},
+                    // A width where each piece's last shown line ends in a blank at the edge.
+                    LongLine{"Words1100BlankAtTheEdge", Words(1100), 215},
+                    LongLine{"Words5006BlankAtTheEdge", Words(5006), 215}),
     [](const testing::TestParamInfo<LongLine>& info) { return std::string(info.param.name); });
 
 }  // namespace
