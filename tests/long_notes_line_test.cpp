@@ -219,6 +219,26 @@ TEST_P(LongNotesLine, AClickPutsTheCursorBeforeTheCharacterClicked) {
   }
 }
 
+// End on a piece's last shown line and Home on the line after it go where they would in one
+// paragraph: End before a blank that hangs at the line's end (else to the join), Home to the join.
+TEST_P(LongNotesLine, EndAndHomeAroundAJoinStopWhereAParagraphsWould) {
+  const std::string& line = GetParam().text;
+  for (std::size_t i = 0; i < Joins().size(); ++i) {
+    // Shown, the piece's end moves to where the line wraps, as it does before the user sees it.
+    Text()->scrollToSubstring(Joins()[i], Joins()[i] + 1);
+    memo.Widget()->grab();
+    if (i >= Joins().size()) break;
+    const int join = Joins()[i];
+    SCOPED_TRACE(join);
+    Text()->setCursorPosition(join - 3);
+    QTest::keyClick(Edit(), Qt::Key_End);
+    EXPECT_EQ(Cursor(), line[join - 1] == ' ' ? join - 1 : join);
+    Text()->setCursorPosition(join + 3);
+    QTest::keyClick(Edit(), Qt::Key_Home);
+    EXPECT_EQ(Cursor(), join);
+  }
+}
+
 // What the editor announces in its document's places reaches assistive tools in the line's: the
 // cursor at each join, a character typed there, and nothing for a piece's end that moved.
 TEST_P(LongNotesLine, AnnouncementsCountTheLinesCharacters) {
