@@ -8,12 +8,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/NotesFile.h"
@@ -196,33 +199,24 @@ TEST_P(LongNotesLine, TypingAtAJoinPutsTheCharacterAtTheCursor) {
   EXPECT_EQ(ReadFileBytes(kNotesFile), expected);
 }
 
-// A click on a character puts the cursor before it, also on the last shown line of a piece, and
-// a click past that line's end goes where it would in one paragraph: before a blank that hangs
-// there, or else at the next line's start.
-TEST_P(LongNotesLine, AClickPutsTheCursorBeforeTheCharacterClicked) {
-  const std::string& line = GetParam().text;
-  for (int join : Joins()) {
-    for (int at : {join - 5, join - 1, join, join + 1}) {
-      SCOPED_TRACE(std::to_string(join) + " clicked at " + std::to_string(at));
-      Text()->scrollToSubstring(at, at + 1);
-      const QRect shown = Text()->characterRect(at);
-      const QPoint left(shown.left() + 1, shown.center().y());
-      QTest::mouseClick(Edit()->viewport(), Qt::LeftButton, {},
-                        Edit()->viewport()->mapFromGlobal(left));
-      EXPECT_EQ(Cursor(), at);
-    }
-    const QRect last = Text()->characterRect(join - 1);
-    QTest::mouseClick(Edit()->viewport(), Qt::LeftButton, {},
-                      QPoint(Edit()->viewport()->width() - 2,
-                             Edit()->viewport()->mapFromGlobal(last.center()).y()));
-    EXPECT_EQ(Cursor(), line[join - 1] == ' ' ? join - 1 : join) << "past the end of " << join;
-  }
-}
-
-// End on a piece's last shown line and Home on the line after it go where they would in one
-// paragraph: End before a blank that hangs at the line's end (else to the join), Home to the join.
-TEST_P(LongNotesLine, EndAndHomeAroundAJoinStopWhereAParagraphsWould) {
-  const std::string& line = GetParam().text;
+// Beside a join the cursor moves as in the same line held as one paragraph by a plain editor of
+// the same face and width: a line up or down, to the shown line's start or end, a word on or back,
+// and a click anywhere on the shown lines around the join.
+TEST_P(LongNotesLine, BesideAJoinTheCursorMovesAsInOneParagraph) {
+  QPlainTextEdit paragraph;
+  paragraph.setFrameShape(QFrame::NoFrame);
+  paragraph.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  paragraph.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  paragraph.setFont(Edit()->font());
+  paragraph.resize(Edit()->size());
+  paragraph.setPlainText(FromCp1252(GetParam().text + "\nfin\n"));
+  paragraph.show();
+  const auto placeIn = [](QPlainTextEdit& edit, int at) {
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(at);
+    edit.setTextCursor(cursor);
+  };
+  const int length = static_cast<int>(GetParam().text.size());
   for (std::size_t i = 0; i < Joins().size(); ++i) {
     // Shown, the piece's end moves to where the line wraps, as it does before the user sees it.
     Text()->scrollToSubstring(Joins()[i], Joins()[i] + 1);
@@ -230,12 +224,37 @@ TEST_P(LongNotesLine, EndAndHomeAroundAJoinStopWhereAParagraphsWould) {
     if (i >= Joins().size()) break;
     const int join = Joins()[i];
     SCOPED_TRACE(join);
-    Text()->setCursorPosition(join - 3);
-    QTest::keyClick(Edit(), Qt::Key_End);
-    EXPECT_EQ(Cursor(), line[join - 1] == ' ' ? join - 1 : join);
-    Text()->setCursorPosition(join + 3);
-    QTest::keyClick(Edit(), Qt::Key_Home);
-    EXPECT_EQ(Cursor(), join);
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Up, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::NoModifier},
+          std::pair{Qt::Key_Home, Qt::NoModifier}, std::pair{Qt::Key_End, Qt::NoModifier},
+          std::pair{Qt::Key_Left, Qt::ControlModifier},
+          std::pair{Qt::Key_Right, Qt::ControlModifier}}) {
+      for (int at = std::max(join - 80, 0); at <= std::min(join + 80, length); ++at) {
+        Text()->setCursorPosition(at);
+        QTest::keyClick(Edit(), key, modifiers);
+        placeIn(paragraph, at);
+        QTest::keyClick(&paragraph, key, modifiers);
+        ASSERT_EQ(Cursor(), paragraph.textCursor().position())
+            << "key " << QKeySequence(key | modifiers).toString().toStdString() << " at " << at;
+      }
+    }
+    // Both with the join in the middle of the view, the lines around it shown.
+    Text()->setCursorPosition(join);
+    Edit()->centerCursor();
+    placeIn(paragraph, join);
+    paragraph.centerCursor();
+    memo.Widget()->grab();
+    const int y = Edit()->cursorRect().center().y();
+    const int paragraphY = paragraph.cursorRect().center().y();
+    for (int line : {-2, -1, 0, 1}) {
+      for (int x = 0; x < Edit()->viewport()->width(); x += 2) {
+        QTest::mouseClick(Edit()->viewport(), Qt::LeftButton, {}, QPoint(x, y + 13 * line));
+        QTest::mouseClick(paragraph.viewport(), Qt::LeftButton, {},
+                          QPoint(x, paragraphY + 13 * line));
+        ASSERT_EQ(Cursor(), paragraph.textCursor().position())
+            << "clicked at " << x << " on the line " << line;
+      }
+    }
   }
 }
 

@@ -10,6 +10,9 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstdio>
+
+#include "platform/controls/LineWords.h"
 
 namespace {
 
@@ -42,8 +45,8 @@ int PastBreaks(const QTextDocument* document, int position) {
 
 int BeforeBreaks(const QTextDocument* document, int position);
 
-// Where a cursor that came to a break from `from` stands in the line. A step over the join goes
-// one character on or back, so each arrow press moves one character; anything else (a click, End,
+// Where a cursor that came to a break from `from` by a key stands in the line. A step over the
+// join goes one character on or back, so each arrow press moves one character; anything else (End,
 // a line up or down) goes where the cursor of a paragraph would go: before a blank that hangs at
 // the line's end, or else at the next line's start, the place after the join.
 int Settled(const QTextDocument* document, int position, int from) {
@@ -53,6 +56,17 @@ int Settled(const QTextDocument* document, int position, int from) {
   if (position == breakAt && from == breakAt - 1) return PastBreaks(document, position);
   if (breakAt > piece.position() && IsBlank(document->characterAt(breakAt - 1))) return breakAt - 1;
   return PastBreaks(document, position);
+}
+
+// Where a click that hit a break stands in the line, as in a paragraph: just past the last
+// character of a line without a blank at its end, the join; farther past it, or past a blank, the
+// place before that last character, on the clicked line.
+int Pointed(const QTextDocument* document, int position) {
+  const QTextBlock piece = document->findBlock(position);
+  const int breakAt = piece.position() + piece.length() - 2;
+  const bool blank = breakAt > piece.position() && IsBlank(document->characterAt(breakAt - 1));
+  if (position == breakAt && !blank) return PastBreaks(document, position);
+  return BeforeBreaks(document, position);
 }
 
 // The place before the character that comes before the join, or the first place after it when
@@ -222,6 +236,7 @@ QString WithoutSoftBreaks(QStringView raw, QStringView newline) {
 
 SoftBreakKeeper::SoftBreakKeeper(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
   edit->installEventFilter(this);
+  edit->viewport()->installEventFilter(this);
   connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
           &SoftBreakKeeper::KeepCursorOffBreaks);
 }
@@ -321,7 +336,8 @@ void SoftBreakKeeper::KeepCursorOffBreaks() {
   int anchor = cursor.anchor();
   int position = cursor.position();
   const bool selection = cursor.hasSelection();
-  if (OnABreak(document, position)) position = Settled(document, position, lastPosition_);
+  if (OnABreak(document, position))
+    position = pointing_ ? Pointed(document, position) : Settled(document, position, lastPosition_);
   if (!selection)
     anchor = position;
   else if (OnABreak(document, anchor))
@@ -336,10 +352,37 @@ void SoftBreakKeeper::KeepCursorOffBreaks() {
   lastPosition_ = position;
 }
 
+// Ctrl+Left and Ctrl+Right, also with Shift, over the whole line (LineWords.h).
+bool SoftBreakKeeper::MoveByWord(const QKeyEvent& key) {
+  const bool select =
+      key.matches(QKeySequence::SelectNextWord) || key.matches(QKeySequence::SelectPreviousWord);
+  const bool next =
+      key.matches(QKeySequence::MoveToNextWord) || key.matches(QKeySequence::SelectNextWord);
+  if ((!next && !select && !key.matches(QKeySequence::MoveToPreviousWord)) || !OnALongLine())
+    return false;
+  QTextCursor cursor = edit_->textCursor();
+  const QTextDocument& document = *edit_->document();
+  cursor.setPosition(next ? NextWordPlace(document, cursor.position())
+                          : PreviousWordPlace(document, cursor.position()),
+                     select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+  edit_->setTextCursor(cursor);
+  edit_->ensureCursorVisible();
+  return true;
+}
+
 bool SoftBreakKeeper::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_->viewport()) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+        type == QEvent::MouseMove)
+      pointing_ = true;
+    return QObject::eventFilter(watched, event);
+  }
   if (watched != edit_ || event->type() != QEvent::KeyPress || edit_->isReadOnly())
     return QObject::eventFilter(watched, event);
+  pointing_ = false;
   auto* key = static_cast<QKeyEvent*>(event);
+  if (MoveByWord(*key)) return true;
   const QTextCursor cursor = edit_->textCursor();
   // A selection never ends between a break and its piece's end, so removing it is safe.
   if (cursor.hasSelection()) return QObject::eventFilter(watched, event);
@@ -352,25 +395,20 @@ bool SoftBreakKeeper::eventFilter(QObject* watched, QEvent* event) {
       EndsInSoftBreak(block) && cursor.position() == block.position() + block.length() - 2;
   QTextCursor range = cursor;
   // Word and line deletions look past a join as if it were not there.
-  const auto forward = [&](QTextCursor::MoveOperation move) {
-    if (atBreak) range.setPosition(block.next().position(), QTextCursor::KeepAnchor);
-    range.movePosition(move, QTextCursor::KeepAnchor);
-  };
-  const auto backward = [&](QTextCursor::MoveOperation move) {
-    if (atPieceStart)
-      range.setPosition(block.previous().position() + block.previous().length() - 2,
-                        QTextCursor::KeepAnchor);
-    range.movePosition(move, QTextCursor::KeepAnchor);
-  };
+  const QTextDocument& document = *edit_->document();
   if (key->matches(QKeySequence::DeleteEndOfWord)) {
-    forward(QTextCursor::NextWord);
+    range.setPosition(NextWordPlace(document, cursor.position()), QTextCursor::KeepAnchor);
   } else if (key->matches(QKeySequence::DeleteStartOfWord)) {
-    backward(QTextCursor::PreviousWord);
+    range.setPosition(PreviousWordPlace(document, cursor.position()), QTextCursor::KeepAnchor);
   } else if (key->matches(QKeySequence::DeleteEndOfLine)) {
-    if (!atBreak && cursor.position() == block.position() + block.length() - 2)
+    // To the line's end, its last piece's; at the end, its line break.
+    QTextBlock last = block;
+    while (EndsInSoftBreak(last)) last = last.next();
+    const int end = last.position() + last.length() - 1;
+    if (cursor.position() == end)
       range.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     else
-      forward(QTextCursor::EndOfBlock);
+      range.setPosition(end, QTextCursor::KeepAnchor);
   } else if (key->key() == Qt::Key_Backspace && plain && atPieceStart) {
     // The character before the break; the break itself when its piece holds nothing else.
     const QTextBlock piece = block.previous();

@@ -54,11 +54,14 @@ class SoftBreakKeeper : public QObject {
 
  private:
   void KeepCursorOffBreaks();
+  bool MoveByWord(const class QKeyEvent& key);
   bool AlignEnd(const class QTextBlock& piece);
 
   QPlainTextEdit* edit_;
   int lastPosition_ = 0;
   bool moving_ = false;
+  // Whether the pointer, not a key, moved the cursor last.
+  bool pointing_ = false;
 };
 
 // Whether the block is a piece of a longer line: its text ends in a soft break and another block
