@@ -258,6 +258,37 @@ TEST_P(LongNotesLine, BesideAJoinTheCursorMovesAsInOneParagraph) {
   }
 }
 
+// Beside a join the deleting keys take what they would take in the same line as one paragraph.
+TEST_P(LongNotesLine, BesideAJoinTheDeletingKeysActAsInOneParagraph) {
+  QPlainTextEdit paragraph;
+  paragraph.setPlainText(FromCp1252(GetParam().text + "\nfin\n"));
+  const int length = static_cast<int>(GetParam().text.size());
+  for (int join : Joins()) {
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Backspace, Qt::NoModifier}, std::pair{Qt::Key_Delete, Qt::NoModifier},
+          std::pair{Qt::Key_Backspace, Qt::ControlModifier},
+          std::pair{Qt::Key_Delete, Qt::ControlModifier},
+          std::pair{Qt::Key_K, Qt::ControlModifier}}) {
+      for (int at : {join - 9, join - 1, join, join + 1, join + 9}) {
+        if (at < 0 || at > length) continue;
+        const std::string what = QKeySequence(key | modifiers).toString().toStdString() + " at " +
+                                 std::to_string(at) + " beside " + std::to_string(join);
+        Text()->setCursorPosition(at);
+        QTest::keyClick(Edit(), key, modifiers);
+        QTextCursor cursor(paragraph.document());
+        cursor.setPosition(at);
+        paragraph.setTextCursor(cursor);
+        QTest::keyClick(&paragraph, key, modifiers);
+        ASSERT_EQ(WithNewlines(memo.Text()), ToCp1252(paragraph.toPlainText())) << what;
+        ASSERT_EQ(Cursor(), paragraph.textCursor().position()) << what;
+        Edit()->undo();
+        paragraph.undo();
+        ASSERT_EQ(memo.Text(), file) << what << ", undone";
+      }
+    }
+  }
+}
+
 // What the editor announces in its document's places reaches assistive tools in the line's: the
 // cursor at each join, a character typed there, and nothing for a piece's end that moved.
 TEST_P(LongNotesLine, AnnouncementsCountTheLinesCharacters) {
