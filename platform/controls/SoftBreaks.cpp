@@ -234,7 +234,8 @@ QString WithoutSoftBreaks(QStringView raw, QStringView newline) {
   return out;
 }
 
-SoftBreakKeeper::SoftBreakKeeper(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
+SoftBreakKeeper::SoftBreakKeeper(QPlainTextEdit* edit)
+    : QObject(edit), edit_(edit), viewport_(edit->viewport()) {
   edit->installEventFilter(this);
   edit->viewport()->installEventFilter(this);
   connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
@@ -371,7 +372,7 @@ bool SoftBreakKeeper::MoveByWord(const QKeyEvent& key) {
 }
 
 bool SoftBreakKeeper::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_->viewport()) {
+  if (watched == viewport_) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
         type == QEvent::MouseMove)

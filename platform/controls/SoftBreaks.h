@@ -58,6 +58,8 @@ class SoftBreakKeeper : public QObject {
   bool AlignEnd(const class QTextBlock& piece);
 
   QPlainTextEdit* edit_;
+  // Compared with, never called: while the editor is being destroyed its area still sends events.
+  const QObject* viewport_;
   int lastPosition_ = 0;
   bool moving_ = false;
   // Whether the pointer, not a key, moved the cursor last.
