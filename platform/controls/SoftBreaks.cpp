@@ -136,11 +136,11 @@ bool FitsItsPlace(const QTextDocument* document, int position) {
                        1 + BlanksBefore(document, position));
 }
 
-void MarkSoftBreakAt(QTextDocument* document, int position) {
+void MarkSoftBreakAt(QTextDocument* document, int position, qreal reach) {
   QTextCursor cursor(document);
   cursor.setPosition(position);
   cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-  cursor.mergeCharFormat(SoftBreakFormat(BlanksBefore(document, position)));
+  cursor.mergeCharFormat(SoftBreakFormat(reach));
 }
 
 // How much of a piece's end to look past, to see where its last line would end in the whole
@@ -152,14 +152,17 @@ void MarkEachSoftBreak(QTextDocument* document, int from, QStringView inserted) 
        i = inserted.indexOf(QChar(kSoftBreak), i + 1)) {
     const int position = from + static_cast<int>(i);
     if (document->characterAt(position) == QChar(kSoftBreak)) {
-      MarkSoftBreakAt(document, position);
+      // Most breaks follow a character of the same insertion that is no blank.
+      const bool plain = i > 0 && !IsBlank(inserted[i - 1]);
+      MarkSoftBreakAt(document, position, plain ? 0 : BlanksBefore(document, position));
       continue;
     }
     // The insertion did not keep one character for one: find the breaks block by block.
     QTextBlock block = document->findBlock(from);
     const QTextBlock last = document->findBlock(from + static_cast<int>(inserted.size()));
     for (; block.isValid(); block = block.next()) {
-      if (EndsInSoftBreak(block)) MarkSoftBreakAt(document, block.position() + block.length() - 2);
+      const int end = block.position() + block.length() - 2;
+      if (EndsInSoftBreak(block)) MarkSoftBreakAt(document, end, BlanksBefore(document, end));
       if (block == last) break;
     }
     return;
