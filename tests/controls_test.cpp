@@ -393,12 +393,12 @@ TEST(Memo, EditsWhereTwoPiecesMeetChangeOnlyWhatTheUserChanged) {
       {"Enter at the first piece's end", endOfFirst, -1, key(Qt::Key_Return), with(n, "\r\n")},
       {"Enter at the second piece's start", startOfSecond, -1, key(Qt::Key_Return),
        with(n, "\r\n")},
-      {"Right arrow onto the second piece, then typing", endOfFirst, -1,
+      {"Right arrow over the join, then typing", endOfFirst, -1,
        [&] {
          QTest::keyClick(edit, Qt::Key_Right);
          QTest::keyClicks(edit, "X");
        },
-       with(n, "X")},
+       with(n + 1, "X")},
       {"typing where a click after the first piece's last character puts the cursor",
        endOfFirst + 1, -1, type("X"), with(n, "X")},
       {"a selection across the join, deleted", endOfFirst - 1, startOfSecond + 1,

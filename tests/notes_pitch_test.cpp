@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A notes line longer than a piece (SoftBreaks.h) reads as one paragraph: it wraps where the
 // whole line would, never early at a piece's end, and its lines stand 13 pixels apart like every
-// other line of the pane, also on a screen of two device pixels per pixel (the suite runs there
-// too).
+// other line of the pane, with no gap where one piece meets the next, also on a screen of two
+// device pixels per pixel (the suite runs there too).
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -113,21 +113,51 @@ TEST_P(NotesPitch, AfterTypingUndoAndRedoTheLineStillWrapsAsOneParagraph) {
   }
 }
 
-TEST_P(NotesPitch, ItsLinesStandThirteenPixelsApart) {
-  const int pitch = 13 * static_cast<int>(shot.devicePixelRatio());
-  const QRgb background = Edit()->palette().color(QPalette::Base).rgb();
-  const int left = 4 * static_cast<int>(shot.devicePixelRatio());
+// Where a line of ink begins, from the top of the pane's picture: the pane's left, where every
+// line of these texts has ink.
+std::vector<int> InkLineTops(const QImage& shot, QRgb background) {
+  const int ratio = static_cast<int>(shot.devicePixelRatio());
   std::vector<int> tops;
   bool inLine = false;
   for (int y = 0; y < shot.height(); ++y) {
     bool ink = false;
-    for (int x = 0; x < left * 6; ++x) ink |= shot.pixel(x, y) != background;
+    for (int x = 0; x < 24 * ratio; ++x) ink |= shot.pixel(x, y) != background;
     if (ink && !inLine) tops.push_back(y);
     inLine = ink;
   }
+  return tops;
+}
+
+// The pitch between each line and the next, but for the text's last line.
+void ExpectThirteenPixelsApart(const QImage& shot, QRgb background) {
+  const int pitch = 13 * static_cast<int>(shot.devicePixelRatio());
+  const std::vector<int> tops = InkLineTops(shot, background);
   ASSERT_GE(tops.size(), 20u);
   for (std::size_t i = 1; i + 1 < tops.size(); ++i)
     EXPECT_EQ(tops[i] - tops[i - 1], pitch) << "line " << i;
+}
+
+TEST_P(NotesPitch, ItsLinesStandThirteenPixelsApart) {
+  ExpectThirteenPixelsApart(shot, Edit()->palette().color(QPalette::Base).rgb());
+}
+
+// A piece that ends in a blank where the line meets the pane's edge: the blank hangs past the
+// edge, and the piece's end must not take a line of its own. Which widths bring a blank there
+// depends on the face, so the pane takes each width around the window's.
+TEST(NotesPitchAtEveryWidth, APieceEndingInABlankAtTheEdgeLeavesNoGap) {
+  for (int width = 200; width <= 260; ++width) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    TForm form;
+    form.SetClientSize(width, 480);
+    TMemo memo(form);
+    memo.SetBounds(0, 0, width, 480);
+    memo.Widget()->setFont(FontOf(TFont{.name = "Tahoma", .pixelSize = 11}));
+    memo.SetText(Words(5006));
+    form.Show();
+    const QImage shot = memo.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ExpectThirteenPixelsApart(shot, memo.Widget()->palette().color(QPalette::Base).rgb());
+    if (HasFailure()) return;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(LongLines, NotesPitch,

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/controls/ModalWindows.h"
 #include "platform/controls/MonthGrid.h"
 #include "platform/controls/MonthGridAccessible.h"
+#include "platform/controls/NotesAccessible.h"
 
 namespace {
 
@@ -194,6 +196,9 @@ QAccessibleInterface* Describe(const QString&, QObject* object) {
   if (auto* list = qobject_cast<QAbstractItemView*>(widget);
       list && dynamic_cast<DescribedList*>(widget))
     return NewListAccessible(list);
+  if (auto* notes = qobject_cast<QPlainTextEdit*>(widget);
+      notes && dynamic_cast<DescribedNotes*>(widget))
+    return NewNotesAccessible(notes);
   if (IsViewport(*widget)) return new ViewportAccessible(widget);
   if (dynamic_cast<DescribedWidget*>(widget)) return new DescribedAccessible(widget);
   if (dynamic_cast<DescribedWindow*>(widget)) return new WindowAccessible(widget);
@@ -220,6 +225,7 @@ void SetAnnouncementListener(AnnouncementListener listener) {
 void InstallAccessibility() {
   static const bool installed = [] {
     QAccessible::installFactory(&Describe);
+    InstallNotesAnnouncements();
     return true;
   }();
   (void)installed;

@@ -28,6 +28,17 @@ class DescribedList {
   virtual ~DescribedList() = default;
 };
 
+// Marks the notes pane's editor, which holds a long line in pieces (SoftBreaks.h) and tells
+// assistive tools the line's own characters (NotesAccessible.h).
+class DescribedNotes {
+ public:
+  // Puts the text in place of the cursor's selection, as a paste would, and leaves the cursor
+  // after it.
+  virtual void ReplaceSelection(class QTextCursor& cursor, const QString& text) = 0;
+
+  virtual ~DescribedNotes() = default;
+};
+
 // Marks the top-level widget of a TForm: a frame, or a dialog for a dialog frame.
 class DescribedWindow {
  public:

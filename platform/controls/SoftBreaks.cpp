@@ -2,6 +2,7 @@
 #include "platform/controls/SoftBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPlainTextEdit>
@@ -9,16 +10,75 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstdio>
+
+#include "platform/controls/LineWords.h"
 
 namespace {
 
 constexpr char16_t kParagraphSeparator = u'\u2029';
 constexpr char16_t kLineSeparator = u'\u2028';
 
-// The position between a piece's soft break and its end, where no cursor may stand.
+// A blank before a break lets the line wrap there, so the break is a word of its own.
+bool IsBlank(QChar c) {
+  return c == u' ' || c == u'\t';
+}
+
+// The position between a piece's soft break and its end.
 bool AfterSoftBreak(const QTextDocument* document, int position) {
   const QTextBlock block = document->findBlock(position);
   return EndsInSoftBreak(block) && position == block.position() + block.length() - 1;
+}
+
+// A position before or after a piece's soft break, where no cursor stands: in the line both are
+// the place of the next piece's start, and a cursor on either would be one place twice.
+bool OnABreak(const QTextDocument* document, int position) {
+  const QTextBlock block = document->findBlock(position);
+  return EndsInSoftBreak(block) && position >= block.position() + block.length() - 2;
+}
+
+// The next piece's start, past a piece that holds nothing but its break.
+int PastBreaks(const QTextDocument* document, int position) {
+  while (OnABreak(document, position)) position = document->findBlock(position).next().position();
+  return position;
+}
+
+int BeforeBreaks(const QTextDocument* document, int position);
+
+// Where a cursor that came to a break from `from` by a key stands in the line. A step over the
+// join goes one character on or back, so each arrow press moves one character; anything else (End,
+// a line up or down) goes where the cursor of a paragraph would go: before a blank that hangs at
+// the line's end, or else at the next line's start, the place after the join.
+int Settled(const QTextDocument* document, int position, int from) {
+  const QTextBlock piece = document->findBlock(position);
+  const int breakAt = piece.position() + piece.length() - 2;
+  if (position == breakAt + 1 && from == breakAt + 2) return BeforeBreaks(document, position);
+  if (position == breakAt && from == breakAt - 1) return PastBreaks(document, position);
+  if (breakAt > piece.position() && IsBlank(document->characterAt(breakAt - 1))) return breakAt - 1;
+  return PastBreaks(document, position);
+}
+
+// Where a click that hit a break stands in the line, as in a paragraph: just past the last
+// character of a line without a blank at its end, the join; farther past it, or past a blank, the
+// place before that last character, on the clicked line.
+int Pointed(const QTextDocument* document, int position) {
+  const QTextBlock piece = document->findBlock(position);
+  const int breakAt = piece.position() + piece.length() - 2;
+  const bool blank = breakAt > piece.position() && IsBlank(document->characterAt(breakAt - 1));
+  if (position == breakAt && !blank) return PastBreaks(document, position);
+  return BeforeBreaks(document, position);
+}
+
+// The place before the character that comes before the join, or the first place after it when
+// there is none.
+int BeforeBreaks(const QTextDocument* document, int position) {
+  const int start = position;
+  while (OnABreak(document, position)) {
+    const QTextBlock block = document->findBlock(position);
+    position = block.position() + block.length() - 3;  // before the break's character before
+    if (position < 0) return PastBreaks(document, start);
+  }
+  return position;
 }
 
 // A range to remove that takes a soft break must take its piece's end too: the two pieces become
@@ -35,19 +95,52 @@ void RemoveWhole(QTextCursor cursor) {
   cursor.removeSelectedText();
 }
 
+// How far back a soft break at the position must reach to stand on the line of the blanks before
+// it: their width, and a pixel for the rounding of each advance; none after any other character.
+qreal BlanksBefore(const QTextDocument* document, int position) {
+  if (position == 0 || !IsBlank(document->characterAt(position - 1))) return 0;
+  const QTextBlock block = document->findBlock(position);
+  const QFontMetricsF metrics(document->defaultFont());
+  qreal width = 0;
+  for (int at = position - 1; at >= block.position(); --at) {
+    const QChar c = document->characterAt(at);
+    if (!IsBlank(c)) break;
+    width +=
+        c == u'\t' ? document->defaultTextOption().tabStopDistance() : metrics.horizontalAdvance(c);
+  }
+  return width > 0 ? width + 1 : 0;
+}
+
 // A soft break drawn in a one-pixel size: no face has a glyph for it, and at the pane's size the
-// face that would stand in for it has taller lines than the pane's own.
-QTextCharFormat SoftBreakFormat() {
+// face that would stand in for it has taller lines than the pane's own. Where a piece ends in a
+// blank at the edge of the pane, the blank hangs past the edge only as long as nothing follows it:
+// the break would go down to a line of its own, two pixels high, a gap in the paragraph. Drawn
+// back over the blanks before it, the break stands on their line as if they still hung; nothing is
+// drawn after it, and no cursor stands after it. After any other character it has no width: the
+// character's word wraps as its own width says.
+QTextCharFormat SoftBreakFormat(qreal reach) {
   QTextCharFormat format;
   format.setProperty(QTextFormat::FontPixelSize, 1);
+  if (reach > 0) {
+    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    format.setFontLetterSpacing(-reach);
+  }
   return format;
 }
 
-void MarkSoftBreakAt(QTextDocument* document, int position) {
+// Whether the soft break at the position reaches back as far as the blanks before it ask.
+bool FitsItsPlace(const QTextDocument* document, int position) {
+  QTextCursor cursor(const_cast<QTextDocument*>(document));
+  cursor.setPosition(position + 1);  // the format of the character before
+  return qFuzzyCompare(1 - cursor.charFormat().fontLetterSpacing(),
+                       1 + BlanksBefore(document, position));
+}
+
+void MarkSoftBreakAt(QTextDocument* document, int position, qreal reach) {
   QTextCursor cursor(document);
   cursor.setPosition(position);
   cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-  cursor.mergeCharFormat(SoftBreakFormat());
+  cursor.mergeCharFormat(SoftBreakFormat(reach));
 }
 
 // How much of a piece's end to look past, to see where its last line would end in the whole
@@ -59,14 +152,17 @@ void MarkEachSoftBreak(QTextDocument* document, int from, QStringView inserted) 
        i = inserted.indexOf(QChar(kSoftBreak), i + 1)) {
     const int position = from + static_cast<int>(i);
     if (document->characterAt(position) == QChar(kSoftBreak)) {
-      MarkSoftBreakAt(document, position);
+      // Most breaks follow a character of the same insertion that is no blank.
+      const bool plain = i > 0 && !IsBlank(inserted[i - 1]);
+      MarkSoftBreakAt(document, position, plain ? 0 : BlanksBefore(document, position));
       continue;
     }
     // The insertion did not keep one character for one: find the breaks block by block.
     QTextBlock block = document->findBlock(from);
     const QTextBlock last = document->findBlock(from + static_cast<int>(inserted.size()));
     for (; block.isValid(); block = block.next()) {
-      if (EndsInSoftBreak(block)) MarkSoftBreakAt(document, block.position() + block.length() - 2);
+      const int end = block.position() + block.length() - 2;
+      if (EndsInSoftBreak(block)) MarkSoftBreakAt(document, end, BlanksBefore(document, end));
       if (block == last) break;
     }
     return;
@@ -141,8 +237,10 @@ QString WithoutSoftBreaks(QStringView raw, QStringView newline) {
   return out;
 }
 
-SoftBreakKeeper::SoftBreakKeeper(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
+SoftBreakKeeper::SoftBreakKeeper(QPlainTextEdit* edit)
+    : QObject(edit), edit_(edit), viewport_(edit->viewport()) {
   edit->installEventFilter(this);
+  edit->viewport()->installEventFilter(this);
   connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
           &SoftBreakKeeper::KeepCursorOffBreaks);
 }
@@ -199,7 +297,10 @@ bool SoftBreakKeeper::AlignEnd(const QTextBlock& piece) {
   first.setLineWidth(last.width());
   probe.endLayout();
   const int wrapsAt = lastStart + first.textLength();  // in the piece's own numbering
-  if (wrapsAt == breakAt) return false;
+  // An edit may have changed the character before the break: then it goes back to its place in
+  // the format that place asks for.
+  if (wrapsAt == breakAt && FitsItsPlace(edit_->document(), piece.position() + breakAt))
+    return false;
   // A next piece that fits wholly on the line joins this one, and its own break ends both.
   const int nextLength = static_cast<int>(next.size());
   const int target = std::min(wrapsAt, breakAt + nextLength);
@@ -221,7 +322,8 @@ bool SoftBreakKeeper::AlignEnd(const QTextBlock& piece) {
   if (target < breakAt + nextLength) {
     // Past the removed break and its piece's end the numbering is the joined line's.
     cursor.setPosition(piece.position() + target);
-    cursor.insertText(QString(QChar(kSoftBreak)), SoftBreakFormat());
+    const qreal reach = BlanksBefore(document, cursor.position());
+    cursor.insertText(QString(QChar(kSoftBreak)), SoftBreakFormat(reach));
     cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
   }
   cursor.endEditBlock();
@@ -237,9 +339,13 @@ void SoftBreakKeeper::KeepCursorOffBreaks() {
   const QTextDocument* document = edit_->document();
   int anchor = cursor.anchor();
   int position = cursor.position();
-  // Moving on goes to the next piece; moving back, or a click, to before the break.
-  if (AfterSoftBreak(document, position)) position += position > lastPosition_ ? 1 : -1;
-  if (AfterSoftBreak(document, anchor)) anchor -= 1;
+  const bool selection = cursor.hasSelection();
+  if (OnABreak(document, position))
+    position = pointing_ ? Pointed(document, position) : Settled(document, position, lastPosition_);
+  if (!selection)
+    anchor = position;
+  else if (OnABreak(document, anchor))
+    anchor = PastBreaks(document, anchor);
   if (anchor != cursor.anchor() || position != cursor.position()) {
     moving_ = true;
     cursor.setPosition(anchor);
@@ -250,10 +356,37 @@ void SoftBreakKeeper::KeepCursorOffBreaks() {
   lastPosition_ = position;
 }
 
+// Ctrl+Left and Ctrl+Right, also with Shift, over the whole line (LineWords.h).
+bool SoftBreakKeeper::MoveByWord(const QKeyEvent& key) {
+  const bool select =
+      key.matches(QKeySequence::SelectNextWord) || key.matches(QKeySequence::SelectPreviousWord);
+  const bool next =
+      key.matches(QKeySequence::MoveToNextWord) || key.matches(QKeySequence::SelectNextWord);
+  if ((!next && !select && !key.matches(QKeySequence::MoveToPreviousWord)) || !OnALongLine())
+    return false;
+  QTextCursor cursor = edit_->textCursor();
+  const QTextDocument& document = *edit_->document();
+  cursor.setPosition(next ? NextWordPlace(document, cursor.position())
+                          : PreviousWordPlace(document, cursor.position()),
+                     select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+  edit_->setTextCursor(cursor);
+  edit_->ensureCursorVisible();
+  return true;
+}
+
 bool SoftBreakKeeper::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == viewport_) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+        type == QEvent::MouseMove)
+      pointing_ = true;
+    return QObject::eventFilter(watched, event);
+  }
   if (watched != edit_ || event->type() != QEvent::KeyPress || edit_->isReadOnly())
     return QObject::eventFilter(watched, event);
+  pointing_ = false;
   auto* key = static_cast<QKeyEvent*>(event);
+  if (MoveByWord(*key)) return true;
   const QTextCursor cursor = edit_->textCursor();
   // A selection never ends between a break and its piece's end, so removing it is safe.
   if (cursor.hasSelection()) return QObject::eventFilter(watched, event);
@@ -266,25 +399,20 @@ bool SoftBreakKeeper::eventFilter(QObject* watched, QEvent* event) {
       EndsInSoftBreak(block) && cursor.position() == block.position() + block.length() - 2;
   QTextCursor range = cursor;
   // Word and line deletions look past a join as if it were not there.
-  const auto forward = [&](QTextCursor::MoveOperation move) {
-    if (atBreak) range.setPosition(block.next().position(), QTextCursor::KeepAnchor);
-    range.movePosition(move, QTextCursor::KeepAnchor);
-  };
-  const auto backward = [&](QTextCursor::MoveOperation move) {
-    if (atPieceStart)
-      range.setPosition(block.previous().position() + block.previous().length() - 2,
-                        QTextCursor::KeepAnchor);
-    range.movePosition(move, QTextCursor::KeepAnchor);
-  };
+  const QTextDocument& document = *edit_->document();
   if (key->matches(QKeySequence::DeleteEndOfWord)) {
-    forward(QTextCursor::NextWord);
+    range.setPosition(NextWordPlace(document, cursor.position()), QTextCursor::KeepAnchor);
   } else if (key->matches(QKeySequence::DeleteStartOfWord)) {
-    backward(QTextCursor::PreviousWord);
+    range.setPosition(PreviousWordPlace(document, cursor.position()), QTextCursor::KeepAnchor);
   } else if (key->matches(QKeySequence::DeleteEndOfLine)) {
-    if (!atBreak && cursor.position() == block.position() + block.length() - 2)
+    // To the line's end, its last piece's; at the end, its line break.
+    QTextBlock last = block;
+    while (EndsInSoftBreak(last)) last = last.next();
+    const int end = last.position() + last.length() - 1;
+    if (cursor.position() == end)
       range.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     else
-      forward(QTextCursor::EndOfBlock);
+      range.setPosition(end, QTextCursor::KeepAnchor);
   } else if (key->key() == Qt::Key_Backspace && plain && atPieceStart) {
     // The character before the break; the break itself when its piece holds nothing else.
     const QTextBlock piece = block.previous();

@@ -31,9 +31,11 @@ void MarkSoftBreaks(QTextDocument* document, int from, QStringView inserted);
 // The soft break's format, which typed text must not take over from it.
 bool IsSoftBreakFormat(const class QTextCharFormat& format);
 
-// Keeps the pieces of an editor whole while the user edits: the cursor never stands between a
-// soft break and its piece's end (where typing would turn it into a line break), and Backspace,
-// Delete and the word and line deletions at a piece's end act on the text, not on the break.
+// Keeps the pieces of an editor whole while the user edits, and the line one line to the cursor:
+// the cursor never stands before or after a soft break (typing after one would turn it into a
+// line break, and either place is the next piece's start again, one more arrow press), and
+// Backspace, Delete and the word and line deletions at a piece's start act on the text, not on
+// the break.
 class SoftBreakKeeper : public QObject {
  public:
   explicit SoftBreakKeeper(QPlainTextEdit* edit);
@@ -52,11 +54,16 @@ class SoftBreakKeeper : public QObject {
 
  private:
   void KeepCursorOffBreaks();
+  bool MoveByWord(const class QKeyEvent& key);
   bool AlignEnd(const class QTextBlock& piece);
 
   QPlainTextEdit* edit_;
+  // Compared with, never called: while the editor is being destroyed its area still sends events.
+  const QObject* viewport_;
   int lastPosition_ = 0;
   bool moving_ = false;
+  // Whether the pointer, not a key, moved the cursor last.
+  bool pointing_ = false;
 };
 
 // Whether the block is a piece of a longer line: its text ends in a soft break and another block

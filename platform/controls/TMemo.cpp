@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <optional>
 
+#include "platform/controls/Accessibility.h"
 #include "platform/controls/Look.h"
 #include "platform/controls/SoftBreaks.h"
 #include "platform/controls/TypedText.h"
@@ -38,9 +39,15 @@ std::optional<int> EditingKeyOf(const QKeyEvent& event) {
   return std::nullopt;
 }
 
-class MemoEdit : public QPlainTextEdit {
+class MemoEdit : public QPlainTextEdit, public DescribedNotes {
  public:
   explicit MemoEdit(QWidget* parent) : QPlainTextEdit(parent), keeper_(new SoftBreakKeeper(this)) {}
+
+  // An assistive tool's change, as a paste.
+  void ReplaceSelection(QTextCursor& cursor, const QString& text) override {
+    InsertWithSoftBreaks(cursor, KeepCp1252(text));
+    keeper_->AlignShownPieces();
+  }
 
   // Text with its long lines in pieces, at the cursor in place of the selection.
   void InsertWithSoftBreaks(QTextCursor& cursor, QStringView text) {
