@@ -12,6 +12,7 @@
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StateFolder.h"
+#include "platform/runtime/UserFolders.h"
 
 namespace {
 
@@ -27,11 +28,9 @@ namespace {
 }  // namespace
 
 std::filesystem::path SyncConfigFolder() {
-  if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/')
-    return std::filesystem::path(value) / "mi-tarvel";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::filesystem::path(home) / ".config" / "mi-tarvel";
-  NoFolderFor("XDG_CONFIG_HOME");
+  const std::string config = ConfigHome();
+  if (config.empty()) NoFolderFor("XDG_CONFIG_HOME");
+  return std::filesystem::path(config) / "mi-tarvel";
 }
 
 std::filesystem::path SyncStateFolder() {

@@ -15,7 +15,7 @@
 #include "platform/runtime/AtomicFile.h"
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/HomeFolder.h"
+#include "platform/runtime/UserFolders.h"
 
 namespace {
 
@@ -142,12 +142,9 @@ std::optional<QByteArray> WithRemindBefore(const QByteArray& entry, int minutes)
 }  // namespace
 
 std::string UserAutostartFolder() {
-  QString config = FromEnvironment("XDG_CONFIG_HOME");
-  if (!config.startsWith('/')) {
-    const std::string home = HomeFolder();
-    config = QString::fromLocal8Bit(home.empty() ? "/" : home.c_str()) + QStringLiteral("/.config");
-  }
-  return (config + QStringLiteral("/autostart")).toStdString();
+  // With neither a configuration folder nor a home folder known: the root folder's.
+  const std::string config = ConfigHome();
+  return (config.empty() ? std::string("/.config") : config) + "/autostart";
 }
 
 int SetNotifyAtLogin(bool on, std::optional<int> remindBefore) {

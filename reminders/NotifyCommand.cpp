@@ -19,7 +19,7 @@
 #include "platform/runtime/CodePage1252.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FormatSettings.h"
-#include "platform/runtime/HomeFolder.h"
+#include "platform/runtime/UserFolders.h"
 #include "reminders/DesktopNotification.h"
 #include "reminders/DiaryDigest.h"
 #include "reminders/ReminderText.h"

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "platform/runtime/FormatSettings.h"
-#include "platform/runtime/HomeFolder.h"
+#include "platform/runtime/UserFolders.h"
 #include "reminders/ResidentReminder.h"
 #include "reminders/ResidentReminderLock.h"
 

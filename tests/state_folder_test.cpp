@@ -13,6 +13,8 @@
 #include "icalendar/ImportLedger.h"
 #include "platform/runtime/RescueFile.h"
 #include "platform/runtime/StateFolder.h"
+#include "platform/runtime/UserFolders.h"
+#include "reminders/LoginAutostart.h"
 #include "support/ScopedVariable.h"
 
 namespace {
@@ -53,6 +55,30 @@ TEST(StateFolderTest, EveryKeeperUsesIt) {
     EXPECT_EQ(RescueFolder(), folder + "/rescue");
     EXPECT_EQ(SyncStateFolder(), folder);
     EXPECT_EQ(ImportLedger::FileOfCurrentFolder(), folder + "/imports-" + DiaryKey("."));
+  }
+}
+
+// The configuration's base, for the sync's set-up and the log-in entry alike.
+TEST(StateFolderTest, TheConfigurationFollowsTheSameRules) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string fromDatabase = std::string(user->pw_dir) + "/.config";
+  const struct {
+    std::optional<std::string> config, home;
+    std::string folder;
+  } cases[] = {
+      {"/conf", "/casa", "/conf"},
+      {"conf", "/casa", "/casa/.config"},
+      {std::nullopt, "/casa", "/casa/.config"},
+      {std::nullopt, "casa", fromDatabase},
+  };
+  for (const auto& c : cases) {
+    const ScopedVariable config("XDG_CONFIG_HOME", c.config);
+    const ScopedVariable home("HOME", c.home);
+    SCOPED_TRACE(c.config.value_or("(unset)") + " " + c.home.value_or("(unset)"));
+    EXPECT_EQ(ConfigHome(), c.folder);
+    EXPECT_EQ(SyncConfigFolder(), c.folder + "/mi-tarvel");
+    EXPECT_EQ(UserAutostartFolder(), c.folder + "/autostart");
   }
 }
 

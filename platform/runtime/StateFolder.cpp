@@ -5,7 +5,7 @@
 #include <QCryptographicHash>
 #include <cstdlib>
 
-#include "platform/runtime/HomeFolder.h"
+#include "platform/runtime/UserFolders.h"
 
 std::string ProgramStateFolder() {
   std::string base;
