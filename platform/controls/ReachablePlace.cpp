@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/controls/ReachablePlace.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QList>
 #include <QRect>
@@ -19,54 +18,18 @@ QList<QRect> AvailableAreas() {
   return areas;
 }
 
-// Waits for the frame the window manager draws, checks the place asked for on it once, then goes.
-// move() places the frame's top-left corner.
-class RecheckWhenFramed : public QObject {
- public:
-  RecheckWhenFramed(QWidget& window, QPoint asked)
-      : QObject(&window), asked_(asked), shown_(window.pos()) {
-    window.installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto& window = static_cast<QWidget&>(*watched);
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-        if (!Framed(window)) break;
-        Done(window);
-        Recheck(window);
-        break;
-      case QEvent::Hide:
-        Done(window);
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  void Done(QWidget& window) {
-    window.removeEventFilter(this);
-    deleteLater();
-  }
-
-  // A window the window manager placed elsewhere itself stays where it put it.
-  void Recheck(QWidget& window) const {
-    const int titleBar = FrameMarginsOf(window).top();
-    if (titleBar <= 0) return;  // a frame without a top: the assumed title bar stands
-    const QRect frame = window.frameGeometry();
-    if (frame.topLeft() != shown_) return;
-    const QPoint place =
-        PlaceOnFrameDrawn(asked_, shown_, frame.size(), titleBar, AvailableAreas());
-    if (place != shown_) window.move(place);
-  }
-
-  QPoint asked_;  // where the window was asked to stand
-  QPoint shown_;  // where it was shown: there, or where the assumed frame moved it
-};
+// Once the window manager has framed the window, the place asked for is checked on the frame it
+// drew: asked, where the window was asked to stand; shown, where it was shown (there, or where
+// the assumed frame moved it). A window the window manager placed elsewhere itself stays where it
+// put it. move() places the frame's top-left corner.
+void RecheckOnFrameDrawn(QWidget& window, QPoint asked, QPoint shown) {
+  const int titleBar = FrameMarginsOf(window).top();
+  if (titleBar <= 0) return;  // a frame without a top: the assumed title bar stands
+  const QRect frame = window.frameGeometry();
+  if (frame.topLeft() != shown) return;
+  const QPoint place = PlaceOnFrameDrawn(asked, shown, frame.size(), titleBar, AvailableAreas());
+  if (place != shown) window.move(place);
+}
 
 }  // namespace
 
@@ -80,5 +43,8 @@ void KeepReachable(QWidget& window, const AssumedFrame& assumed) {
     const QRect framed(window.pos(), outer + QSize(2 * assumed.sideBorder, 0));
     window.move(ReachablePosition(framed, assumed.titleBarHeight, areas));
   }
-  if (!Framed(window)) new RecheckWhenFramed(window, asked);
+  if (Framed(window)) return;
+  const QPoint shown = window.pos();
+  WhenFramed(window,
+             [asked, shown](QWidget& framed) { RecheckOnFrameDrawn(framed, asked, shown); });
 }

@@ -2,7 +2,6 @@
 #include "platform/controls/ScreenCentre.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -32,43 +31,14 @@ void Place(QWidget& window, QSize outer) {
   window.move(corner);
 }
 
-// Waits for the frame the window manager draws; centres the window again if it is not the size
-// that was assumed, then goes.
-class RecentreWhenFramed : public QObject {
- public:
-  RecentreWhenFramed(QWidget& window, QSize assumed) : QObject(&window), assumed_(assumed) {
-    window.installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto& window = static_cast<QWidget&>(*watched);
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-        if (!Framed(window)) break;
-        window.removeEventFilter(this);
-        if (window.frameGeometry().size() != assumed_) Place(window, window.frameGeometry().size());
-        deleteLater();
-        break;
-      case QEvent::Hide:
-        window.removeEventFilter(this);
-        deleteLater();
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  QSize assumed_;
-};
-
 }  // namespace
 
 void CentreOnScreen(QWidget& window) {
   const QSize outer = window.size().grownBy(ExpectedFrame(window));
   Place(window, outer);
-  if (!Framed(window)) new RecentreWhenFramed(window, outer);
+  // Centred again on the frame the window manager drew, if it is not the size that was assumed.
+  if (Framed(window)) return;
+  WhenFramed(window, [outer](QWidget& framed) {
+    if (framed.frameGeometry().size() != outer) Place(framed, framed.frameGeometry().size());
+  });
 }
