@@ -68,34 +68,19 @@ bool ReadLines(TextFile& file, const AppointmentLists& lists, KeptPart& unread, 
   bool anyPast = false;
   const std::chrono::year_month_day today = DateToYmd(Date());
   std::string line;
-  bool atCtrlZ = false;
-  for (;;) {
-    const std::uint64_t start = file.NextLineOffset();
-    try {
-      if (file.Eof()) {
-        // What follows a byte 26 at a line start is no appointment, but it is kept.
-        atCtrlZ = file.EndsAtCtrlZ();
-        if (atCtrlZ) unread.KeepFrom(kAppointmentsFile, start);
-        break;
-      }
-      file.ReadLn(line);
-      // A key of another form is read with the locale settings.
-      const std::optional<std::chrono::year_month_day> usualDay = DateOfUsualKey(line);
-      if (!usualDay) settings();
-      if ((usualDay ? *usualDay : DayOfStoredLine(line)) < today) {
-        lists.pasadas.Add(line);
-        anyPast = true;
-      } else {
-        lists.futuras.Add(line);
-      }
-      if (hashes) hashes->push_back(LineHash(line));
-    } catch (...) {
-      unread.KeepFrom(kAppointmentsFile, start);
-      throw;
+  ReadToTheEnd(file, kAppointmentsFile, unread, [&] {
+    file.ReadLn(line);
+    // A key of another form is read with the locale settings.
+    const std::optional<std::chrono::year_month_day> usualDay = DateOfUsualKey(line);
+    if (!usualDay) settings();
+    if ((usualDay ? *usualDay : DayOfStoredLine(line)) < today) {
+      lists.pasadas.Add(line);
+      anyPast = true;
+    } else {
+      lists.futuras.Add(line);
     }
-  }
-  file.Close();
-  unread.Loaded(atCtrlZ);
+    if (hashes) hashes->push_back(LineHash(line));
+  });
   return anyPast;
 }
 

@@ -40,6 +40,31 @@ struct KeptPart {
   const std::string& BytesForWrite(const std::string& fileName);
 };
 
+// Reads an open data file (a TextFile) to its end as a load does, readLine() taking each line,
+// then closes it. What follows a byte 26 at a line start is no text of the window, but it is
+// kept; whatever stops the reading at a line (a read that fails, also the one the end test
+// makes, or what readLine throws) keeps that line and all after it in unread, and goes on.
+template <class File, class ReadLine>
+void ReadToTheEnd(File& file, const std::string& fileName, KeptPart& unread, ReadLine&& readLine) {
+  bool atCtrlZ = false;
+  for (;;) {
+    const std::uint64_t start = file.NextLineOffset();
+    try {
+      if (file.Eof()) {
+        atCtrlZ = file.EndsAtCtrlZ();
+        if (atCtrlZ) unread.KeepFrom(fileName, start);
+        break;
+      }
+      readLine();
+    } catch (...) {
+      unread.KeepFrom(fileName, start);
+      throw;
+    }
+  }
+  file.Close();
+  unread.Loaded(atCtrlZ);
+}
+
 // The kept parts of the two files whose content is the user's.
 struct KeptParts {
   KeptPart citas;

@@ -11,25 +11,16 @@ namespace {
 // keeps that line and the rest in unread, and the error goes on with read holding the lines
 // before it.
 void ReadNotesFrom(TextFile& file, std::string& read, KeptPart& unread) {
-  bool atCtrlZ = false;
-  for (;;) {
-    const std::uint64_t start = file.NextLineOffset();
+  ReadToTheEnd(file, kNotesFile, unread, [&] {
+    const std::size_t before = read.size();
     try {
-      if (file.Eof()) {
-        // What follows a byte 26 at a line start is no text of the pane, but it is kept.
-        atCtrlZ = file.EndsAtCtrlZ();
-        if (atCtrlZ) unread.KeepFrom(kNotesFile, start);
-        break;
-      }
       read += file.ReadLn();
+      read += "\r\n";
     } catch (...) {
-      unread.KeepFrom(kNotesFile, start);
+      read.resize(before);  // the line is kept in unread, whole
       throw;
     }
-    read += "\r\n";
-  }
-  file.Close();
-  unread.Loaded(atCtrlZ);
+  });
 }
 
 void LoadNotes(std::optional<std::string>& text, KeptPart& unread, NotesBase* base) {
