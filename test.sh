@@ -64,7 +64,11 @@ step "thread sanitizer build" cmake --build "$here/build-tsan" -j"$jobs"
 #   ("CHECK failed: tsan_rtl.cpp"); the reminders start no thread of their own;
 # - the command-line syncs against the tests' server: `--sync` runs on one thread (Qt Network's
 #   requests go side by side in its event loop). The window's sync, which has a thread of its own,
-#   runs here (sync_window_sync, WindowSyncTest).
+#   runs here (sync_window_sync, WindowSyncTest);
+# - the long notes line's table and the notes pane's line pitch: the pane runs on the window's
+#   thread alone, and those tables (thousands of key presses on the longest lines) were a fifth of
+#   this step's time; the notes pane's load and the window's threads run here in the other window
+#   suites and the real program's starts.
 step "thread sanitizer suites" ctest --test-dir "$here/build-tsan" --output-on-failure \
-  -j"$slots" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest|DesktopNotificationTest|ResidentReminderTest)\.|^sync_(both_sides|certificate|emptied_side|faults|first_sync|proxy_and_discovery|race_412|redirect_elsewhere|secret_store|stopped_mid_sync|without_sync_collection|xandikos)$'
+  -j"$slots" -E '^(NotifyCommandTest|DayChangeReminderTest|WindowDayChangeTest|DesktopNotificationTest|ResidentReminderTest|AroundThePieceLength/LongNotesLine|LongLines/NotesPitch)\.|^sync_(both_sides|certificate|emptied_side|faults|first_sync|proxy_and_discovery|race_412|redirect_elsewhere|secret_store|stopped_mid_sync|without_sync_collection|xandikos)$'
 echo "--- in all: $SECONDS s"
