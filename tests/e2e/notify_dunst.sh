@@ -5,43 +5,26 @@
 # Xvfb: what dunst displayed, as `dunstctl history` tells it; its "default" action, as
 # `dunstctl action` chooses it, opens the diary's window; the resident reminder's notification
 # before an appointment with a time, with its buttons; its end on SIGTERM.
+# The bus: the tests' own (tests/support/private-session-bus), so nothing of the machine can
+# answer or be started on it.
+if [[ -z ${TARVEL_DUNST_BUS:-} ]]; then
+  TARVEL_DUNST_BUS=1 exec "$(dirname "${BASH_SOURCE[0]}")/../support/private-session-bus" \
+    bash "${BASH_SOURCE[0]}" "$@"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 command -v dunst >/dev/null && command -v dunstctl >/dev/null ||
   fail "missing dunst and dunstctl (package dunst)"
-command -v dbus-daemon >/dev/null || fail "missing dbus-daemon (package dbus-daemon)"
 e2e_init "$1"
 start_display
 start_wm
 
-mkdir diario services
+mkdir diario
 today=$(date +%F)
 printf '%s;Dentista\r\n' "$today" >diario/Calendario.ddt
 
-# The bus: the test's own configuration, its own socket folder, no service folder but an empty
-# one of its own, so nothing of the machine can answer or be started on it.
-cat >bus.conf <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=$E2E_WORK</listen>
-  <servicedir>$E2E_WORK/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$E2E_WORK/bus.conf" --nofork --print-address=3 3>address \
-  >bus.log 2>&1 &
-BUS_PID=$!
 DUNST_PID=""
 REMIND_PID=""
-trap 'rc=$?; e2e_stop_pid "$REMIND_PID"; e2e_stop_pid "$DUNST_PID"; e2e_stop_pid "$BUS_PID"; (exit $rc); e2e_cleanup' EXIT
-poll_until 20 test -s address || fail "the session bus did not come up: $(cat bus.log)"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 address)
-export DBUS_SESSION_BUS_ADDRESS
+trap 'rc=$?; e2e_stop_pid "$REMIND_PID"; e2e_stop_pid "$DUNST_PID"; (exit $rc); e2e_cleanup' EXIT
 
 # dunst with a configuration of the test's own: notifications stay until closed, none is
 # idle-hidden, a click on one chooses its action.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The tests' own notification service: org.freedesktop.Notifications on the session bus it is
-// started on (dbus-run-session), recording every call as one JSON line. It ends when its
-// standard input closes, and dbus-run-session's bus with it.
+// started on (the tests' own, tests/support/private-session-bus), recording every call as one
+// JSON line. It ends when its standard input closes, and the bus with it.
 //
 //   fake-notifications --log FILE --ready FILE [--capabilities a,b] [--invoke KEY]
 //                      [--close-after MS] [--silent] [--without-service] [--token TOKEN]
