@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The fence between the layers, one line for each: the headers it may include (its own, those of
-# the layers and Qt modules on its link line) and those it may not (every other Qt module the
-# program uses, every layer beside or above it). Each layer's probe, written to the build tree,
+# the layers and Qt modules on its link line); every other header named here (the other Qt
+# modules the program uses, every layer beside or above it) it may not. Each layer's probe, written to the build tree,
 # fails to compile when a header it may include is not found or one it may not include is. One
 # more probe sees the whole program and must find every header named here, so that a misspelt
 # name cannot pass for a fenced one.
@@ -23,6 +23,9 @@ set(reminders reminders/ReminderText.h)
 set(ui ui/Tarvel.h)
 set(command_line app/CommandLine.h)
 set(holder_requests app/HolderRequests.h)
+set(tarvel_named_headers ${qt_core} ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${runtime}
+  ${controls} ${book} ${icalendar} ${caldav} ${util} ${reminders} ${ui} ${command_line}
+  ${holder_requests})
 
 set(tarvel_layer_probes)
 set(tarvel_fenced_headers)
@@ -36,9 +39,11 @@ function(_tarvel_probe_name header out)
   endif()
 endfunction()
 
-# tarvel_layer_probe(<layer> MAY <headers...> MAY_NOT <headers...>): the probe of tarvel_<layer>.
+# tarvel_layer_probe(<layer> MAY <headers...>): the probe of tarvel_<layer>.
 function(tarvel_layer_probe layer)
-  cmake_parse_arguments(PARSE_ARGV 1 probe "" "" "MAY;MAY_NOT")
+  cmake_parse_arguments(PARSE_ARGV 1 probe "" "" "MAY")
+  set(probe_MAY_NOT ${tarvel_named_headers})
+  list(REMOVE_ITEM probe_MAY_NOT ${probe_MAY})
   set(text "// Written by tests/layers/LayerProbes.cmake: the fence of tarvel_${layer}.\n")
   foreach(header ${probe_MAY})
     _tarvel_probe_name(${header} name)
@@ -58,33 +63,15 @@ function(tarvel_layer_probe layer)
   set(tarvel_fenced_headers ${tarvel_fenced_headers} ${probe_MAY_NOT} PARENT_SCOPE)
 endfunction()
 
-tarvel_layer_probe(runtime MAY ${qt_core} ${runtime}
-  MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${controls} ${book} ${icalendar}
-    ${caldav} ${util} ${reminders} ${ui} ${command_line} ${holder_requests})
-tarvel_layer_probe(controls MAY ${qt_core} ${qt_gui} ${qt_widgets} ${runtime} ${controls}
-  MAY_NOT ${qt_network} ${qt_dbus} ${book} ${icalendar} ${caldav} ${util} ${reminders} ${ui}
-    ${command_line} ${holder_requests})
-tarvel_layer_probe(book MAY ${qt_core} ${runtime} ${book}
-  MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${controls} ${icalendar} ${caldav}
-    ${util} ${reminders} ${ui} ${command_line} ${holder_requests})
-tarvel_layer_probe(icalendar MAY ${qt_core} ${runtime} ${book} ${icalendar}
-  MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${controls} ${caldav} ${util}
-    ${reminders} ${ui} ${command_line} ${holder_requests})
-tarvel_layer_probe(caldav MAY ${qt_core} ${qt_network} ${runtime} ${book} ${icalendar} ${caldav}
-  MAY_NOT ${qt_gui} ${qt_widgets} ${qt_dbus} ${controls} ${util} ${reminders} ${ui}
-    ${command_line} ${holder_requests})
-tarvel_layer_probe(util MAY ${qt_core} ${qt_gui} ${qt_widgets} ${runtime} ${controls} ${util}
-  MAY_NOT ${qt_network} ${qt_dbus} ${book} ${icalendar} ${caldav} ${reminders} ${ui}
-    ${command_line} ${holder_requests})
-tarvel_layer_probe(reminders MAY ${qt_core} ${qt_dbus} ${runtime} ${book} ${reminders}
-  MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${controls} ${icalendar} ${caldav} ${util} ${ui}
-    ${command_line} ${holder_requests})
-tarvel_layer_probe(command_line MAY ${qt_core} ${command_line}
-  MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${runtime} ${controls} ${book}
-    ${icalendar} ${caldav} ${util} ${reminders} ${ui} ${holder_requests})
-tarvel_layer_probe(holder_requests MAY ${qt_core} ${runtime} ${holder_requests}
-  MAY_NOT ${qt_gui} ${qt_widgets} ${qt_network} ${qt_dbus} ${controls} ${book} ${icalendar}
-    ${caldav} ${util} ${reminders} ${ui} ${command_line})
+tarvel_layer_probe(runtime MAY ${qt_core} ${runtime})
+tarvel_layer_probe(controls MAY ${qt_core} ${qt_gui} ${qt_widgets} ${runtime} ${controls})
+tarvel_layer_probe(book MAY ${qt_core} ${runtime} ${book})
+tarvel_layer_probe(icalendar MAY ${qt_core} ${runtime} ${book} ${icalendar})
+tarvel_layer_probe(caldav MAY ${qt_core} ${qt_network} ${runtime} ${book} ${icalendar} ${caldav})
+tarvel_layer_probe(util MAY ${qt_core} ${qt_gui} ${qt_widgets} ${runtime} ${controls} ${util})
+tarvel_layer_probe(reminders MAY ${qt_core} ${qt_dbus} ${runtime} ${book} ${reminders})
+tarvel_layer_probe(command_line MAY ${qt_core} ${command_line})
+tarvel_layer_probe(holder_requests MAY ${qt_core} ${runtime} ${holder_requests})
 
 # The window and the parts of app/ together see every layer and Qt module.
 list(REMOVE_DUPLICATES tarvel_fenced_headers)
